@@ -1,0 +1,32 @@
+# Developer and CI entry points. Everything installs into a project-local
+# library (.lib), never into the system library.
+R        ?= R
+RSCRIPT  ?= Rscript
+LIB      := $(CURDIR)/.lib
+DEVFLAGS := $(CURDIR)/tools/Makevars.dev
+
+.PHONY: install demo test check sanitize bench clean
+
+install:
+	@mkdir -p $(LIB)
+	@R_MAKEVARS_USER=$(DEVFLAGS) $(R) CMD INSTALL --preclean --no-multiarch -l $(LIB) . > $(LIB)/install.log 2>&1 \
+	  || { cat $(LIB)/install.log; exit 1; }
+	@grep -E 'warning:|^installing|DONE' $(LIB)/install.log; ! grep -q 'warning:' $(LIB)/install.log
+
+demo: install
+	R_LIBS=$(LIB) $(RSCRIPT) tools/demo.R
+
+test: install
+	R_LIBS=$(LIB) $(RSCRIPT) tools/run-tests.R
+
+check:
+	rm -rf kalo.Rcheck kalo_*.tar.gz
+	$(R) CMD build --no-manual .
+	_R_CHECK_CRAN_INCOMING_=false _R_CHECK_CRAN_INCOMING_REMOTE_=false \
+	  $(R) CMD check --as-cran --no-manual kalo_*.tar.gz
+
+bench: install
+	for f in bench/*.R; do R_LIBS=$(LIB) $(RSCRIPT) $$f; done
+
+clean:
+	rm -rf $(LIB) kalo.Rcheck kalo_*.tar.gz src/*.o src/*.so

@@ -1,0 +1,3 @@
+library(testthat)
+library(kalo)
+test_check("kalo")

@@ -1,0 +1,17 @@
+# Shared helpers for the suite. Routines are called by their registered name.
+loadNamespace("kalo")
+K <- function(name, ...) .Call(name, ..., PACKAGE = "kalo")
+
+# Registered routines and their argument counts.
+registry <- utils::read.csv(test_path("registry.csv"), stringsAsFactors = FALSE)
+registered <- function() {
+  r <- getDLLRegisteredRoutines("kalo")$.Call
+  stats::setNames(vapply(r, function(x) x$numParameters, 1L), names(r))
+}
+
+# Limits of the index kinds.
+DATE_MIN <- -719528L; DATE_MAX <- 2932896L
+WEEK_MIN <- -102789L; WEEK_MAX <- 418985L
+ALL_DATES <- seq.int(DATE_MIN, DATE_MAX)
+
+has_pkg <- function(p) requireNamespace(p, quietly = TRUE)
