@@ -147,19 +147,19 @@ static const R_CallMethodDef kCallRoutines[] = {
     // CALLDEF(range, 2),
 
     // Ordered set operations and matching
-    // CALLDEF(fi2match, 5),
-    // CALLDEF(is_ordered, 2),
-    // CALLDEF(is_regular_t, 2),
-    // CALLDEF(is_regular_th, 2),
-    // CALLDEF(unique_ord, 1),
-    // CALLDEF(intersect_ord, 2),
-    // CALLDEF(union_ord, 2),
-    // CALLDEF(setdiff_ord, 2),
-    // CALLDEF(match_ord, 3),
+    CALLDEF(fi2match, 5),
+    CALLDEF(is_ordered, 2),
+    CALLDEF(is_regular_t, 2),
+    CALLDEF(is_regular_th, 2),
+    CALLDEF(unique_ord, 1),
+    CALLDEF(intersect_ord, 2),
+    CALLDEF(union_ord, 2),
+    CALLDEF(setdiff_ord, 2),
+    CALLDEF(match_ord, 3),
 
     // Ordered merges
-    // CALLDEF(merge_in_ord, 2),
-    // CALLDEF(merge_out_ord, 2),
+    CALLDEF(merge_in_ord, 2),
+    CALLDEF(merge_out_ord, 2),
 
     // Time-difference validation and interval operations
     // CALLDEF(validate_tdiff_y, 1),

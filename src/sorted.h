@@ -1,0 +1,125 @@
+// Sorted index vectors (non-decreasing, no NA): the linear walks shared by the
+// set operations and the merges, written once for both element types and
+// every use, and the argument checks of those routines.
+//
+// A walk steps two positions i (into x) and j (into y) and reports what it
+// meets to a sink E through three calls:
+//   e.left(i, v)      v = x[i] has no partner in y
+//   e.right(j, v)     v = y[j] has no partner in x
+//   e.both(i, j, v)   x[i] and y[j] are equal (v = x[i]) and pair up
+// Equal values pair one to one in order: the k-th copy of a value in x meets
+// the k-th copy in y; surplus copies are reported alone. The sink decides
+// what a report means (count it, write a value, write a pair of positions),
+// so the same walk serves the counting pass and the writing pass of every set
+// operation and merge.
+//
+// Only the comparisons > are used, so a NaN compares as "equal" and is
+// consumed like a matched pair: every step advances i or j, and every walk
+// ends after at most length(x) + length(y) steps whatever the data.
+#ifndef KALO_SORTED_H
+#define KALO_SORTED_H
+
+#include "rvec.h"
+
+#include <climits>
+
+namespace kalo {
+
+using pos_t = R_xlen_t;
+
+// Pairs only: the values present in both (intersection, inner join).
+template <class T, class E>
+inline void walk_inner(const T* x, pos_t nx, const T* y, pos_t ny, E& e) {
+  pos_t i = 0, j = 0;
+  while (i < nx && j < ny) {
+    if (y[j] > x[i]) {
+      ++i;
+    } else if (x[i] > y[j]) {
+      ++j;
+    } else {
+      e.both(i, j, x[i]);
+      ++i;
+      ++j;
+    }
+  }
+}
+
+// Everything, in order: pairs and the unpaired elements of either side, then
+// the rest of x and the rest of y (union, difference, outer join; with an
+// empty y, every element of x).
+template <class T, class E>
+inline void walk_outer(const T* x, pos_t nx, const T* y, pos_t ny, E& e) {
+  pos_t i = 0, j = 0;
+  while (i < nx && j < ny) {
+    if (y[j] > x[i]) {
+      e.left(i, x[i]);
+      ++i;
+    } else if (x[i] > y[j]) {
+      e.right(j, y[j]);
+      ++j;
+    } else {
+      e.both(i, j, x[i]);
+      ++i;
+      ++j;
+    }
+  }
+  for (; i < nx; ++i) e.left(i, x[i]);
+  for (; j < ny; ++j) e.right(j, y[j]);
+}
+
+// The walks as types, so a two-pass driver can take "which walk" as a
+// template argument and run the same one in both passes.
+struct InnerWalk {
+  template <class T, class E>
+  void operator()(const T* x, pos_t nx, const T* y, pos_t ny, E& e) const { walk_inner(x, nx, y, ny, e); }
+};
+struct OuterWalk {
+  template <class T, class E>
+  void operator()(const T* x, pos_t nx, const T* y, pos_t ny, E& e) const { walk_outer(x, nx, y, ny, e); }
+};
+
+// ---- arguments -----------------------------------------------------------------
+// Two vectors of one storage type: both integer (or logical) or both double.
+// A pair of mixed types is refused rather than converted: reading integer data
+// as double (or the reverse) would read the wrong type, and a double cannot
+// become an integer without loss.
+inline void need_same_storage(SEXP x, SEXP y, const char* xn, const char* yn) {
+  need_num(x, xn);
+  need_num(y, yn);
+  if (Rf_isReal(x) != Rf_isReal(y))
+    Rf_error("'%s' and '%s' must be of one storage type (both integer or both double)", xn, yn);
+}
+
+// An integer parameter (nomatch). NULL or an empty vector reads as NA. A
+// double is taken when it holds an int exactly (R writes 0 as a double) or is
+// NA; any other double or type is refused instead of read as NA.
+inline int scalar_int_param(SEXP x, const char* what) {
+  if (x == R_NilValue || is_int_like(x)) return scalar_int(x);
+  need_num(x, what);
+  if (XLENGTH(x) == 0) return NA_INTEGER;
+  const double v = REAL(x)[0];
+  if (ISNAN(v)) return NA_INTEGER;
+  // The range test comes before the cast, and -2^31 is NA_INTEGER itself.
+  if (!(v > INT_MIN && v <= INT_MAX) || v != static_cast<double>(static_cast<int>(v)))
+    Rf_error("'%s' must be a whole number in the integer range", what);
+  return static_cast<int>(v);
+}
+
+// Positions are reported to R as int: a vector whose positions are reported
+// must not be a long vector.
+inline void need_int_positions(SEXP x, const char* what) {
+  if (XLENGTH(x) > INT_MAX) Rf_error("'%s' is too long: positions past 2147483647 cannot be reported", what);
+}
+
+inline void copy_class(SEXP from, SEXP to) {
+  SEXP cl = Rf_getAttrib(from, R_ClassSymbol);
+  if (cl != R_NilValue) Rf_setAttrib(to, R_ClassSymbol, cl);
+}
+
+// Typed data of an integer (or logical) or double vector.
+template <class T> inline const T* data_ro(SEXP x) { return static_cast<const T*>(DATAPTR_RO(x)); }
+template <class T> inline T* data_rw(SEXP x) { return static_cast<T*>(DATAPTR(x)); }
+
+}  // namespace kalo
+
+#endif  // KALO_SORTED_H
