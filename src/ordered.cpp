@@ -84,21 +84,41 @@ extern "C" SEXP union_ord(SEXP x, SEXP y) { return set_op<false, OuterWalk>(x, y
 extern "C" SEXP setdiff_ord(SEXP x, SEXP y) { return set_op<true, OuterWalk>(x, y); }
 
 // ---- matching ------------------------------------------------------------------------
-// j stays on an equal element, so every copy of a value in x gets the first
-// position of its run in table; a value below table[j] has no match.
+// The first k in [j, n) with t[k] not below v, given t[j] < v: doubling steps
+// from j, then bisection of the last step. Long runs of duplicates in table
+// are crossed in logarithmic time, and a short gap costs a comparison or two.
+// Every probe stays inside [j, n) whatever the data.
+template <class T>
+static R_xlen_t skip_below(const T* t, R_xlen_t j, R_xlen_t n, T v) {
+  R_xlen_t lo = j, hi = j + 1, step = 1;  // v > t[lo]
+  while (hi < n && v > t[hi]) {
+    lo = hi;
+    step *= 2;
+    hi = n - lo > step ? lo + step : n;
+  }
+  // v > t[lo], and hi == n or t[hi] is not below v.
+  while (hi - lo > 1) {
+    const R_xlen_t mid = lo + (hi - lo) / 2;
+    if (v > t[mid]) lo = mid; else hi = mid;
+  }
+  return hi;
+}
+
+// For each x[i], the first position of table that is not below it, which is
+// x[i]'s match when it is not above it either. j only moves forward, and a
+// run of equal values in x shares one answer, so the walk is linear and each
+// copy of a value costs one comparison. On sorted input this is the position
+// of the first element of table's equal run, the same as stepping j by one.
 template <class T>
 static void match_walk(const T* x, R_xlen_t nx, const T* t, R_xlen_t nt, int nomatch, int* out) {
   R_xlen_t i = 0, j = 0;
-  while (i < nx && j < nt) {
-    if (t[j] > x[i]) {
-      out[i++] = nomatch;
-    } else if (x[i] > t[j]) {
-      ++j;
-    } else {
-      out[i++] = static_cast<int>(j + 1);
-    }
+  while (i < nx) {
+    const T v = x[i];
+    if (j < nt && v > t[j]) j = skip_below(t, j, nt, v);
+    const int r = (j < nt && !(t[j] > v)) ? static_cast<int>(j + 1) : nomatch;
+    do out[i++] = r;
+    while (i < nx && x[i] == v);
   }
-  for (; i < nx; ++i) out[i] = nomatch;
 }
 
 extern "C" SEXP match_ord(SEXP x, SEXP table, SEXP nomatch) {
