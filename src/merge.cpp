@@ -34,7 +34,8 @@ struct PairSink {
 };
 
 // Two passes of one walk: count, allocate the three vectors exactly, write.
-// Result: list(index =, xi =, yi =), index of x's type and with x's class.
+// Result: list(index =, xi =, yi =), index of the value type and with x's
+// class.
 template <class T, class Walk>
 static SEXP merge_result(SEXP x, SEXP y) {
   const T* xp = data_ro<T>(x);
@@ -44,7 +45,7 @@ static SEXP merge_result(SEXP x, SEXP y) {
   Walk()(xp, nx, yp, ny, count);
   const char* names[] = {"index", "xi", "yi", ""};
   SEXP out = PROTECT(Rf_mkNamed(VECSXP, names));
-  SEXP index = Rf_allocVector(TYPEOF(x), count.n);
+  SEXP index = Rf_allocVector(value_type(x, y), count.n);
   SET_VECTOR_ELT(out, 0, index);
   SEXP xi = Rf_allocVector(INTSXP, count.n);
   SET_VECTOR_ELT(out, 1, xi);

@@ -49,18 +49,19 @@ struct SetSink {
 };
 
 // Two passes of one walk: count, allocate exactly, write. The result has the
-// type of x (integer, logical or double) and its class, and no names. The
+// value type (that of x unless logical x meets integer y) and the class of
+// x, and no names. The
 // walk and the data are the same in both passes, so the writing pass emits
 // exactly the counted number of values.
 template <class T, bool DIFF, class Walk>
-static SEXP set_result(SEXP x, const T* y, R_xlen_t ny) {
+static SEXP set_result(SEXP x, SEXP y, const T* yp, R_xlen_t ny) {
   const T* xp = data_ro<T>(x);
   const R_xlen_t nx = XLENGTH(x);
   SetSink<T, false, DIFF> count{nullptr, 0, no_value<T>()};
-  Walk()(xp, nx, y, ny, count);
-  SEXP out = PROTECT(Rf_allocVector(TYPEOF(x), count.n));
+  Walk()(xp, nx, yp, ny, count);
+  SEXP out = PROTECT(Rf_allocVector(value_type(x, y), count.n));
   SetSink<T, true, DIFF> write{data_rw<T>(out), 0, no_value<T>()};
-  Walk()(xp, nx, y, ny, write);
+  Walk()(xp, nx, yp, ny, write);
   copy_class(x, out);
   UNPROTECT(1);
   return out;
@@ -69,15 +70,15 @@ static SEXP set_result(SEXP x, const T* y, R_xlen_t ny) {
 template <bool DIFF, class Walk>
 static SEXP set_op(SEXP x, SEXP y) {
   need_same_storage(x, y, "x", "y");
-  if (Rf_isReal(x)) return set_result<double, DIFF, Walk>(x, data_ro<double>(y), XLENGTH(y));
-  return set_result<int, DIFF, Walk>(x, data_ro<int>(y), XLENGTH(y));
+  if (Rf_isReal(x)) return set_result<double, DIFF, Walk>(x, y, data_ro<double>(y), XLENGTH(y));
+  return set_result<int, DIFF, Walk>(x, y, data_ro<int>(y), XLENGTH(y));
 }
 
 // The distinct values of x are its union with nothing.
 extern "C" SEXP unique_ord(SEXP x) {
   need_num(x, "x");
-  if (Rf_isReal(x)) return set_result<double, false, OuterWalk>(x, nullptr, 0);
-  return set_result<int, false, OuterWalk>(x, nullptr, 0);
+  if (Rf_isReal(x)) return set_result<double, false, OuterWalk>(x, x, nullptr, 0);
+  return set_result<int, false, OuterWalk>(x, x, nullptr, 0);
 }
 extern "C" SEXP intersect_ord(SEXP x, SEXP y) { return set_op<false, InnerWalk>(x, y); }
 extern "C" SEXP union_ord(SEXP x, SEXP y) { return set_op<false, OuterWalk>(x, y); }

@@ -90,6 +90,13 @@ inline void need_same_storage(SEXP x, SEXP y, const char* xn, const char* yn) {
     Rf_error("'%s' and '%s' must be of one storage type (both integer or both double)", xn, yn);
 }
 
+// The type of a result that holds values of x and y: the type of x, except
+// that logical x and integer y give integer, since y's values need not be
+// 0 or 1.
+inline SEXPTYPE value_type(SEXP x, SEXP y) {
+  return TYPEOF(x) == LGLSXP && TYPEOF(y) != LGLSXP ? INTSXP : TYPEOF(x);
+}
+
 // An integer parameter (nomatch). NULL or an empty vector reads as NA. A
 // double is taken when it holds an int exactly (R writes 0 as a double) or is
 // NA; any other double or type is refused instead of read as NA.

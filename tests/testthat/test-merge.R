@@ -55,7 +55,8 @@ test_that("merges on the examples, empty sides and extreme values", {
     list(K("merge_out_ord", numeric(), numeric()), L(numeric(), integer(), integer())),
     list(K("merge_in_ord", c(-big, big), c(-big, 0L, big)), L(c(-big, big), 1:2, c(1L, 3L))),
     list(K("merge_out_ord", c(-1e300, 1e300), 0), L(c(-1e300, 0, 1e300), c(1L, NA, 2L), c(NA, 1L, NA))),
-    list(K("merge_in_ord", c(FALSE, TRUE), TRUE), L(TRUE, 2L, 1L))
+    list(K("merge_in_ord", c(FALSE, TRUE), TRUE), L(TRUE, 2L, 1L)),
+    list(K("merge_out_ord", TRUE, 3L), L(c(1L, 3L), c(1L, NA), c(NA, 1L)))
   )
   expect_identical(lapply(cases, `[[`, 1), lapply(cases, `[[`, 2))
 })

@@ -38,9 +38,13 @@ test_that("set operations on the examples and on extreme values", {
     list(K("union_ord", c(-big, -big, big), c(-big, 0L, big, big)), c(-big, 0L, big)),
     list(K("intersect_ord", c(-1e300, 0, 1e300), c(-1e300, 1e300)), c(-1e300, 1e300)),
     list(K("setdiff_ord", c(-big, big), big), -big),
-    # Logical data is integer data; the result keeps the type of x.
+    # Logical data is integer data; the result keeps the type of x, except
+    # that logical x with integer y gives integer.
     list(K("unique_ord", c(FALSE, FALSE, TRUE)), c(FALSE, TRUE)),
-    list(K("union_ord", c(FALSE, FALSE), 1L), c(FALSE, TRUE))
+    list(K("union_ord", c(FALSE, FALSE), c(FALSE, TRUE)), c(FALSE, TRUE)),
+    list(K("union_ord", c(FALSE, FALSE), 5L), c(0L, 5L)),
+    list(K("setdiff_ord", c(FALSE, TRUE), 1L), 0L),
+    list(K("intersect_ord", 0:1, c(TRUE, TRUE)), 1L)
   )
   expect_identical(lapply(cases, `[[`, 1), lapply(cases, `[[`, 2))
 })
