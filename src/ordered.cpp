@@ -49,10 +49,9 @@ struct SetSink {
 };
 
 // Two passes of one walk: count, allocate exactly, write. The result has the
-// value type (that of x unless logical x meets integer y) and the class of
-// x, and no names. The
-// walk and the data are the same in both passes, so the writing pass emits
-// exactly the counted number of values.
+// value type (that of x unless logical x meets integer y) and the class of x,
+// and no names. The walk and the data are the same in both passes, so the
+// writing pass emits exactly the counted number of values.
 template <class T, bool DIFF, class Walk>
 static SEXP set_result(SEXP x, SEXP y, const T* yp, R_xlen_t ny) {
   const T* xp = data_ro<T>(x);
