@@ -98,27 +98,23 @@ struct Ymd {
   int d;
 };
 
-// Date index -> (year, month, day).
-constexpr Ymd d2ymd(int n) {
-  const uint32_t nu = static_cast<uint32_t>(n) + eaf::kShiftDays;
-  const uint32_t n1 = 4u * nu + 3u;
-  const uint32_t c = n1 / 146097u;
-  const uint32_t nc = n1 % 146097u / 4u;
-  const uint32_t n2 = 4u * nc + 3u;
-  const uint64_t p2 = uint64_t(2939745u) * n2;
-  const uint32_t z = static_cast<uint32_t>(p2 >> 32);
-  const uint32_t ny = static_cast<uint32_t>(p2) / 2939745u / 4u;  // day of the March-based year
-  const uint32_t yy = 100u * c + z;
-  const uint32_t n3 = 2141u * ny + 197913u;
-  const uint32_t mm = n3 >> 16;
-  const uint32_t dd = (n3 & 65535u) / 2141u;
-  const uint32_t j = ny >= 306u;  // January or February: next civil year
-  return Ymd{static_cast<int>(yy - eaf::kShiftYears + j),
-             static_cast<int>(j ? mm - 12u : mm), static_cast<int>(dd + 1u)};
-}
+// The computational calendar of the conversions begins on 1 March, so that
+// February, with its leap day, ends the year. mar_split gives, for a date
+// index, the shifted March-based year, its century and year within the
+// century, the day within that year (0 ... 365), the month (3 ... 14, where 13
+// and 14 are January and February of the next civil year) and the day of the
+// month (0-based). Every date routine takes what it needs from it; the
+// compiler drops the rest.
+struct MarDate {
+  uint32_t year;     // March-based year + kShiftYears
+  uint32_t century;  // year / 100
+  uint32_t yoc;      // year % 100
+  uint32_t doy;      // day within the March-based year, 0 ... 365
+  uint32_t month;    // 3 ... 14
+  uint32_t day0;     // day of the month - 1
+};
 
-// Year of a date index alone (the same steps as d2ymd, fewer finished).
-constexpr int d2y(int n) {
+constexpr MarDate mar_split(int n) {
   const uint32_t nu = static_cast<uint32_t>(n) + eaf::kShiftDays;
   const uint32_t n1 = 4u * nu + 3u;
   const uint32_t c = n1 / 146097u;
@@ -127,7 +123,48 @@ constexpr int d2y(int n) {
   const uint64_t p2 = uint64_t(2939745u) * n2;
   const uint32_t z = static_cast<uint32_t>(p2 >> 32);
   const uint32_t ny = static_cast<uint32_t>(p2) / 2939745u / 4u;
-  return static_cast<int>(100u * c + z - eaf::kShiftYears + (ny >= 306u));
+  const uint32_t n3 = 2141u * ny + 197913u;
+  return MarDate{100u * c + z, c, z, ny, n3 >> 16, (n3 & 65535u) / 2141u};
+}
+
+// Date index -> (year, month, day).
+constexpr Ymd d2ymd(int n) {
+  const MarDate t = mar_split(n);
+  const uint32_t j = t.doy >= 306u;  // January or February: next civil year
+  return Ymd{static_cast<int>(t.year - eaf::kShiftYears + j), static_cast<int>(j ? t.month - 12u : t.month),
+             static_cast<int>(t.day0 + 1u)};
+}
+
+// Year of a date index.
+constexpr int d2y(int n) {
+  const MarDate t = mar_split(n);
+  return static_cast<int>(t.year - eaf::kShiftYears + (t.doy >= 306u));
+}
+
+// Day of the month 1 ... 31.
+constexpr int d2day(int n) { return static_cast<int>(mar_split(n).day0 + 1u); }
+
+// Month index (12 * year + month - 1) of a date index. With the March-based
+// month running to 14, 12 * year + month - 1 needs no carry into the year.
+constexpr int d2m(int n) {
+  const MarDate t = mar_split(n);
+  return static_cast<int>(12u * (t.year - eaf::kShiftYears) + t.month - 1u);
+}
+
+// Quarter index (4 * year + quarter - 1): the month index divided by 3.
+constexpr int d2q(int n) {
+  const MarDate t = mar_split(n);
+  return static_cast<int>(4u * (t.year - eaf::kShiftYears) + (t.month - 1u) / 3u);
+}
+
+// Day of the year 1 ... 366. January and February end the March-based year;
+// from March on, the days of January and February (59, or 60 when the
+// civil year, which is the March-based year here, is a leap year) come first.
+constexpr int yday(int n) {
+  const MarDate t = mar_split(n);
+  const uint32_t leap = (t.yoc % 4u == 0u) & ((t.yoc != 0u) | (t.century % 4u == 0u));
+  const uint32_t janfeb = t.doy >= 306u;  // arithmetic select: no branch to mispredict
+  return static_cast<int>(t.doy + 60u + leap - janfeb * (365u + leap));
 }
 
 // (year, month, day) -> date index. Arguments are a valid civil date; other
@@ -145,18 +182,6 @@ constexpr int ymd2d(int y, int mon, int day) {
 // Date index of 1 January of year y.
 constexpr int jan1(int y) { return ymd2d(y, 1, 1); }
 
-// Month index (12 * year + month - 1) of a date index.
-constexpr int d2m(int n) {
-  const Ymd t = d2ymd(n);
-  return static_cast<int>(12u * static_cast<uint32_t>(t.y) + static_cast<uint32_t>(t.m) - 1u);
-}
-
-// Quarter index (4 * year + quarter - 1) of a date index.
-constexpr int d2q(int n) {
-  const Ymd t = d2ymd(n);
-  return static_cast<int>(4u * static_cast<uint32_t>(t.y) + (static_cast<uint32_t>(t.m) - 1u) / 3u);
-}
-
 // First day of month index m (m >= 0).
 constexpr int m2d(int m) {
   const uint32_t um = static_cast<uint32_t>(m);
@@ -171,9 +196,6 @@ constexpr int wday(int n) {
   return static_cast<int>((static_cast<uint64_t>(static_cast<int64_t>(n) + 3 + 7 * 306783379LL)) % 7u) + 1;
 }
 
-// Day of the year 1 ... 366.
-constexpr int yday(int n) { return n - jan1(d2y(n)) + 1; }
-
 // Weekday 1 ... 7 of 1 January of year y.
 constexpr int jan1_wday(int y) { return wday(jan1(y)); }
 
@@ -184,8 +206,11 @@ constexpr int iso_weeks(int y) {
   return 52 + (j == 4 || (j == 3 && is_leap(y)));
 }
 
-// Week index of a date: floor((d + 3) / 7), for any int32 without overflow.
-constexpr int d2w(int n) { return static_cast<int>(floor_div(static_cast<int64_t>(n) + 3, 7)); }
+// Week index of a date: floor((d + 3) / 7). The shift by 102790 weeks makes
+// the dividend positive, so unsigned division is floor division, for every
+// n >= -719533 (all dates that have a week index, and every larger int32);
+// earlier values wrap without undefined behaviour and are rejected by callers.
+constexpr int d2w(int n) { return static_cast<int>((static_cast<uint32_t>(n) + 719533u) / 7u) - 102790; }
 
 // Week index of ISO week 1 of year y: the week that holds 4 January.
 constexpr int iso_week1(int y) { return d2w(ymd2d(y, 1, 4)); }
@@ -203,10 +228,9 @@ constexpr int week_monday(int w) {
 // ISO year of week w: the calendar year of its Thursday.
 constexpr int iso_year(int w) { return d2y(week_thursday(w)); }
 
-// ISO week number 1 ... 53 of week w within its ISO year.
-constexpr int iso_week(int w) {
-  return static_cast<int>(static_cast<uint32_t>(w) - static_cast<uint32_t>(iso_week1(iso_year(w))) + 1u);
-}
+// ISO week number 1 ... 53 of week w within its ISO year. Week 1 holds the
+// year's first Thursday, so week k's Thursday is day 7k - 6 ... 7k of the year.
+constexpr int iso_week(int w) { return static_cast<int>((static_cast<uint32_t>(yday(week_thursday(w))) + 6u) / 7u); }
 
 // Week index of ISO week k of ISO year y.
 constexpr int yw2w(int y, int k) {

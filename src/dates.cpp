@@ -19,7 +19,7 @@ extern "C" SEXP d2m(SEXP x) {
   return map_int_na(x, [](int v) { return cal::d2m(v); });
 }
 extern "C" SEXP d2day(SEXP x) {
-  return map_int_na(x, [](int v) { return cal::d2ymd(v).d; });
+  return map_int_na(x, [](int v) { return cal::d2day(v); });
 }
 extern "C" SEXP day_of_year(SEXP x) {
   return map_int_na(x, [](int v) { return cal::yday(v); });

@@ -15,3 +15,12 @@ WEEK_MIN <- -102789L; WEEK_MAX <- 418985L
 ALL_DATES <- seq.int(DATE_MIN, DATE_MAX)
 
 has_pkg <- function(p) requireNamespace(p, quietly = TRUE)
+
+# Evaluates expr with gctorture on and returns its value; checks are made
+# afterwards, outside the torture, since testthat's own allocations would make
+# them very slow there.
+under_gctorture <- function(expr) {
+  gctorture(TRUE)
+  on.exit(gctorture(FALSE))
+  expr
+}

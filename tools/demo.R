@@ -1,0 +1,29 @@
+# A tour of what kalo computes, printed readably. Run by `make demo`.
+invisible(loadNamespace("kalo"))
+K <- function(name, ...) .Call(name, ..., PACKAGE = "kalo")
+section <- function(title) cat("\n==", title, "==\n")
+as_date <- function(d) format(structure(as.double(d), class = "Date"))
+
+section("Dates split into their calendar fields")
+d <- c(launch = 19919L, leap = 19782L, y2k = 10957L, epoch = 0L, first = -719526L)
+w <- K("d2w", d)
+print(data.frame(date = as_date(d), year = K("d2y", d), quarter = K("q2qrtr", K("d2q", d)),
+                 month = K("m2mnth", K("d2m", d)), day = K("d2day", d),
+                 iso_year = K("w2y", w), iso_week = K("w2week", w),
+                 weekday = K("day_of_week", d), day_of_year = K("day_of_year", d),
+                 year_fraction = round(K("d2yf", d), 4), row.names = names(d)))
+
+section("Easter Sunday")
+y <- c(1818L, 2024L, 2025L, 2038L)
+print(data.frame(year = y, easter = as_date(K("easter", y))))
+
+section("Floors and ceilings")
+print(data.frame(date = as_date(d),
+                 month_start = as_date(K("m2d", K("floor_yqm", K("d2m", d), 1L))),
+                 quarter_start = as_date(K("q2d", K("floor_yqm", K("d2q", d), 1L))),
+                 half_month_floor = as_date(K("floor_d", d, 15L)),
+                 next_monday = as_date(K("ceiling_d", d, 7L)), row.names = names(d)))
+m <- K("d2m", d)
+cat("month blocks of 3 (floor):", K("floor_yqm", m, 3L) %% 12L + 1L, "\n")
+cat("decade floors of 1969, 1970, 1979:", K("floor_yqm", c(1969L, 1970L, 1979L), 10L), "\n")
+cat("weeks in 2020, 2021, 2026:", K("weeks_in_year", c(2020L, 2021L, 2026L)), "\n")
