@@ -27,3 +27,18 @@ m <- K("d2m", d)
 cat("month blocks of 3 (floor):", K("floor_yqm", m, 3L) %% 12L + 1L, "\n")
 cat("decade floors of 1969, 1970, 1979:", K("floor_yqm", c(1969L, 1970L, 1979L), 10L), "\n")
 cat("weeks in 2020, 2021, 2026:", K("weeks_in_year", c(2020L, 2021L, 2026L)), "\n")
+
+section("Joining two daily series on their dates")
+a <- as.Date(c("2024-07-01", "2024-07-02", "2024-07-04")); va <- c(10, 11, 13)
+b <- as.Date(c("2024-07-02", "2024-07-03", "2024-07-04")); vb <- c(200, 300, 400)
+j <- K("merge_in_ord", a, b)
+cat("inner join:\n"); print(data.frame(date = j$index, a = va[j$xi], b = vb[j$yi]))
+o <- K("merge_out_ord", a, b)
+cat("outer join:\n"); print(data.frame(date = o$index, a = va[o$xi], b = vb[o$yi]))
+
+section("Set operations on month indices")
+h1 <- 12L * 2024L + 0:5; h2 <- 12L * 2024L + 3:8   # Jan-Jun and Apr-Sep 2024
+show_months <- function(m) paste(sprintf("%d-%02d", m %/% 12L, m %% 12L + 1L), collapse = " ")
+cat("union:    ", show_months(K("union_ord", h1, h2)), "\n")
+cat("intersect:", show_months(K("intersect_ord", h1, h2)), "\n")
+cat("setdiff:  ", show_months(K("setdiff_ord", h1, h2)), "\n")
