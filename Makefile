@@ -25,8 +25,11 @@ check:
 	_R_CHECK_CRAN_INCOMING_=false _R_CHECK_CRAN_INCOMING_REMOTE_=false \
 	  $(R) CMD check --as-cran --no-manual kalo_*.tar.gz
 
+sanitize:
+	tools/sanitize.sh
+
 bench: install
 	for f in bench/*.R; do R_LIBS=$(LIB) $(RSCRIPT) $$f; done
 
 clean:
-	rm -rf $(LIB) kalo.Rcheck kalo_*.tar.gz src/*.o src/*.so
+	rm -rf $(LIB) .lib-san kalo.Rcheck kalo_*.tar.gz src/*.o src/*.so
