@@ -106,10 +106,11 @@ test_that("intersect_tint follows the table of small cases", {
 
 test_that("intersect_tint agrees with the pairwise overlaps of random lists", {
   set.seed(101)
-  for (int in c(TRUE, FALSE)) for (trial in 1:300) {
-    a <- random_tint(sample(0:7, 1), int)
-    b <- random_tint(sample(0:7, 1), int)
-    expect_identical(K("intersect_tint", a$s, a$e, b$s, b$e), intersect_ref(a$s, a$e, b$s, b$e, int))
+  for (int in c(TRUE, FALSE)) {
+    lists <- replicate(300, list(random_tint(sample(0:7, 1), int), random_tint(sample(0:7, 1), int)), FALSE)
+    got <- lapply(lists, function(l) K("intersect_tint", l[[1]]$s, l[[1]]$e, l[[2]]$s, l[[2]]$e))
+    want <- lapply(lists, function(l) intersect_ref(l[[1]]$s, l[[1]]$e, l[[2]]$s, l[[2]]$e, int))
+    expect_identical(got, want, label = if (int) "integer" else "double")
   }
 })
 
@@ -145,7 +146,7 @@ test_that("match_tint finds the first containing interval in list order", {
 
 test_that("match_tint agrees with a scan of random unsorted lists", {
   set.seed(102)
-  for (int in c(TRUE, FALSE)) for (trial in 1:200) {
+  random_case <- function(int) {
     k <- sample(0:8, 1)
     s <- sample(c(-5:20, NA), k, TRUE)
     e <- s + sample(c(0:6, NA), k, TRUE)
@@ -157,7 +158,13 @@ test_that("match_tint agrees with a scan of random unsorted lists", {
     } else {
       s <- as.integer(s); e <- as.integer(e); x <- as.integer(x)
     }
-    expect_identical(K("match_tint", x, s, e, 0L), match_ref(x, s, e, 0L, int))
+    list(x = x, s = s, e = e)
+  }
+  for (int in c(TRUE, FALSE)) {
+    cases <- replicate(200, random_case(int), FALSE)
+    got <- lapply(cases, function(cs) K("match_tint", cs$x, cs$s, cs$e, 0L))
+    want <- lapply(cases, function(cs) match_ref(cs$x, cs$s, cs$e, 0L, int))
+    expect_identical(got, want, label = if (int) "integer" else "double")
   }
 })
 
@@ -177,11 +184,14 @@ test_that("in_tint_ord tests sorted points against a sorted list", {
 
 test_that("in_tint_ord agrees with a brute-force test on random sorted lists", {
   set.seed(103)
-  for (int in c(TRUE, FALSE)) for (trial in 1:300) {
-    l <- random_tint(sample(0:7, 1), int)
-    x <- sort(sample(if (int) -20:60 else seq(-20, 60, by = 0.25), sample(0:40, 1), TRUE))
-    if (int) x <- as.integer(x)
-    expect_identical(K("in_tint_ord", x, l$s, l$e), in_ref(x, l$s, l$e, int))
+  for (int in c(TRUE, FALSE)) {
+    cases <- replicate(300, {
+      x <- sort(sample(if (int) -20:60 else seq(-20, 60, by = 0.25), sample(0:40, 1), TRUE))
+      c(random_tint(sample(0:7, 1), int), list(x = if (int) as.integer(x) else x))
+    }, FALSE)
+    got <- lapply(cases, function(cs) K("in_tint_ord", cs$x, cs$s, cs$e))
+    want <- lapply(cases, function(cs) in_ref(cs$x, cs$s, cs$e, int))
+    expect_identical(got, want, label = if (int) "integer" else "double")
   }
 })
 
