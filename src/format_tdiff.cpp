@@ -278,8 +278,9 @@ struct Layout {
   size_t w;
   size_t a;
 
-  size_t line_length() const {
-    const size_t body = second ? 2 * w + sep_len : w;
+  // In 64 bits: each text is below 2^31 bytes, so the sum cannot wrap.
+  uint64_t line_length() const {
+    const uint64_t body = second ? 2 * uint64_t(w) + sep_len : w;
     return a > 0 ? body + a + 3 : body;
   }
 
@@ -312,19 +313,23 @@ struct Layout {
   }
 };
 
-// The n lines of a layout, each in one buffer sized for this call (taken
-// after every check, freed before returning).
+// The n lines of a layout, each composed in one buffer sized for this call.
+// The buffer is R's transient memory (R_alloc), released here by vmaxset and
+// by R itself if making a string raises an error (memory exhaustion), so it
+// is freed on every path, the error path included.
 SEXP lay_out(const Layout& L, R_xlen_t n, SEXP names_from) {
-  const size_t len = L.line_length();
-  if (len > static_cast<size_t>(INT_MAX)) Rf_error("the laid-out texts would exceed the longest R string");
+  const uint64_t len64 = L.line_length();
+  if (len64 > static_cast<uint64_t>(INT_MAX)) Rf_error("the laid-out texts would exceed the longest R string");
+  const size_t len = static_cast<size_t>(len64);
   SEXP out = PROTECT(Rf_allocVector(STRSXP, n));
-  char* buf = static_cast<char*>(R_chk_calloc(len + 1, 1));
+  const void* vmax = vmaxget();
+  char* buf = R_alloc(len + 1, 1);
   for (R_xlen_t i = 0; i < n; ++i) {
     cetype_t ce;
     L.line(buf, i, &ce);
     SET_STRING_ELT(out, i, Rf_mkCharLenCE(buf, static_cast<int>(len), ce));
   }
-  R_chk_free(buf);
+  vmaxset(vmax);
   if (names_from != R_NilValue) copy_names(names_from, out);
   UNPROTECT(1);
   return out;
