@@ -267,6 +267,17 @@ constexpr int frac_digits(int f) {
 // count as zero.
 constexpr double kMicro = 0.000001;
 
+// ---- time differences ----------------------------------------------------------
+// A difference of an integer kind of span S is valid in -S ... S + 1: any
+// difference of two valid indices, and up to the count of units from the
+// first to the last valid index inclusive. One unsigned comparison, which
+// also rejects NA.
+constexpr bool tdiff_ok(int v, int span) { return in_range(v, -span, span + 1); }
+
+// A difference in seconds is valid when |x| <= kSpanTime; the comparison is
+// false for NaN and the infinities, so it also rejects every missing value.
+inline bool tdiff_t_ok(double x) { return std::fabs(x) <= kSpanTime; }
+
 }  // namespace cal
 }  // namespace kalo
 

@@ -100,9 +100,9 @@ static const R_CallMethodDef kCallRoutines[] = {
     // CALLDEF(strpkalo, 7),
 
     // Parsing of time differences and intervals
-    // CALLDEF(parse_tdiff_yqmwd, 1),
-    // CALLDEF(parse_tdiff_t, 1),
-    // CALLDEF(parse_tinterval, 2),
+    CALLDEF(parse_tdiff_yqmwd, 1),
+    CALLDEF(parse_tdiff_t, 1),
+    CALLDEF(parse_tinterval, 2),
 
     // Default text forms
     // CALLDEF(yqmwd2char, 2),
@@ -113,12 +113,12 @@ static const R_CallMethodDef kCallRoutines[] = {
     // CALLDEF(format, 7),
 
     // Formatting of time differences and intervals
-    // CALLDEF(tdiff_yqmwd2char, 2),
-    // CALLDEF(tdiff_t2char, 1),
-    // CALLDEF(aux_tdiff, 2),
-    // CALLDEF(format_tdiff, 2),
-    // CALLDEF(tinterval2char, 1),
-    // CALLDEF(format_tinterval, 4),
+    CALLDEF(tdiff_yqmwd2char, 2),
+    CALLDEF(tdiff_t2char, 1),
+    CALLDEF(aux_tdiff, 2),
+    CALLDEF(format_tdiff, 2),
+    CALLDEF(tinterval2char, 1),
+    CALLDEF(format_tinterval, 4),
 
     // Numeric forms of indices
     // CALLDEF(autoparse_num, 1),
@@ -162,15 +162,15 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(merge_out_ord, 2),
 
     // Time-difference validation and interval operations
-    // CALLDEF(validate_tdiff_y, 1),
-    // CALLDEF(validate_tdiff_q, 1),
-    // CALLDEF(validate_tdiff_m, 1),
-    // CALLDEF(validate_tdiff_w, 1),
-    // CALLDEF(validate_tdiff_d, 1),
-    // CALLDEF(validate_tdiff_t, 1),
-    // CALLDEF(intersect_tint, 4),
-    // CALLDEF(match_tint, 4),
-    // CALLDEF(in_tint_ord, 3),
+    CALLDEF(validate_tdiff_y, 1),
+    CALLDEF(validate_tdiff_q, 1),
+    CALLDEF(validate_tdiff_m, 1),
+    CALLDEF(validate_tdiff_w, 1),
+    CALLDEF(validate_tdiff_d, 1),
+    CALLDEF(validate_tdiff_t, 1),
+    CALLDEF(intersect_tint, 4),
+    CALLDEF(match_tint, 4),
+    CALLDEF(in_tint_ord, 3),
 
     {nullptr, nullptr, 0}};
 

@@ -29,9 +29,9 @@ constexpr bool is_directive(char c) {
 }
 
 // ---- character classes ---------------------------------------------------------
-constexpr bool is_digit(char c) { return static_cast<unsigned char>(c) - '0' < 10u; }
-constexpr bool is_upper(char c) { return static_cast<unsigned char>(c) - 'A' < 26u; }
-constexpr bool is_lower(char c) { return static_cast<unsigned char>(c) - 'a' < 26u; }
+constexpr bool is_digit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10u; }
+constexpr bool is_upper(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - 'A') < 26u; }
+constexpr bool is_lower(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - 'a') < 26u; }
 constexpr bool is_alpha(char c) { return is_upper(c) || is_lower(c); }
 constexpr bool is_high(char c) { return static_cast<unsigned char>(c) >= 128u; }
 // Letters of names: ASCII letters and bytes of 128 and above (multi-byte
@@ -106,6 +106,23 @@ inline bool get_digits(const char* p, size_t n, int k, int* v) {
   }
   *v = r;
   return true;
+}
+
+// Reads a run of 1 ... k digits at p (k <= 18, so the value fits) into *v,
+// stopping at the first non-digit, at the end of the text or after k digits;
+// returns the number of digits read, 0 when p does not begin with a digit.
+inline size_t get_uint(const char* p, size_t n, size_t k, int64_t* v) {
+  size_t i = 0;
+  int64_t r = 0;
+  while (i < n && i < k && is_digit(p[i])) r = r * 10 + (p[i++] - '0');
+  *v = r;
+  return i;
+}
+// Length of the run of digits at p (at most n).
+inline size_t skip_digits(const char* p, size_t n) {
+  size_t i = 0;
+  while (i < n && is_digit(p[i])) ++i;
+  return i;
 }
 
 }  // namespace text
