@@ -42,3 +42,19 @@ show_months <- function(m) paste(sprintf("%d-%02d", m %/% 12L, m %% 12L + 1L), c
 cat("union:    ", show_months(K("union_ord", h1, h2)), "\n")
 cat("intersect:", show_months(K("intersect_ord", h1, h2)), "\n")
 cat("setdiff:  ", show_months(K("setdiff_ord", h1, h2)), "\n")
+
+section("Time differences, with their approximate equivalents")
+d <- K("parse_tdiff_yqmwd", c("3 months", "18 months", "-2 months", "month"))
+writeLines(K("format_tdiff", K("tdiff_yqmwd2char", d[[1]], d[[2]]), K("aux_tdiff", d[[1]], d[[2]])))
+days <- c(45L, 400L, -30L, 5L)
+writeLines(K("format_tdiff", K("tdiff_yqmwd2char", days, "d"), K("aux_tdiff", days, "d")))
+s <- K("parse_tdiff_t", c("1 day 2 hours", "90 s", "1d02h03m04.5s", "-1 hour 30 min"))[[1]]
+print(data.frame(seconds = s, text = K("tdiff_t2char", s)))
+
+section("Intervals")
+iv <- K("parse_tinterval", c("2020-01-01 -- 2020-12-31 (366 days)", "NA -- 2021-06-30"), " -- ")
+writeLines(K("format_tinterval", c(iv$start, iv$end), c("366d", ""), " to ", "open"))
+a <- K("intersect_tint", c(NA, 20L), c(10L, 30L), c(5L, 25L), c(22L, NA))
+cat("intersection of [..., 10] [20, 30] with [5, 22] [25, ...]:\n")
+writeLines(K("tinterval2char", as.character(c(a[[1]], a[[2]]))))
+cat("first interval holding 7, 21, 40:", K("match_tint", c(7L, 21L, 40L), a[[1]], a[[2]], 0L), "\n")

@@ -88,7 +88,10 @@ hostile <- list(
   nan = function() NaN, many_na = function() rep(NA_integer_, 7)
 )
 
+# Arguments are deep copies: fi2match rewrites its first argument in place, and
+# must not rewrite a shared object such as .Machine$integer.max.
 call_safely <- function(name, args) {
+  args <- lapply(args, function(a) if (is.null(a) || is.environment(a)) a else unserialize(serialize(a, NULL)))
   tryCatch(suppressWarnings(do.call(K, c(list(name), args))), error = function(e) e)
 }
 
