@@ -1,0 +1,25 @@
+# Runs, from every test file, the tests whose description mentions gctorture
+# (the small-input subset of each family), plus any test named on the command
+# line by a pattern. Top-level definitions of each file are evaluated first.
+# Used by tools/valgrind.sh; also runs on its own against an installed build.
+suppressPackageStartupMessages(library(testthat))
+args <- commandArgs(trailingOnly = TRUE)
+pattern <- if (length(args)) args[[1]] else "gctorture"
+env <- new.env()
+sys.source("tests/testthat/helper-kalo.R", envir = env)
+local_edition(3)
+n <- 0L
+for (f in sort(list.files("tests/testthat", pattern = "^test-.*[.]R$", full.names = TRUE))) {
+  fenv <- new.env(parent = env)
+  for (e in parse(f)) {
+    is_test <- is.call(e) && identical(e[[1]], as.name("test_that"))
+    if (!is_test) {
+      eval(e, fenv)
+    } else if (grepl(pattern, e[[2]])) {
+      n <- n + 1L
+      cat(basename(f), ":", e[[2]], "\n")
+      eval(e, fenv)
+    }
+  }
+}
+cat(sprintf("torture subset: %d tests run\n", n))
