@@ -204,8 +204,15 @@ extern "C" SEXP h2min(SEXP x) {
     return k == NA_INTEGER ? NA_INTEGER : k % 60;
   });
 }
+// Second within the minute, 0 ... 60 (60 when the last fraction rounds up).
+// Far beyond any date-time the double steps are wider than a minute and the
+// difference below no longer lands in that range: such a value has no second
+// within its minute and gives NA, as do non-finite values (NaN fails the test).
 extern "C" SEXP h2sec(SEXP x) {
-  return map_dbl(x, [](double v) { return R_finite(v) ? cal::round_us(v - std::floor(v / 60.0) * 60.0) : NA_REAL; });
+  return map_dbl(x, [](double v) {
+    const double s = cal::round_us(v - std::floor(v / 60.0) * 60.0);
+    return s >= 0.0 && s <= 60.0 ? s : NA_REAL;
+  });
 }
 
 // ---- blocks of seconds -----------------------------------------------------------
