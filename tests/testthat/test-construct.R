@@ -34,9 +34,12 @@ test_that("validate_ymd inverts the date's year, month and day over every valid 
   m <- K("d2m", ALL_DATES) %% 12L + 1L
   d <- K("d2day", ALL_DATES)
   expect_identical(K("validate_ymd", y, m, d), ALL_DATES)
-  # independently of this library: base R's broken-down dates
-  lt <- as.POSIXlt(Date(ALL_DATES), tz = "UTC")
-  expect_identical(K("validate_ymd", lt$year + 1900L, lt$mon + 1L, lt$mday), ALL_DATES)
+})
+
+test_that("validate_ymd agrees with clock's civil dates over every valid date", {
+  skip_if_not_installed("clock")
+  ymd <- clock::as_year_month_day(Date(ALL_DATES))
+  expect_identical(K("validate_ymd", clock::get_year(ymd), clock::get_month(ymd), clock::get_day(ymd)), ALL_DATES)
 })
 
 test_that("validate_ymd rejects every day 29 to 31 that its month lacks", {

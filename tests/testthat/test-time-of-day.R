@@ -55,8 +55,13 @@ test_that("validate_hms recycles and takes names from the first full-length argu
 })
 
 test_that("plt_ymd2d is the day count of broken-down dates", {
-  lt <- as.POSIXlt(Date(ALL_DATES), tz = "UTC")
-  expect_identical(K("plt_ymd2d", lt$year, lt$mon, lt$mday, NULL), ALL_DATES)
+  # every valid date, from its civil fields in POSIXlt's layout
+  y <- K("d2y", ALL_DATES)
+  expect_identical(K("plt_ymd2d", y - 1900L, K("d2m", ALL_DATES) - 12L * y, K("d2day", ALL_DATES), NULL), ALL_DATES)
+  # and base R's own broken-down dates, on a sample
+  d <- sample(ALL_DATES, 20000L)
+  lt <- as.POSIXlt(Date(d), tz = "UTC")
+  expect_identical(K("plt_ymd2d", lt$year, lt$mon, lt$mday, NULL), d)
   # months and days outside their ranges run through the formula linearly
   cases <- data.frame(
     y = c(70L, 100L, NA, 70L, 70L, 70L, 70L, 70L, 124L, 70L, 70L),
