@@ -26,6 +26,10 @@ struct YearMonthDay {
   int d;
 };
 inline YearMonthDay ymd_of_any(int d) {
+  if (cal::in_range(d, cal::kDateMin, cal::kDateMax)) {  // the common case, no cycle to remove
+    const cal::Ymd t = cal::d2ymd(d);
+    return {t.y, t.m, t.d};
+  }
   const int64_t c = cal::floor_div(static_cast<int64_t>(d) - cal::kDateMin, kCycleDays);
   const cal::Ymd t = cal::d2ymd(static_cast<int>(d - c * kCycleDays));
   return {t.y + 400 * c, t.m, t.d};
@@ -36,6 +40,7 @@ struct IsoYearWeek {
   int k;
 };
 inline IsoYearWeek iso_of_any(int w) {
+  if (cal::in_range(w, cal::kWeekMin, cal::kWeekMax)) return {cal::iso_year(w), cal::iso_week(w)};
   const int64_t c = cal::floor_div(static_cast<int64_t>(w) - cal::kWeekMin, kCycleWeeks);
   const int w0 = static_cast<int>(w - c * kCycleWeeks);
   return {cal::iso_year(w0) + 400 * c, cal::iso_week(w0)};
