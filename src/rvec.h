@@ -11,7 +11,9 @@
 #include <R.h>
 #include <Rinternals.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace kalo {
 
@@ -138,6 +140,113 @@ template <class F> inline SEXP map_dbl_int(SEXP x, F f) { return map<REALSXP, IN
 template <class F> inline SEXP map_int_na(SEXP x, F f) {
   return map<INTSXP, INTSXP>(x, [f](int v) { return v == NA_INTEGER ? NA_INTEGER : f(v); });
 }
+
+// ---- recycling kernel ------------------------------------------------------------
+// out[i] = f(a[i mod len(a)], b[i mod len(b)], ...) for the routines that build
+// one value from several component vectors. The rules, stated once here:
+//   - Length: that of the longest argument. When some argument is empty no
+//     element can be formed and the result is empty, so no length is ever
+//     used as a divisor or a wrap point.
+//   - Names: those of the first argument, in argument order, whose length is
+//     the result's and which carries names; shorter arguments never lend
+//     theirs. No other attribute is set.
+//   - f returns the NA of OUT whenever one of its arguments is missing
+//     (NA_INTEGER; a NaN for doubles). That is what lets a missing argument
+//     of length one fill the whole result with NA without calling f.
+// Shapes, all giving what the rule above gives: equal lengths index directly;
+// when every length is 1 or n, the index is masked (i & 0 reads element 0,
+// i & ~0 reads element i); any other mix walks one wrapping position per
+// argument, which is i mod its length without a division.
+//
+// Use: recycle<OUT, IN1, IN2, ...>(f, {"name1", "name2", ...}, x1, x2, ...),
+// each IN being INTSXP (integer or logical data) or REALSXP; the names label
+// the type errors, which are raised before anything is allocated.
+namespace detail {
+
+template <SEXPTYPE T> using elt = typename rdata<T>::type;
+
+template <SEXPTYPE T> inline void need_type(SEXP x, const char* what) {
+  if (T == REALSXP) need_dbl(x, what); else need_int(x, what);
+}
+inline bool is_missing(int v) { return v == NA_INTEGER; }
+inline bool is_missing(double v) { return ISNAN(v); }
+
+template <SEXPTYPE T> inline elt<T> na_value();
+template <> inline int na_value<INTSXP>() { return NA_INTEGER; }
+template <> inline int na_value<LGLSXP>() { return NA_LOGICAL; }
+template <> inline double na_value<REALSXP>() { return NA_REAL; }
+
+template <SEXPTYPE T> inline const elt<T>* data_of(const void* p) { return static_cast<const elt<T>*>(p); }
+
+template <SEXPTYPE OUT, SEXPTYPE... IN, class F, std::size_t... K>
+inline SEXP recycle_impl(F f, const char* const* what, std::index_sequence<K...>, const SEXP* x) {
+  constexpr std::size_t N = sizeof...(IN);
+  (need_type<IN>(x[K], what[K]), ...);
+  const R_xlen_t len[N] = {XLENGTH(x[K])...};
+  R_xlen_t n = 0;
+  bool empty = false;
+  for (std::size_t k = 0; k < N; ++k) {
+    if (len[k] > n) n = len[k];
+    empty = empty || len[k] == 0;
+  }
+  if (empty) n = 0;
+  // Input pointers before the result is allocated: for a compact sequence
+  // this materialises it.
+  const void* const p[N] = {DATAPTR_RO(x[K])...};
+  const bool na_fill = ((len[K] == 1 && is_missing(data_of<IN>(p[K])[0])) || ...);
+  const bool equal = ((len[K] == n) && ...);
+  const bool ones = ((len[K] == n || len[K] == 1) && ...);
+
+  SEXP out = PROTECT(Rf_allocVector(OUT, n));
+  elt<OUT>* o = rdata<OUT>::ptr(out);
+  if (n == 0) {
+    // nothing to compute
+  } else if (na_fill) {
+    const elt<OUT> na = na_value<OUT>();
+    for (R_xlen_t i = 0; i < n; ++i) o[i] = na;
+  } else if (equal) {
+    for (R_xlen_t i = 0; i < n; ++i) o[i] = f(data_of<IN>(p[K])[i]...);
+  } else if (ones) {
+    const R_xlen_t mask[N] = {(len[K] == 1 ? R_xlen_t(0) : ~R_xlen_t(0))...};
+    for (R_xlen_t i = 0; i < n; ++i) o[i] = f(data_of<IN>(p[K])[i & mask[K]]...);
+  } else {
+    R_xlen_t j[N] = {};
+    for (R_xlen_t i = 0; i < n; ++i) {
+      o[i] = f(data_of<IN>(p[K])[j[K]]...);
+      ((j[K] = (j[K] + 1 == len[K]) ? 0 : j[K] + 1), ...);
+    }
+  }
+  for (std::size_t k = 0; k < N; ++k) {
+    if (len[k] != n) continue;
+    SEXP nm = Rf_getAttrib(x[k], R_NamesSymbol);
+    if (nm != R_NilValue) {
+      Rf_setAttrib(out, R_NamesSymbol, nm);
+      break;
+    }
+  }
+  UNPROTECT(1);
+  return out;
+}
+
+}  // namespace detail
+
+template <SEXPTYPE OUT, SEXPTYPE... IN, class F, class... A>
+inline SEXP recycle(F f, const char* const (&what)[sizeof...(IN)], A... x) {
+  static_assert(sizeof...(A) == sizeof...(IN), "one storage type per argument");
+  const SEXP xs[] = {x...};
+  return detail::recycle_impl<OUT, IN...>(f, what, std::make_index_sequence<sizeof...(IN)>{}, xs);
+}
+
+// ---- reading alongside a first argument ---------------------------------------
+// Element i of a vector, or NA past its end: for the routines that run over
+// their first argument and read the same position of the others, so that a
+// shorter companion is never read beyond its length.
+template <SEXPTYPE T> struct padded {
+  const detail::elt<T>* p;
+  R_xlen_t n;
+  explicit padded(SEXP x) : p(static_cast<const detail::elt<T>*>(DATAPTR_RO(x))), n(XLENGTH(x)) {}
+  detail::elt<T> operator[](R_xlen_t i) const { return i < n ? p[i] : detail::na_value<T>(); }
+};
 
 }  // namespace kalo
 
