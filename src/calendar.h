@@ -75,8 +75,10 @@ constexpr bool is_leap(int y) {
 
 // Bit mon of 0xA50 is set for the 30-day months (April, June, September,
 // November); February is tested on its own.
+// Written as arithmetic on truth values so that random months cost no
+// mispredicted branch.
 constexpr int month_length(int y, int mon) {
-  return mon == 2 ? 28 + is_leap(y) : 31 - ((0xA50 >> (mon & 15)) & 1);
+  return 31 - ((0xA50 >> (mon & 15)) & 1) - (mon == 2) * (3 - is_leap(y));
 }
 
 // ---- civil date <-> date index -------------------------------------------
@@ -242,14 +244,27 @@ constexpr int yw2w(int y, int k) {
 // fraction to whole microseconds (halves away from zero), then multiply by the
 // double nearest 1e-6 and add. So 0.1 becomes 0.09999999999999999, and a
 // fraction that rounds to a whole second carries into the whole part.
+//
+// round_half_away is std::round for the non-negative values met here, without
+// the library call: truncation through int64 is exact below 2^52, and so is
+// the difference y - t, so the comparison with 0.5 decides as round() does.
+// Other values (negative, huge, NaN) take std::round.
+inline double round_half_away(double y) {
+  if (y >= 0.0 && y < 4503599627370496.0) {
+    const double t = static_cast<double>(static_cast<int64_t>(y));
+    return t + static_cast<double>(y - t >= 0.5);
+  }
+  return std::round(y);
+}
+
 inline double round_us(double x) {
   const double f = std::floor(x);
-  return std::round((x - f) * 1000000.0) * 0.000001 + f;
+  return round_half_away((x - f) * 1000000.0) * 0.000001 + f;
 }
 
 // Microseconds of the fraction of x, 0 ... 1000000 (1000000 when the fraction
 // rounds up to a whole second).
-inline double frac_us(double x) { return std::round((x - std::floor(x)) * 1000000.0); }
+inline double frac_us(double x) { return round_half_away((x - std::floor(x)) * 1000000.0); }
 
 // Significant fraction digits of a microsecond count f in 0 ... 999999:
 // 0 for 0, else 6 minus the trailing decimal zeros of f written as six digits.
