@@ -28,6 +28,22 @@ cat("month blocks of 3 (floor):", K("floor_yqm", m, 3L) %% 12L + 1L, "\n")
 cat("decade floors of 1969, 1970, 1979:", K("floor_yqm", c(1969L, 1970L, 1979L), 10L), "\n")
 cat("weeks in 2020, 2021, 2026:", K("weeks_in_year", c(2020L, 2021L, 2026L)), "\n")
 
+section("Indices from components (invalid combinations are NA)")
+print(as_date(K("validate_ymd", 2024L, 2L, 28:30)))
+cat("ISO week 53 of 2020 and of 2021:", K("validate_yw", c(2020L, 2021L), 53L), "\n")
+print(as_date(K("validate_ywu", 2020L, 53L, 1:7)))
+
+section("Calendar rules")
+cat("2024-01-31 plus 1, 2, 3 months:", as_date(K("inc_d_by_m", K("validate_ymd", 2024L, 1L, 31L), 1:3)), "\n")
+cat("last Fridays of 2024H1:", as_date(K("lastdwinmonth", 5L, K("validate_ym", 2024L, 1:6))), "\n")
+cat("fourth Thursday of November 2024:", as_date(K("nthdwinmonth", 4L, 4L, K("validate_ym", 2024L, 11L))), "\n")
+
+section("Times of day")
+print(K("validate_hms", c(9L, 23L, 24L), c(30L, 59L, 0L), c(15.25, 59.9999996, 0)))
+cat("12:30:15.25 split:", K("h2hour", 45015.25), K("h2min", 45015.25), K("h2sec", 45015.25), "\n")
+cat("floor and ceiling to 15 minutes:", K("floor_h", c(3725.5, 3599), 900), "/", K("ceiling_h", c(3725.5, 3599), 900), "\n")
+cat("0.1 s rounded to the microsecond:", sprintf("%.17g", K("validate_t", 0.1)), "\n")
+
 section("Joining two daily series on their dates")
 a <- as.Date(c("2024-07-01", "2024-07-02", "2024-07-04")); va <- c(10, 11, 13)
 b <- as.Date(c("2024-07-02", "2024-07-03", "2024-07-04")); vb <- c(200, 300, 400)
