@@ -129,16 +129,16 @@ size_t format_one(Buf* b, const Format& fmt, const Fields& f, const Extra& e) {
     char* w;
     switch (d) {
       case 'Y':
-        w = put4(room(b, len, 4), u(f.year));
+        w = put_year4(room(b, len, 4), f.year);
         break;
       case 'y':
-        w = put2(room(b, len, 2), u(f.year) % 100u);
+        w = put_year2(room(b, len, 2), f.year);
         break;
       case 'G':
-        w = put4(room(b, len, 4), u(f.iso_year));
+        w = put_year4(room(b, len, 4), f.iso_year);
         break;
       case 'g':
-        w = put2(room(b, len, 2), u(f.iso_year) % 100u);
+        w = put_year2(room(b, len, 2), f.iso_year);
         break;
       case 'q':
         w = room(b, len, 1);

@@ -64,27 +64,39 @@ constexpr size_t kTodMaxLen = 15;    // HH:MM:SS.ffffff
 constexpr size_t kDateTimeMaxLen = kDateLen + 1 + kTodMaxLen;
 constexpr size_t kOffsetMaxLen = 6;  // "+HHMM" or "+-????"
 
-// Years are written as their four lowest digits; quarters and months of
-// negative indices (outside every valid range) are split by floor division
-// like the conversion routines do.
-inline char* put_year_form(char* p, int y) { return put4(p, static_cast<uint32_t>(y)); }
+// A year in four characters: 0 ... 9999 as four digits. Only the ISO
+// week-based year of the first two days of year 0 (which lie in the last week
+// of year -1) and invalid indices leave that range: a negative year is a
+// minus sign and its three lowest digits ("-001"), a larger one its four
+// lowest digits.
+inline char* put_year4(char* p, int y) {
+  if (y >= 0) return put4(p, static_cast<uint32_t>(y));
+  *p++ = '-';
+  return put3(p, (0u - static_cast<uint32_t>(y)) % 1000u);
+}
+// Year modulo 100 in two digits, floored, so year -1 is "99".
+inline char* put_year2(char* p, int y) { return put2(p, static_cast<uint32_t>(cal::floor_mod(y, 100))); }
+
+// Quarters and months of negative indices (outside every valid range) are
+// split by floor division, as the conversion routines do.
+inline char* put_year_form(char* p, int y) { return put_year4(p, y); }
 
 inline char* put_quarter_form(char* p, int q) {
-  p = put4(p, static_cast<uint32_t>(cal::floor_div(q, 4)));
+  p = put_year4(p, static_cast<int>(cal::floor_div(q, 4)));
   *p++ = 'Q';
   *p++ = static_cast<char>('1' + cal::floor_mod(q, 4));
   return p;
 }
 
 inline char* put_month_form(char* p, int m) {
-  p = put4(p, static_cast<uint32_t>(cal::floor_div(m, 12)));
+  p = put_year4(p, static_cast<int>(cal::floor_div(m, 12)));
   *p++ = '-';
   return put2(p, static_cast<uint32_t>(cal::floor_mod(m, 12) + 1));
 }
 
 // ISO week-based year and ISO week number.
 inline char* put_week_form(char* p, int w) {
-  p = put4(p, static_cast<uint32_t>(cal::iso_year(w)));
+  p = put_year4(p, cal::iso_year(w));
   *p++ = '-';
   *p++ = 'W';
   return put2(p, static_cast<uint32_t>(cal::iso_week(w)));
@@ -92,7 +104,7 @@ inline char* put_week_form(char* p, int w) {
 
 inline char* put_date_form(char* p, int d) {
   const cal::Ymd t = cal::d2ymd(d);
-  p = put4(p, static_cast<uint32_t>(t.y));
+  p = put_year4(p, t.y);
   *p++ = '-';
   p = put2(p, static_cast<uint32_t>(t.m));
   *p++ = '-';
