@@ -75,7 +75,10 @@ void compute_fields(Fields* f, char kind, int x, double h, unsigned needs) {
         f->quarter = (t.m - 1) / 3 + 1;
       }
       if (needs & kNeedWday) f->wday = cal::wday(x);
-      if (needs & kNeedYday) f->yday = cal::yday(x);
+      // Day of the year as cal::yday, but in unsigned arithmetic: an index
+      // far outside the valid range must not overflow.
+      if (needs & kNeedYday)
+        f->yday = static_cast<int>(static_cast<uint32_t>(x) - static_cast<uint32_t>(cal::jan1(cal::d2y(x))) + 1u);
       if (needs & kNeedIso) {
         // The ISO week-based year and week of a date are those of its week.
         const int w = cal::d2w(x);
