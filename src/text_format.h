@@ -27,7 +27,7 @@ struct Tod {
   int us;        // microseconds 0 ... 999999
 };
 
-// Values outside 0 ... 86400 have no specified digits; the clamp only keeps
+// Values outside 0 ... 86400 have no meaningful digits; the clamp only keeps
 // the conversion to an integer defined (NaN and negatives give 0).
 constexpr double kTodClamp = 1e15;
 
