@@ -105,12 +105,12 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(parse_tinterval, 2),
 
     // Default text forms
-    // CALLDEF(yqmwd2char, 2),
-    // CALLDEF(t2char, 4),
-    // CALLDEF(h2char, 1),
+    CALLDEF(yqmwd2char, 2),
+    CALLDEF(t2char, 4),
+    CALLDEF(h2char, 1),
 
     // Format-directed formatting
-    // CALLDEF(format, 7),
+    CALLDEF(format, 7),
 
     // Formatting of time differences and intervals
     CALLDEF(tdiff_yqmwd2char, 2),
