@@ -2,7 +2,9 @@
 invisible(loadNamespace("kalo"))
 K <- function(name, ...) .Call(name, ..., PACKAGE = "kalo")
 section <- function(title) cat("\n==", title, "==\n")
-as_date <- function(d) format(structure(as.double(d), class = "Date"))
+as_date <- function(d) K("yqmwd2char", d, "d")
+loc <- c(month.abb, month.name, c("Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"),
+         c("Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"), "AM", "PM")
 
 section("Dates split into their calendar fields")
 d <- c(launch = 19919L, leap = 19782L, y2k = 10957L, epoch = 0L, first = -719526L)
@@ -43,6 +45,19 @@ print(K("validate_hms", c(9L, 23L, 24L), c(30L, 59L, 0L), c(15.25, 59.9999996, 0
 cat("12:30:15.25 split:", K("h2hour", 45015.25), K("h2min", 45015.25), K("h2sec", 45015.25), "\n")
 cat("floor and ceiling to 15 minutes:", K("floor_h", c(3725.5, 3599), 900), "/", K("ceiling_h", c(3725.5, 3599), 900), "\n")
 cat("0.1 s rounded to the microsecond:", sprintf("%.17g", K("validate_t", 0.1)), "\n")
+
+section("Default text forms")
+cat("quarter, month, week:", K("yqmwd2char", 8098L, "q"), K("yqmwd2char", 24294L, "m"),
+    K("yqmwd2char", c(2822L, 2661L), "w"), "\n")
+print(K("h2char", c(a = 47109.25, b = 47109.5, c = 86400)))
+print(K("t2char", c(19919L, 19919L), c(47109.25, 3600), c(7200L, -16200L), NULL))
+print(K("t2char", 19919L, 47109, NULL, "CEST"))
+
+section("Format strings, with caller-supplied names")
+print(K("format", 18628L, NULL, NULL, NULL, "d", "%a %d %b %Y = %G-W%V-%u", loc))
+print(K("format", NULL, c(0, 43200, 47109.25), NULL, NULL, "h", "%I:%M:%OS3 %p", loc))
+print(K("format", 19919L, 47109.25, 19800L, "IST", "t", "%A %e %B %Y %H:%M:%OS1%z (%Z)", loc))
+print(K("format", 8098L, NULL, NULL, NULL, "q", "%Y Q%q", loc))
 
 section("Joining two daily series on their dates")
 a <- as.Date(c("2024-07-01", "2024-07-02", "2024-07-04")); va <- c(10, 11, 13)
