@@ -19,7 +19,7 @@ inline int narrow(int64_t r) { return cal::fits_int(r) ? static_cast<int>(r) : N
 template <class F>
 SEXP blocks(SEXP x, SEXP mult, F rule) {
   need_int(x, "x");
-  const int n = scalar_int(mult);
+  const int n = scalar_int_param(mult, "multiple");
   if (n == 1) return x;
   if (n == NA_INTEGER || n < 1) return na_like(x, INTSXP);
   return map_int_na(x, [n, rule](int v) { return rule(v, n); });
@@ -116,7 +116,8 @@ inline bool day_multiple(int n) { return n == 2 || n == 3 || n == 7 || n == 15 |
 
 extern "C" SEXP floor_d(SEXP x, SEXP mult) {
   need_int(x, "x");
-  if (scalar_int(mult) != 1 && !day_multiple(scalar_int(mult))) return na_like(x, INTSXP);
+  const int n = scalar_int_param(mult, "multiple");
+  if (n != 1 && !day_multiple(n)) return na_like(x, INTSXP);
   return blocks(x, mult, [](int v, int n) {
     const int64_t r = floor_day(v, n);
     return r < cal::kDateMin ? NA_INTEGER : narrow(r);
@@ -124,7 +125,8 @@ extern "C" SEXP floor_d(SEXP x, SEXP mult) {
 }
 extern "C" SEXP ceiling_d(SEXP x, SEXP mult) {
   need_int(x, "x");
-  if (scalar_int(mult) != 1 && !day_multiple(scalar_int(mult))) return na_like(x, INTSXP);
+  const int n = scalar_int_param(mult, "multiple");
+  if (n != 1 && !day_multiple(n)) return na_like(x, INTSXP);
   return blocks(x, mult, [](int v, int n) {
     const int64_t r = ceiling_day(v, n);
     return r > cal::kDateMax ? NA_INTEGER : narrow(r);

@@ -208,8 +208,7 @@ extern "C" SEXP intersect_tint(SEXP start1, SEXP end1, SEXP start2, SEXP end2) {
 
 // A missing or empty nomatch reads as NA.
 extern "C" SEXP match_tint(SEXP x, SEXP start, SEXP end, SEXP nomatch) {
-  if (nomatch != R_NilValue) need_int(nomatch, "nomatch");
-  const int nm = scalar_int(nomatch);
+  const int nm = scalar_int_param(nomatch, "nomatch");
   return Rf_isReal(x) ? match_tint_as<double>(x, start, end, nm) : match_tint_as<int>(x, start, end, nm);
 }
 

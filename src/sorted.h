@@ -97,21 +97,6 @@ inline SEXPTYPE value_type(SEXP x, SEXP y) {
   return TYPEOF(x) == LGLSXP && TYPEOF(y) != LGLSXP ? INTSXP : TYPEOF(x);
 }
 
-// An integer parameter (nomatch). NULL or an empty vector reads as NA. A
-// double is taken when it holds an int exactly (R writes 0 as a double) or is
-// NA; any other double or type is refused instead of read as NA.
-inline int scalar_int_param(SEXP x, const char* what) {
-  if (x == R_NilValue || is_int_like(x)) return scalar_int(x);
-  need_num(x, what);
-  if (XLENGTH(x) == 0) return NA_INTEGER;
-  const double v = REAL(x)[0];
-  if (ISNAN(v)) return NA_INTEGER;
-  // The range test comes before the cast, and -2^31 is NA_INTEGER itself.
-  if (!(v > INT_MIN && v <= INT_MAX) || v != static_cast<double>(static_cast<int>(v)))
-    Rf_error("'%s' must be a whole number in the integer range", what);
-  return static_cast<int>(v);
-}
-
 // Positions are reported to R as int: a vector whose positions are reported
 // must not be a long vector.
 inline void need_int_positions(SEXP x, const char* what) {

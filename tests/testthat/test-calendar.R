@@ -193,8 +193,11 @@ test_that("a multiple of 1 returns the argument itself; bad multiples give all N
   x <- structure(c(a = 3L, b = NA), class = "myclass", extra = "kept")
   for (r in c("floor_yqm", "ceiling_y", "ceiling_q", "ceiling_m", "floor_w", "ceiling_w", "floor_d", "ceiling_d")) {
     expect_identical(K(r, x, 1L), x, info = r)
-    for (bad in list(0L, -2L, NA_integer_, integer(0), NULL, "2"))
+    for (bad in list(0L, -2L, NA_integer_, integer(0), NULL, NA_real_, 0))
       expect_identical(K(r, c(a = 3L, b = 5L), bad), c(a = NA_integer_, b = NA_integer_), info = r)
+    # A whole double is the same multiple; anything else is an error.
+    expect_identical(K(r, c(a = 3L, b = 5L), 7), K(r, c(a = 3L, b = 5L), 7L), info = r)
+    for (bad in list(1.5, "2", list(2L))) expect_error(K(r, 1:2, bad), "multiple", info = r)
   }
   for (r in c("floor_d", "ceiling_d")) for (bad in c(4L, 5L, 14L, 31L, 60L))
     expect_identical(K(r, 1:3, bad), rep(NA_integer_, 3), info = paste(r, bad))

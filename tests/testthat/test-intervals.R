@@ -198,7 +198,8 @@ test_that("in_tint_ord agrees with a brute-force test on random sorted lists", {
 test_that("the interval routines reject mixed or wrong types cleanly", {
   expect_error(K("match_tint", 1, 1L, 2L, 0L), "double")
   expect_error(K("match_tint", 1L, 1, 2, 0L), "integer")
-  expect_error(K("match_tint", 1L, 1L, 2L, 0), "integer")
+  expect_identical(K("match_tint", 1L, 1L, 2L, 0), 1L)  # a whole double nomatch is that number
+  expect_error(K("match_tint", 1L, 1L, 2L, 0.5), "nomatch")
   expect_error(K("match_tint", "1", 1L, 2L, 0L), "integer")
   expect_error(K("in_tint_ord", 1, 1L, 2L), "double")
   expect_error(K("in_tint_ord", 1L, 1L, 2), "integer")
