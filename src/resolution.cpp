@@ -173,8 +173,8 @@ inline SEXP res_int(SEXP x, const Table& t, K key) {
 // Every step of the table divides 60, so only the key's remainder modulo 60
 // matters. For |x| < 2^51 that remainder is the one of the whole second n
 // nearest x: x lies within 5e-7 of n, x / 60 is off its exact value by at most
-// |x| * 2^-53 / 60, so the value rounded is within 0.25 of the whole number
-// n - 60 * floor(x / 60). The scan therefore reads n with integer arithmetic
+// |x| * 2^-53 / 60, so the value rounded is within 0.26 of the whole number
+// n - 60 * floor(m), m being the computed quotient. The scan therefore reads n with integer arithmetic
 // (no division, and no std::round, which R's default x86-64 flags turn into a
 // library call) and keys it as n + kSecondShift, a non-negative number with
 // n's remainder.
@@ -311,7 +311,7 @@ extern "C" SEXP res_d(SEXP x) {
     if ((days & ~kFirstOrHalf) == 0) {
       for (R_xlen_t j = k; j < end; ++j) {
         const int v = in[j];
-        if (v != kNa) days |= 1u << day_of_month(v);
+        if (v != kNa) days |= 1u << (day_of_month(v) & 31);  // 1 ... 31 for any int32
       }
     }
     if (!not_monday) {
