@@ -30,7 +30,8 @@ constexpr bool year_in(uint32_t y, uint32_t lo, uint32_t hi) { return y - lo <= 
 inline int quarter_number(uint32_t u, uint32_t lo, uint32_t hi) {
   const uint32_t y = u / 10u;
   const uint32_t q = u - 10u * y;
-  const bool ok = year_in(y, lo, hi) & (q - 1u < 4u);
+  const bool year_ok = year_in(y, lo, hi);
+  const bool ok = year_ok & (q - 1u < 4u);
   return ok ? static_cast<int>(4u * y + q - 1u) : kNa;
 }
 
@@ -38,7 +39,8 @@ inline int quarter_number(uint32_t u, uint32_t lo, uint32_t hi) {
 inline int month_number(uint32_t u, uint32_t lo, uint32_t hi) {
   const uint32_t y = u / 100u;
   const uint32_t m = u - 100u * y;
-  const bool ok = year_in(y, lo, hi) & (m - 1u < 12u);
+  const bool year_ok = year_in(y, lo, hi);
+  const bool ok = year_ok & (m - 1u < 12u);
   return ok ? static_cast<int>(12u * y + m - 1u) : kNa;
 }
 
@@ -53,8 +55,9 @@ inline int date_number(uint32_t u, uint32_t lo, uint32_t hi) {
   const uint32_t d = md - 100u * m;
   const int yi = static_cast<int>(y);  // y <= 429496: fits
   const int mi = static_cast<int>(m);
-  const bool ok = year_in(y, lo, hi) & (m - 1u < 12u) &
-                  (d - 1u < static_cast<uint32_t>(cal::month_length(yi, mi)));
+  const bool year_ok = year_in(y, lo, hi);
+  const bool day_ok = d - 1u < static_cast<uint32_t>(cal::month_length(yi, mi));
+  const bool ok = year_ok & (m - 1u < 12u) & day_ok;
   const int r = cal::ymd2d(yi, mi, static_cast<int>(d));
   return ok ? r : kNa;
 }

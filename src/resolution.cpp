@@ -59,8 +59,10 @@ constexpr Step kYearSteps[] = {make_step(1),   make_step(2),   make_step(5),   m
                                make_step(20),  make_step(25),  make_step(50),  make_step(100),
                                make_step(200), make_step(250), make_step(500), make_step(1000)};
 constexpr Step kQuarterSteps[] = {make_step(1), make_step(2), make_step(4)};
-constexpr Step kMonthSteps[] = {make_step(1), make_step(2), make_step(3), make_step(4), make_step(6), make_step(12)};
-constexpr Step kWeekSteps[] = {make_step(1), make_step(2), make_step(4), make_step(13), make_step(26), make_step(52)};
+constexpr Step kMonthSteps[] = {make_step(1), make_step(2), make_step(3),
+                                make_step(4), make_step(6), make_step(12)};
+constexpr Step kWeekSteps[] = {make_step(1),  make_step(2),  make_step(4),
+                               make_step(13), make_step(26), make_step(52)};
 // Seconds within the minute and minutes (of the hour).
 constexpr Step kSixtySteps[] = {make_step(1),  make_step(2),  make_step(3),  make_step(4),
                                 make_step(5),  make_step(6),  make_step(10), make_step(12),
@@ -89,6 +91,32 @@ constexpr Table kWeek = table(kWeekSteps);
 constexpr Table kSixty = table(kSixtySteps);
 constexpr Table kHour = table(kHourSteps);
 constexpr Table kMicro = table(kMicroSteps);
+
+// The divisibility test agrees with the remainder for every step of a table,
+// on small keys, around multiples of the step and at the top of the range.
+constexpr bool divides_as_remainder(const Table& t) {
+  for (int i = 0; i < t.n; ++i) {
+    const Step& s = t.step[i];
+    const uint64_t v = static_cast<uint64_t>(s.value);
+    for (uint64_t n = 0; n <= 240; ++n) {
+      if (divides(s, n) != (n % v == 0)) return false;
+    }
+    const uint64_t multiples[] = {1, 2, 3, 1000003, UINT64_MAX / v};
+    for (uint64_t k : multiples) {
+      for (uint64_t n = k * v - 1; n != k * v + 2; ++n) {
+        if (divides(s, n) != (n % v == 0)) return false;
+      }
+    }
+    for (uint64_t n = UINT64_MAX; n != UINT64_MAX - 64; --n) {
+      if (divides(s, n) != (n % v == 0)) return false;
+    }
+  }
+  return true;
+}
+static_assert(divides_as_remainder(kYear) && divides_as_remainder(kQuarter) && divides_as_remainder(kMonth) &&
+                  divides_as_remainder(kWeek) && divides_as_remainder(kSixty) && divides_as_remainder(kHour) &&
+                  divides_as_remainder(kMicro),
+              "the multiplicative divisibility test");
 
 // ---- the search ----------------------------------------------------------------
 // Index of the largest step at or below index i that divides both a and b.
@@ -278,7 +306,9 @@ struct CycleDays {
 };
 constexpr CycleDays cycle_days() {
   CycleDays t{};
-  for (uint32_t k = 0; k < kCycleDays; ++k) t.day[k] = static_cast<unsigned char>(cal::d2ymd(kCycleStart + static_cast<int>(k)).d);
+  for (uint32_t k = 0; k < kCycleDays; ++k) {
+    t.day[k] = static_cast<unsigned char>(cal::d2ymd(kCycleStart + static_cast<int>(k)).d);
+  }
   return t;
 }
 constexpr CycleDays kCycle = cycle_days();
