@@ -2,9 +2,9 @@
 # operations on the same 1e7-element vectors, measured in the same run.
 #   make install && R_LIBS=.lib Rscript bench/numeric.R
 # Targets: num2d and d2num at most 2 times `x + 1L`; res_d and res_s at most 2
-# times `sum(x)`. Timings are the median of bench::mark when the bench package
-# is installed, else the minimum CPU time over repetitions; on a busy machine
-# run it more than once.
+# times `sum(x)`. Timings come from bench::mark when the bench package is
+# installed, else from system.time over repetitions; both the minimum and the
+# median ratios are printed.
 suppressPackageStartupMessages(library(kalo))
 K <- function(n, ...) .Call(n, ..., PACKAGE = "kalo")
 
@@ -31,22 +31,28 @@ cases <- list(
   list("res_s (every 15 s)", quote(sum(secs)), quote(K("res_s", secs)))
 )
 
+# Each timer gives c(baseline, routine) as c(min, median) pairs in ms. On a
+# busy machine the minimum is the steadier figure.
 timer <- if (requireNamespace("bench", quietly = TRUE)) {
   function(base, expr) {
-    b <- bench::mark(base = eval(base), routine = eval(expr), iterations = 15,
+    b <- bench::mark(base = eval(base), routine = eval(expr), iterations = 25,
                      check = FALSE, filter_gc = FALSE)
-    as.numeric(b$median) * 1000
+    1000 * c(as.numeric(b$min), as.numeric(b$median))[c(1, 3, 2, 4)]
   }
 } else {
   function(base, expr) {
-    one <- function(e) min(replicate(9, system.time(eval(e))[["elapsed"]])) * 1000
+    one <- function(e) {
+      t <- replicate(15, system.time(eval(e))[["elapsed"]])
+      1000 * c(min(t), stats::median(t))
+    }
     c(one(base), one(expr))
   }
 }
 
 res <- do.call(rbind, lapply(cases, function(cs) {
   t <- timer(cs[[2]], cs[[3]])
-  data.frame(routine = cs[[1]], baseline = deparse(cs[[2]]), base_ms = round(t[1], 1),
-             routine_ms = round(t[2], 1), ratio = round(t[2] / t[1], 2))
+  data.frame(routine = cs[[1]], baseline = deparse(cs[[2]]),
+             base_min_ms = round(t[1], 1), routine_min_ms = round(t[3], 1),
+             ratio_min = round(t[3] / t[1], 2), ratio_median = round(t[4] / t[2], 2))
 }))
 print(res, row.names = FALSE)

@@ -46,8 +46,9 @@ inline int month_number(uint32_t u, uint32_t lo, uint32_t hi) {
 
 // yyyymmdd -> date index, NA unless the year lies in [lo, hi] and mm-dd is a
 // day of that year. The date index is computed whatever the checks say (the
-// calendar core is defined for every argument) and then selected, which keeps
-// the loop free of data-dependent branches.
+// calendar core is defined for every argument) and then selected. Days 1 ...
+// 28 exist in every month, so the month length (with its leap-year test) is
+// looked up only for the other days: one branch, rarely taken.
 inline int date_number(uint32_t u, uint32_t lo, uint32_t hi) {
   const uint32_t y = u / 10000u;
   const uint32_t md = u - 10000u * y;
@@ -56,7 +57,7 @@ inline int date_number(uint32_t u, uint32_t lo, uint32_t hi) {
   const int yi = static_cast<int>(y);  // y <= 429496: fits
   const int mi = static_cast<int>(m);
   const bool year_ok = year_in(y, lo, hi);
-  const bool day_ok = d - 1u < static_cast<uint32_t>(cal::month_length(yi, mi));
+  const bool day_ok = d - 1u < 28u || d - 1u < static_cast<uint32_t>(cal::month_length(yi, mi));
   const bool ok = year_ok & (m - 1u < 12u) & day_ok;
   const int r = cal::ymd2d(yi, mi, static_cast<int>(d));
   return ok ? r : kNa;

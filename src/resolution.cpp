@@ -316,9 +316,12 @@ static_assert(kCycleSpan == 50 * kCycleDays - 1, "fifty cycles less 2100-02-29")
 static_assert(kCycle.day[kCycleDays - 1] == 29 && kCycle.day[(kCycleSpan - 1) % kCycleDays] == 28,
               "a cycle ends on 29 February, the window on 28 February");
 
-inline int day_of_month(int v) {
+// Bit d for a date on the d-th day of its month; 0 for NA, which lies far
+// outside the window. cal::d2ymd gives a day 1 ... 31 for any int32.
+inline uint32_t day_bit(int v) {
   const uint32_t u = static_cast<uint32_t>(v) - static_cast<uint32_t>(kCycleStart);
-  return u < kCycleSpan ? kCycle.day[u % kCycleDays] : cal::d2ymd(v).d;
+  if (u < kCycleSpan) return 1u << kCycle.day[u % kCycleDays];
+  return v == kNa ? 0u : 1u << (cal::d2ymd(v).d & 31);
 }
 
 constexpr R_xlen_t kDayBlock = 1024;
@@ -339,10 +342,7 @@ extern "C" SEXP res_d(SEXP x) {
   for (R_xlen_t k = 0; k < n; k += kDayBlock) {
     const R_xlen_t end = n - k > kDayBlock ? k + kDayBlock : n;
     if ((days & ~kFirstOrHalf) == 0) {
-      for (R_xlen_t j = k; j < end; ++j) {
-        const int v = in[j];
-        if (v != kNa) days |= 1u << (day_of_month(v) & 31);  // 1 ... 31 for any int32
-      }
+      for (R_xlen_t j = k; j < end; ++j) days |= day_bit(in[j]);
     }
     if (!not_monday) {
       for (R_xlen_t j = k; j < end; ++j) not_monday |= (in[j] != kNa) & (cal::wday(in[j]) != 1);
