@@ -7,7 +7,7 @@
 using namespace kalo;
 
 extern "C" SEXP validate_d(SEXP x) {
-  return map_int(x, [](int v) { return cal::in_range(v, cal::kDateMin, cal::kDateMax) ? v : NA_INTEGER; });
+  return map_int(x, [](int v) { return cal::in_range(v, cal::kDateMin, cal::kDateMax) ? v : kNaInt; });
 }
 extern "C" SEXP d2y(SEXP x) {
   return map_int_na(x, [](int v) { return cal::d2y(v); });
@@ -64,13 +64,13 @@ extern "C" SEXP days_in_quarter(SEXP x) {
 extern "C" SEXP d2jdn(SEXP x) {
   return map_int_na(x, [](int v) {
     const int64_t r = static_cast<int64_t>(v) + cal::kJdnOffset;
-    return cal::fits_int(r) ? static_cast<int>(r) : NA_INTEGER;
+    return cal::fits_int(r) ? static_cast<int>(r) : kNaInt;
   });
 }
 extern "C" SEXP jdn2d(SEXP x) {
   return map_int_na(x, [](int v) {
     const int64_t r = static_cast<int64_t>(v) - cal::kJdnOffset;
-    return cal::fits_int(r) ? static_cast<int>(r) : NA_INTEGER;
+    return cal::fits_int(r) ? static_cast<int>(r) : kNaInt;
   });
 }
 
@@ -90,6 +90,6 @@ static inline int easter_sunday(int y) {
 }
 extern "C" SEXP easter(SEXP x) {
   return map_int(x, [](int v) {
-    return cal::in_range(v, cal::kYearMin, cal::kYearMax) ? easter_sunday(v) : NA_INTEGER;
+    return cal::in_range(v, cal::kYearMin, cal::kYearMax) ? easter_sunday(v) : kNaInt;
   });
 }

@@ -12,7 +12,7 @@ using namespace kalo;
 
 namespace {
 
-inline int narrow(int64_t r) { return cal::fits_int(r) ? static_cast<int>(r) : NA_INTEGER; }
+inline int narrow(int64_t r) { return cal::fits_int(r) ? static_cast<int>(r) : kNaInt; }
 
 // Common frame: reads the multiple, answers n == 1 and bad multiples, and
 // maps the rule over the non-NA elements otherwise.
@@ -21,7 +21,7 @@ SEXP blocks(SEXP x, SEXP mult, F rule) {
   need_int(x, "x");
   const int n = scalar_int_param(mult, "multiple");
   if (n == 1) return x;
-  if (n == NA_INTEGER || n < 1) return na_like(x, INTSXP);
+  if (n == kNaInt || n < 1) return na_like(x, INTSXP);
   return map_int_na(x, [n, rule](int v) { return rule(v, n); });
 }
 
@@ -29,7 +29,7 @@ SEXP blocks(SEXP x, SEXP mult, F rule) {
 inline int ceil_to(int v, int n, int hi) {
   const int64_t f = cal::floor_div(v, n) * n;
   const int64_t r = f == v ? f : f + n;
-  return r > hi ? NA_INTEGER : narrow(r);
+  return r > hi ? kNaInt : narrow(r);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ extern "C" SEXP ceiling_w(SEXP x, SEXP mult) {
       const int64_t o = static_cast<int64_t>(n) * (k0 / n + 1);
       r = static_cast<int64_t>(v) + (o != 52 ? o : cal::iso_weeks(y)) - k0;
     }
-    return r > cal::kWeekMax ? NA_INTEGER : narrow(r);
+    return r > cal::kWeekMax ? kNaInt : narrow(r);
   });
 }
 
@@ -120,7 +120,7 @@ extern "C" SEXP floor_d(SEXP x, SEXP mult) {
   if (n != 1 && !day_multiple(n)) return na_like(x, INTSXP);
   return blocks(x, mult, [](int v, int n) {
     const int64_t r = floor_day(v, n);
-    return r < cal::kDateMin ? NA_INTEGER : narrow(r);
+    return r < cal::kDateMin ? kNaInt : narrow(r);
   });
 }
 extern "C" SEXP ceiling_d(SEXP x, SEXP mult) {
@@ -129,6 +129,6 @@ extern "C" SEXP ceiling_d(SEXP x, SEXP mult) {
   if (n != 1 && !day_multiple(n)) return na_like(x, INTSXP);
   return blocks(x, mult, [](int v, int n) {
     const int64_t r = ceiling_day(v, n);
-    return r > cal::kDateMax ? NA_INTEGER : narrow(r);
+    return r > cal::kDateMax ? kNaInt : narrow(r);
   });
 }

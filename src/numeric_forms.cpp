@@ -14,10 +14,6 @@ using namespace kalo;
 
 namespace {
 
-// R's NA_INTEGER is INT_MIN; NA_INTEGER itself is a global variable, which
-// the compiler must reload after every store to an int array. The hot loops
-// use this constant instead.
-constexpr int kNa = INT32_MIN;
 
 // Year window of the recognition rules: only numbers whose year lies here are
 // taken as calendar numbers, so that ordinary counts are not mistaken for them.
@@ -32,7 +28,7 @@ inline int quarter_number(uint32_t u, uint32_t lo, uint32_t hi) {
   const uint32_t q = u - 10u * y;
   const bool year_ok = year_in(y, lo, hi);
   const bool ok = year_ok & (q - 1u < 4u);
-  return ok ? static_cast<int>(4u * y + q - 1u) : kNa;
+  return ok ? static_cast<int>(4u * y + q - 1u) : kNaInt;
 }
 
 // yyyymm -> month index, NA unless the year lies in [lo, hi] and mm in 1 ... 12.
@@ -41,7 +37,7 @@ inline int month_number(uint32_t u, uint32_t lo, uint32_t hi) {
   const uint32_t m = u - 100u * y;
   const bool year_ok = year_in(y, lo, hi);
   const bool ok = year_ok & (m - 1u < 12u);
-  return ok ? static_cast<int>(12u * y + m - 1u) : kNa;
+  return ok ? static_cast<int>(12u * y + m - 1u) : kNaInt;
 }
 
 // yyyymmdd -> date index, NA unless the year lies in [lo, hi] and mm-dd is a
@@ -60,7 +56,7 @@ inline int date_number(uint32_t u, uint32_t lo, uint32_t hi) {
   const bool day_ok = d - 1u < 28u || d - 1u < static_cast<uint32_t>(cal::month_length(yi, mi));
   const bool ok = year_ok & (m - 1u < 12u) & day_ok;
   const int r = cal::ymd2d(yi, mi, static_cast<int>(d));
-  return ok ? r : kNa;
+  return ok ? r : kNaInt;
 }
 
 // yyyyww -> week index, NA unless the ISO year lies in 0 ... 9999 and ww is
@@ -68,14 +64,14 @@ inline int date_number(uint32_t u, uint32_t lo, uint32_t hi) {
 inline int week_number(uint32_t u) {
   const uint32_t y = u / 100u;
   const uint32_t w = u - 100u * y;
-  if (!year_in(y, cal::kYearMin, cal::kYearMax)) return kNa;
+  if (!year_in(y, cal::kYearMin, cal::kYearMax)) return kNaInt;
   const int yi = static_cast<int>(y);
-  return w - 1u < static_cast<uint32_t>(cal::iso_weeks(yi)) ? cal::yw2w(yi, static_cast<int>(w)) : kNa;
+  return w - 1u < static_cast<uint32_t>(cal::iso_weeks(yi)) ? cal::yw2w(yi, static_cast<int>(w)) : kNaInt;
 }
 
 // The reverse conversions write numbers in 64 bits and give NA for indices so
 // far out of range that their number does not fit an int32.
-inline int narrow(int64_t r) { return cal::fits_int(r) ? static_cast<int>(r) : kNa; }
+inline int narrow(int64_t r) { return cal::fits_int(r) ? static_cast<int>(r) : kNaInt; }
 
 // The reverse conversions carry no names: a calendar number is a value to be
 // exchanged, not an element of the indexed vector.
@@ -98,7 +94,7 @@ inline int recognise(int kind, int v) {
   const uint32_t u = static_cast<uint32_t>(v);
   switch (kind) {
     case 0:
-      return year_in(u, kAutoYearLo, kAutoYearHi) ? v : kNa;
+      return year_in(u, kAutoYearLo, kAutoYearHi) ? v : kNaInt;
     case 1:
       return quarter_number(u, kAutoYearLo, kAutoYearHi);
     case 2:
@@ -138,7 +134,7 @@ extern "C" SEXP d2num(SEXP x) {
   return bare(map_int(x, [](int v) {
     const cal::Ymd t = cal::d2ymd(v);
     const int r = narrow(int64_t{t.y} * 10000 + t.m * 100 + t.d);
-    return v == kNa ? kNa : r;
+    return v == kNaInt ? kNaInt : r;
   }));
 }
 
@@ -154,20 +150,20 @@ extern "C" SEXP autoparse_num(SEXP x) {
   int kind = -1;
   for (R_xlen_t i = 0; i < n; ++i) {
     const int v = in[i];
-    if (v == kNa) {
-      o[i] = kNa;
+    if (v == kNaInt) {
+      o[i] = kNaInt;
       continue;
     }
-    int r = kNa;
+    int r = kNaInt;
     if (kind >= 0) {
       r = recognise(kind, v);
     } else {
-      for (int k = 0; k < kKinds && r == kNa; ++k) {
+      for (int k = 0; k < kKinds && r == kNaInt; ++k) {
         r = recognise(k, v);
         kind = k;
       }
     }
-    if (r == kNa) {
+    if (r == kNaInt) {
       UNPROTECT(1);
       return R_NilValue;
     }

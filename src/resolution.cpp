@@ -165,9 +165,6 @@ inline Walk walk(const Table& t, R_xlen_t n, F read) {
 // A key that ends a walk at once with the answer 1.
 constexpr int64_t kStopKey = INT64_MIN;
 
-// R's NA_INTEGER is INT_MIN; NA_INTEGER itself is a global variable, which
-// the compiler must reload after every store, so the scans use this constant.
-constexpr int kNa = INT32_MIN;
 
 // Divisibility depends only on the magnitude of a key.
 constexpr uint64_t magnitude(int64_t k) { return k < 0 ? 0 - static_cast<uint64_t>(k) : static_cast<uint64_t>(k); }
@@ -183,7 +180,7 @@ inline SEXP res_int(SEXP x, const Table& t, K key) {
   const int* in = INTEGER_RO(x);
   const Walk w = walk(t, n, [in, key](R_xlen_t k, uint64_t& out) {
     const int v = in[k];
-    if (v == kNa) return Read::skip;
+    if (v == kNaInt) return Read::skip;
     const int64_t kv = key(v);
     if (kv == kStopKey) return Read::stop;
     out = magnitude(kv);
@@ -321,7 +318,7 @@ static_assert(kCycle.day[kCycleDays - 1] == 29 && kCycle.day[(kCycleSpan - 1) % 
 inline uint32_t day_bit(int v) {
   const uint32_t u = static_cast<uint32_t>(v) - static_cast<uint32_t>(kCycleStart);
   if (u < kCycleSpan) return 1u << kCycle.day[u % kCycleDays];
-  return v == kNa ? 0u : 1u << (cal::d2ymd(v).d & 31);
+  return v == kNaInt ? 0u : 1u << (cal::d2ymd(v).d & 31);
 }
 
 constexpr R_xlen_t kDayBlock = 1024;
@@ -345,7 +342,7 @@ extern "C" SEXP res_d(SEXP x) {
       for (R_xlen_t j = k; j < end; ++j) days |= day_bit(in[j]);
     }
     if (!not_monday) {
-      for (R_xlen_t j = k; j < end; ++j) not_monday |= (in[j] != kNa) & (cal::wday(in[j]) != 1);
+      for (R_xlen_t j = k; j < end; ++j) not_monday |= (in[j] != kNaInt) & (cal::wday(in[j]) != 1);
     }
     if ((days & ~kFirstOrHalf) != 0 && not_monday) return Rf_ScalarInteger(1);
   }

@@ -17,6 +17,11 @@
 
 namespace kalo {
 
+// R's NA_INTEGER is INT_MIN, but NA_INTEGER itself names a global variable
+// that the compiler must reload after every store to an int array; hot loops
+// use this constant instead.
+constexpr int kNaInt = INT32_MIN;
+
 // ---- argument types ----------------------------------------------------------
 // Integer data may arrive as an integer or a logical vector (same storage);
 // anything else where an integer vector is expected is a clean R error, raised
@@ -153,7 +158,7 @@ template <class F> inline SEXP map_dbl_int(SEXP x, F f) { return map<REALSXP, IN
 
 // Integer rule with the NA test done once here: f sees only non-NA values.
 template <class F> inline SEXP map_int_na(SEXP x, F f) {
-  return map<INTSXP, INTSXP>(x, [f](int v) { return v == NA_INTEGER ? NA_INTEGER : f(v); });
+  return map<INTSXP, INTSXP>(x, [f](int v) { return v == kNaInt ? kNaInt : f(v); });
 }
 
 // ---- recycling kernel ------------------------------------------------------------

@@ -9,17 +9,17 @@ using namespace kalo;
 // without overflow (in 64 bits) and give NA where the result leaves int32.
 static inline int mul_or_na(int v, int k) {
   const int64_t r = static_cast<int64_t>(v) * k;
-  return cal::fits_int(r) ? static_cast<int>(r) : NA_INTEGER;
+  return cal::fits_int(r) ? static_cast<int>(r) : kNaInt;
 }
 
 extern "C" SEXP validate_y(SEXP x) {
-  return map_int(x, [](int v) { return cal::in_range(v, cal::kYearMin, cal::kYearMax) ? v : NA_INTEGER; });
+  return map_int(x, [](int v) { return cal::in_range(v, cal::kYearMin, cal::kYearMax) ? v : kNaInt; });
 }
 extern "C" SEXP validate_q(SEXP x) {
-  return map_int(x, [](int v) { return cal::in_range(v, cal::kQuarterMin, cal::kQuarterMax) ? v : NA_INTEGER; });
+  return map_int(x, [](int v) { return cal::in_range(v, cal::kQuarterMin, cal::kQuarterMax) ? v : kNaInt; });
 }
 extern "C" SEXP validate_m(SEXP x) {
-  return map_int(x, [](int v) { return cal::in_range(v, cal::kMonthMin, cal::kMonthMax) ? v : NA_INTEGER; });
+  return map_int(x, [](int v) { return cal::in_range(v, cal::kMonthMin, cal::kMonthMax) ? v : kNaInt; });
 }
 extern "C" SEXP is_leap_year(SEXP x) {
   return map_int_lgl(x, [](int v) {

@@ -59,6 +59,27 @@ print(K("format", NULL, c(0, 43200, 47109.25), NULL, NULL, "h", "%I:%M:%OS3 %p",
 print(K("format", 19919L, 47109.25, 19800L, "IST", "t", "%A %e %B %Y %H:%M:%OS1%z (%Z)", loc))
 print(K("format", 8098L, NULL, NULL, NULL, "q", "%Y Q%q", loc))
 
+section("Numeric forms: calendar numbers to indices and back")
+n <- c(launch = 20240715L, leap = 20240229L, none = 20230229L)
+d <- K("num2d", n)
+print(data.frame(number = n, date_index = d, date = as_date(d), back = K("d2num", d)))
+cat("202407 as a month:", K("num2m", 202407L), " 20243 as a quarter:", K("num2q", 20243L),
+    " 202453 as a week:", K("num2w", 202453L), "(2024 has 52 weeks)\n")
+for (v in list(c(20240715L, 20241231L), c(202407L, 202408L), c(2024L, 2025L), c(2024L, 202407L))) {
+  r <- K("autoparse_num", v)
+  cat(sprintf("%-22s -> %s\n", paste(v, collapse = ", "),
+      if (is.null(r)) "NULL (not one kind)" else paste0('"', r[[2]], '": ', paste(r[[1]], collapse = ", "))))
+}
+
+section("Resolution of index vectors")
+starts <- K("num2d", c(20240101L, 20240201L, 20240301L)); t <- 1721001600 + 900 * 0:5
+cat("quarterly (Q1s):", K("res_q", c(8096L, 8100L)), " month starts:", K("res_d", starts),
+    " 1st and 16th:", K("res_d", c(starts, starts + 15L)), "\n")
+cat("every 15 min: res_min =", K("res_min", t), " res_s =", K("res_s", t), " unit:", K("tunit", t - t[1]), "\n")
+cat("decades:", K("res_y", c(1990L, 2000L, 2020L)), " tenths of a second:", K("res_subs", c(0.1, 0.3)),
+    " res_s:", K("res_s", c(0.1, 0.3)), "\n")
+cat("range:", K("range", c(3L, NA, 1L), TRUE), " date limits:", K("tlimits", "d"), "\n")
+
 section("Joining two daily series on their dates")
 a <- as.Date(c("2024-07-01", "2024-07-02", "2024-07-04")); va <- c(10, 11, 13)
 b <- as.Date(c("2024-07-02", "2024-07-03", "2024-07-04")); vb <- c(200, 300, 400)
