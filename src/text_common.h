@@ -29,9 +29,9 @@ constexpr bool is_directive(char c) {
 }
 
 // ---- character classes ---------------------------------------------------------
-constexpr bool is_digit(char c) { return static_cast<unsigned char>(c) - '0' < 10u; }
-constexpr bool is_upper(char c) { return static_cast<unsigned char>(c) - 'A' < 26u; }
-constexpr bool is_lower(char c) { return static_cast<unsigned char>(c) - 'a' < 26u; }
+constexpr bool is_digit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10u; }
+constexpr bool is_upper(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - 'A') < 26u; }
+constexpr bool is_lower(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - 'a') < 26u; }
 constexpr bool is_alpha(char c) { return is_upper(c) || is_lower(c); }
 constexpr bool is_high(char c) { return static_cast<unsigned char>(c) >= 128u; }
 // Letters of names: ASCII letters and bytes of 128 and above (multi-byte
