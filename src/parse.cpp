@@ -12,6 +12,18 @@ using text::Text;
 
 namespace {
 
+// Asks the processor to load a string's header and first bytes (a hint; no
+// effect where the compiler has no prefetch).
+constexpr R_xlen_t kPrefetch = 16;
+inline void prefetch_string(SEXP s) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(s);
+  __builtin_prefetch(reinterpret_cast<const char*>(s) + 64);
+#else
+  (void)s;
+#endif
+}
+
 inline Text text_of(SEXP s) {
   if (s == NA_STRING) return Text{nullptr, 0};
   return Text{R_CHAR(s), static_cast<size_t>(LENGTH(s))};
@@ -91,6 +103,9 @@ SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_nam
   bool attempted = false;
   bool failed = false;
   for (R_xlen_t i = 0; i < n; ++i) {
+    // The strings of a long vector lie scattered in memory and reading them
+    // costs more than parsing them: fetch a few elements ahead.
+    if (i + kPrefetch < n) prefetch_string(xs[i + kPrefetch]);
     const Text t = text_of(xs[i]);
     // NA, empty, blank and "NA" texts stay NA without counting as attempted.
     if (t.p == nullptr || text::is_missing_text(t.p, t.n)) continue;
