@@ -15,6 +15,8 @@ namespace {
 // Asks the processor to load a string's header and first bytes (a hint; no
 // effect where the compiler has no prefetch).
 constexpr R_xlen_t kPrefetch = 16;
+// Bound of the parser's work buffer; formats longer in total are an R error.
+constexpr size_t kMaxBytes = static_cast<size_t>(1) << 40;
 inline void prefetch_string(SEXP s) {
 #if defined(__GNUC__) || defined(__clang__)
   __builtin_prefetch(s);
@@ -85,16 +87,40 @@ SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_nam
   for (int k = 0; k < text::kLocaleNames; ++k)
     setup.names[k] = k < n_names ? text_of(ns[k]) : Text{nullptr, 0};
 
-  // One plain buffer for the formats (or orders) and the zone names, taken
-  // after the last R allocation before the loop and freed right after it.
+  // One plain buffer, taken after the last R allocation before the loop and
+  // freed right after it, holds the zone names, then the orders (as texts)
+  // or the formats (compiled into steps).
   const size_t n_pat = static_cast<size_t>(XLENGTH(patterns));
   size_t n_zones = zs == nullptr ? 0 : static_cast<size_t>(XLENGTH(zones));
   if (n_zones > text::kZoneNamesMax) n_zones = text::kZoneNamesMax;
-  Text* buf = n_pat + n_zones > 0 ? static_cast<Text*>(R_chk_calloc(n_pat + n_zones, sizeof(Text))) : nullptr;
-  for (size_t k = 0; k < n_pat; ++k) buf[k] = text_of(ps[k]);
-  for (size_t k = 0; k < n_zones; ++k) buf[n_pat + k] = text_of(zs[k]);
-  setup.zones = buf == nullptr ? nullptr : buf + n_pat;
+  size_t n_steps = 0;
+  if (!kOrders) {
+    for (size_t k = 0; k < n_pat; ++k) {
+      const size_t need = text::steps_needed(text_of(ps[k]));
+      if (need > kMaxBytes / sizeof(text::Step) - n_steps) Rf_error("'formats' are too long");
+      n_steps += need;
+    }
+  }
+  const size_t pat_bytes = n_pat * (kOrders ? sizeof(Text) : sizeof(text::Format));
+  const size_t zone_bytes = n_zones * sizeof(Text);
+  const size_t bytes = zone_bytes + pat_bytes + n_steps * sizeof(text::Step);
+  char* buf = bytes > 0 ? static_cast<char*>(R_chk_calloc(bytes, 1)) : nullptr;
+  Text* zone_texts = reinterpret_cast<Text*>(buf);
+  for (size_t k = 0; k < n_zones; ++k) zone_texts[k] = text_of(zs[k]);
+  setup.zones = zone_texts;
   setup.n_zones = n_zones;
+  Text* orders = reinterpret_cast<Text*>(buf + zone_bytes);
+  text::Format* formats = reinterpret_cast<text::Format*>(buf + zone_bytes);
+  if (kOrders) {
+    for (size_t k = 0; k < n_pat; ++k) orders[k] = text_of(ps[k]);
+  } else {
+    text::Step* steps = reinterpret_cast<text::Step*>(buf + zone_bytes + pat_bytes);
+    for (size_t k = 0; k < n_pat; ++k) {
+      const Text f = text_of(ps[k]);
+      formats[k] = text::compile_format(f, steps);
+      steps += text::steps_needed(f);
+    }
+  }
 
   int* o_index = v_index == R_NilValue ? nullptr : INTEGER(v_index);
   double* o_tod = v_tod == R_NilValue ? nullptr : REAL(v_tod);
@@ -111,8 +137,8 @@ SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_nam
     if (t.p == nullptr || text::is_missing_text(t.p, t.n)) continue;
     attempted = true;
     text::ParseOut r;
-    const bool ok = kOrders ? text::parse_by_orders(t, buf, n_pat, setup, &r)
-                            : text::parse_by_formats(t, buf, n_pat, setup, &r);
+    const bool ok = kOrders ? text::parse_by_orders(t, orders, n_pat, setup, &r)
+                            : text::parse_by_formats(t, formats, n_pat, setup, &r);
     if (ok) {
       if (o_index) o_index[i] = r.index;
       if (o_tod) o_tod[i] = r.tod;

@@ -1,9 +1,8 @@
 // The reader side of the text engine. Both entry points share the field
 // readers, the fields of one attempt with their marks, and the rules that turn
 // the fields into results; they differ only in how fields are found in the
-// text (format directives and literal characters, or order letters and
-// separator skips) and in whether invalid values end the element or only the
-// attempt.
+// text (format steps, or order letters and separator skips) and in whether
+// invalid values end the element or only the attempt.
 #include "text_parse.h"
 
 #include <cmath>
@@ -16,26 +15,30 @@ namespace text {
 namespace {
 
 // ---- fields of one attempt ---------------------------------------------------
-// Marks say which fields the attempt has read; the combination rules look at
-// marks, never at values, to decide what an element is.
-enum Mark : unsigned {
-  kMkYear = 1u << 0,
-  kMkIsoYear = 1u << 1,
-  kMkQuarter = 1u << 2,
-  kMkMonth = 1u << 3,
-  kMkDay = 1u << 4,
-  kMkYday = 1u << 5,
-  kMkWeek = 1u << 6,
-  kMkWday = 1u << 7,
-  kMkHour = 1u << 8,
-  kMkHour12 = 1u << 9,
-  kMkMeridiem = 1u << 10,
-  kMkMinute = 1u << 11,
-  kMkSecond = 1u << 12,
-  kMkZoneName = 1u << 13,  // "Z" or a zone abbreviation: the value is the code
-  kMkZoneH = 1u << 14,     // signed hours
-  kMkZoneHM = 1u << 15,    // signed hhmm as a decimal number
+// Integer fields by slot. Each slot has a mark bit of the same number; marks
+// say which fields the attempt has read, and the combination rules look at
+// marks, never at values, to decide what an element is. The slots from
+// kNumSlots on are marks without an integer value of their own.
+enum Slot : uint8_t {
+  kYear,
+  kIsoYear,
+  kQuarter,
+  kMonth,
+  kDay,
+  kYday,
+  kWeek,
+  kWday,
+  kHour,
+  kHour12,
+  kMinute,
+  kMeridiem,  // 0 none, kAnte, kPost
+  kNumSlots,
+  kSecond = kNumSlots,  // value in Fields::second
+  kZoneName,            // "Z" or a zone abbreviation: Fields::zone is the code
+  kZoneH,               // Fields::zone is signed hours
+  kZoneHM,              // Fields::zone is signed hhmm as a decimal number
 };
+constexpr unsigned bit(unsigned slot) { return 1u << slot; }
 
 constexpr int kAnte = 1;
 constexpr int kPost = 2;
@@ -43,23 +46,16 @@ constexpr int kPost = 2;
 // Every attempt (one format, one order) starts from zero values and no marks,
 // so an element's result depends only on what its successful attempt read.
 struct Fields {
-  int year;
-  int iso_year;
-  int quarter;
-  int month;
-  int mday;
-  int yday;
-  int week;
-  int wday;
-  int hour;
-  int hour12;
-  int minute;
-  int meridiem;
+  int v[kNumSlots];
   int zone;
   double second;
   unsigned marks;
 
   bool has(unsigned m) const { return (marks & m) == m; }
+  void set(unsigned slot, int value) {
+    v[slot] = value;
+    marks |= bit(slot);
+  }
 };
 
 // ---- text primitives -----------------------------------------------------------
@@ -146,52 +142,45 @@ inline bool read_name(const char*& p, const char* e, const ParseSetup& su, int l
 // Meridiem marker: the fixed forms "am"/"AM", "pm"/"PM" (whatever follows),
 // then "a.m."/"A.M.", "p.m."/"P.M.", then the two locale markers as names.
 // Mixed-case forms such as "Am" can only match as locale markers.
-inline bool read_meridiem(const char*& p, const char* e, const ParseSetup& su, int* mer) {
+inline bool read_meridiem(const char*& p, const char* e, const ParseSetup& su, Fields& f) {
   if (p == e || !is_name_start(*p)) return false;
   const size_t n = left(p, e);
+  int mer = 0;
+  size_t used = 0;
   if (n >= 2) {
     const char a = p[0];
     const char b = p[1];
-    if ((a == 'a' && b == 'm') || (a == 'A' && b == 'M')) {
-      *mer = kAnte;
-      p += 2;
-      return true;
-    }
-    if ((a == 'p' && b == 'm') || (a == 'P' && b == 'M')) {
-      *mer = kPost;
-      p += 2;
-      return true;
-    }
+    if ((a == 'a' && b == 'm') || (a == 'A' && b == 'M')) mer = kAnte;
+    if ((a == 'p' && b == 'm') || (a == 'P' && b == 'M')) mer = kPost;
+    used = 2;
   }
-  if (n >= 4 && p[1] == '.' && p[3] == '.') {
+  if (mer == 0 && n >= 4 && p[1] == '.' && p[3] == '.') {
     const char a = p[0];
     const char b = p[2];
-    if ((a == 'a' && b == 'm') || (a == 'A' && b == 'M')) {
-      *mer = kAnte;
-      p += 4;
-      return true;
-    }
-    if ((a == 'p' && b == 'm') || (a == 'P' && b == 'M')) {
-      *mer = kPost;
-      p += 4;
-      return true;
-    }
+    if ((a == 'a' && b == 'm') || (a == 'A' && b == 'M')) mer = kAnte;
+    if ((a == 'p' && b == 'm') || (a == 'P' && b == 'M')) mer = kPost;
+    used = 4;
   }
-  int pos;
-  if (!read_name(p, e, su, kAm, kPm + 1, &pos)) return false;
-  *mer = pos == kAm ? kAnte : kPost;
+  if (mer != 0) {
+    p += used;
+  } else {
+    int pos;
+    if (!read_name(p, e, su, kAm, kPm + 1, &pos)) return false;
+    mer = pos == kAm ? kAnte : kPost;
+  }
+  f.set(kMeridiem, mer);
   return true;
 }
 
 // ---- zones -------------------------------------------------------------------
 // "Z", or a sign with hhmm, hh:mm or hh. The value is kept as read (hhmm as a
 // decimal number, or hours); the zone code is computed and checked once the
-// attempt has matched.
+// attempt has matched. Marks add up; the value is the last one read.
 inline bool read_offset(const char*& p, const char* e, Fields& f) {
   if (p == e) return false;
   if (*p == 'Z') {
     f.zone = 0;
-    f.marks |= kMkZoneName;
+    f.marks |= bit(kZoneName);
     ++p;
     return true;
   }
@@ -202,7 +191,7 @@ inline bool read_offset(const char*& p, const char* e, Fields& f) {
   int v;
   if (get_digits(q, n, 4, &v)) {
     f.zone = sign * v;
-    f.marks |= kMkZoneHM;
+    f.marks |= bit(kZoneHM);
     p = q + 4;
     return true;
   }
@@ -210,13 +199,13 @@ inline bool read_offset(const char*& p, const char* e, Fields& f) {
   int mm;
   if (n >= 5 && q[2] == ':' && get_digits(q, 2, 2, &hh) && get_digits(q + 3, 2, 2, &mm)) {
     f.zone = sign * (100 * hh + mm);
-    f.marks |= kMkZoneHM;
+    f.marks |= bit(kZoneHM);
     p = q + 5;
     return true;
   }
   if (get_digits(q, n, 2, &hh)) {
     f.zone = sign * hh;
-    f.marks |= kMkZoneH;
+    f.marks |= bit(kZoneH);
     p = q + 2;
     return true;
   }
@@ -231,7 +220,7 @@ inline bool read_zone_name(const char*& p, const char* e, const ParseSetup& su, 
   for (size_t k = 0; k < su.n_zones; ++k) {
     if (same_name(su.zones[k], p, n)) {
       f.zone = kZoneNameStep * static_cast<int>(k + 1);
-      f.marks |= kMkZoneName;
+      f.marks |= bit(kZoneName);
       p += n;
       return true;
     }
@@ -280,55 +269,62 @@ inline bool quarter_index(int y, int q, int* out) {
 
 // The index of a matched format: the first rule whose marks are all set
 // decides, so the directives of the format fix the kind of the result.
-bool combine_format(const Fields& f, int* out) {
-  if (f.has(kMkYear | kMkMonth | kMkDay)) return date_ymd(f.year, f.month, f.mday, out);
-  if (f.has(kMkYear | kMkYday)) return date_yj(f.year, f.yday, out);
-  if (f.has(kMkWeek | kMkIsoYear)) return iso_week_date(f.iso_year, f.week, f.has(kMkWday), f.wday, out);
-  if (f.has(kMkYear | kMkMonth)) return month_index(f.year, f.month, out);
-  if (f.has(kMkYear | kMkQuarter)) return quarter_index(f.year, f.quarter, out);
-  *out = f.has(kMkYear) ? f.year : 0;
+inline bool combine_format(const Fields& f, int* out) {
+  const int* v = f.v;
+  if (f.has(bit(kYear) | bit(kMonth) | bit(kDay))) return date_ymd(v[kYear], v[kMonth], v[kDay], out);
+  if (f.has(bit(kYear) | bit(kYday))) return date_yj(v[kYear], v[kYday], out);
+  if (f.has(bit(kWeek) | bit(kIsoYear))) return iso_week_date(v[kIsoYear], v[kWeek], f.has(bit(kWday)), v[kWday], out);
+  if (f.has(bit(kYear) | bit(kMonth))) return month_index(v[kYear], v[kMonth], out);
+  if (f.has(bit(kYear) | bit(kQuarter))) return quarter_index(v[kYear], v[kQuarter], out);
+  *out = f.has(bit(kYear)) ? v[kYear] : 0;
   return true;
 }
 
-// The index of a read order. Orders have no year mark: the year is the value
+// The index of a read order. Orders set no year mark: the year is the value
 // read by "y", 0 without one, and it also serves as the ISO year.
-bool combine_order(const Fields& f, int* out) {
-  if (f.has(kMkMonth | kMkDay)) return date_ymd(f.year, f.month, f.mday, out);
-  if (f.has(kMkYday)) return date_yj(f.year, f.yday, out);
-  if (f.has(kMkWeek)) return iso_week_date(f.year, f.week, f.has(kMkWday), f.wday, out);
-  if (f.has(kMkMonth)) return month_index(f.year, f.month, out);
-  if (f.has(kMkQuarter)) return quarter_index(f.year, f.quarter, out);
-  *out = f.year;
+inline bool combine_order(const Fields& f, int* out) {
+  const int* v = f.v;
+  if (f.has(bit(kMonth) | bit(kDay))) return date_ymd(v[kYear], v[kMonth], v[kDay], out);
+  if (f.has(bit(kYday))) return date_yj(v[kYear], v[kYday], out);
+  if (f.has(bit(kWeek))) return iso_week_date(v[kYear], v[kWeek], f.has(bit(kWday)), v[kWday], out);
+  if (f.has(bit(kMonth))) return month_index(v[kYear], v[kMonth], out);
+  if (f.has(bit(kQuarter))) return quarter_index(v[kYear], v[kQuarter], out);
+  *out = v[kYear];
   return true;
 }
 
 // Seconds since midnight. The hour comes from a 12-hour value with a meridiem
 // (both needed), else from a 24-hour value; without either the time of day is
 // 0 and minutes and seconds are not looked at. 24:00:00 is the latest time.
-bool time_of_day(const Fields& f, double* out) {
+inline bool time_of_day(const Fields& f, double* out) {
+  const int* v = f.v;
   int hour;
-  if (f.has(kMkHour12 | kMkMeridiem)) {
-    if (!cal::in_range(f.hour12, 1, 12)) return false;
-    hour = f.hour12 % 12 + (f.meridiem == kPost ? 12 : 0);
-  } else if (f.has(kMkHour)) {
-    hour = f.hour;
+  if (f.has(bit(kHour12) | bit(kMeridiem))) {
+    if (!cal::in_range(v[kHour12], 1, 12)) return false;
+    hour = v[kHour12] % 12 + (v[kMeridiem] == kPost ? 12 : 0);
+  } else if (f.has(bit(kHour))) {
+    hour = v[kHour];
   } else {
     *out = 0.0;
     return true;
   }
   if (!cal::in_range(hour, 0, 24)) return false;
+  const int minute = v[kMinute];
   double s;
-  if (f.has(kMkMinute | kMkSecond)) {
-    if (!cal::in_range(f.minute, 0, 59)) return false;
+  if (f.has(bit(kMinute) | bit(kSecond))) {
+    if (!cal::in_range(minute, 0, 59)) return false;
     if (hour == 24) {
-      if (f.minute != 0 || f.second != 0.0) return false;
+      if (minute != 0 || f.second != 0.0) return false;
     } else if (!(f.second >= 0.0 && f.second < 60.0)) {
       return false;
     }
-    s = static_cast<double>(hour * 3600 + f.minute * 60) + cal::round_us(f.second);
-  } else if (f.has(kMkMinute)) {
-    if (!cal::in_range(f.minute, 0, 59) || (hour == 24 && f.minute != 0)) return false;
-    s = static_cast<double>(hour * 3600 + f.minute * 60);
+    // Whole seconds round to themselves: skip the rounding for them. The
+    // cast is safe, the second lying in [0, 60) here.
+    const double sec = f.second == static_cast<int>(f.second) ? f.second : cal::round_us(f.second);
+    s = static_cast<double>(hour * 3600 + minute * 60) + sec;
+  } else if (f.has(bit(kMinute))) {
+    if (!cal::in_range(minute, 0, 59) || (hour == 24 && minute != 0)) return false;
+    s = static_cast<double>(hour * 3600 + minute * 60);
   } else {
     s = static_cast<double>(hour * 3600);
   }
@@ -339,9 +335,9 @@ bool time_of_day(const Fields& f, double* out) {
 
 // Zone code from the marks, in priority order; the value is the last one read.
 // Offsets go up to 15:00 either way.
-bool zone_code(const Fields& f, int* out) {
+inline bool zone_code(const Fields& f, int* out) {
   const int v = f.zone;
-  if (f.marks & kMkZoneHM) {
+  if (f.marks & bit(kZoneHM)) {
     // v is a signed hhmm or a zone name code; |v| <= 2147400000, so -v is safe.
     const int a = v < 0 ? -v : v;
     const int hh = a / 100;
@@ -350,22 +346,23 @@ bool zone_code(const Fields& f, int* out) {
     *out = (v < 0 ? -1 : 1) * (hh * 3600 + mm * 60);
     return true;
   }
-  if (f.marks & kMkZoneH) {
+  if (f.marks & bit(kZoneH)) {
     if (v < -15 || v > 15) return false;
     *out = v * 3600;
     return true;
   }
-  *out = (f.marks & kMkZoneName) ? v : kNaInt;
+  *out = (f.marks & bit(kZoneName)) ? v : kNaInt;
   return true;
 }
 
 // Results of a matched attempt in the call's mode; false when a value is
 // invalid. Time-of-day mode reads date fields but neither uses nor checks
 // them; index mode does the same with time and zone fields.
-bool finish(const Fields& f, const ParseSetup& su, bool by_order, ParseOut* out) {
+template <bool kByOrder>
+inline bool finish(const Fields& f, const ParseSetup& su, ParseOut* out) {
   if (su.mode != ParseMode::kTimeOfDay) {
     int idx;
-    if (!(by_order ? combine_order(f, &idx) : combine_format(f, &idx))) return false;
+    if (!(kByOrder ? combine_order(f, &idx) : combine_format(f, &idx))) return false;
     if (idx == kNaInt) return false;
     out->index = idx;
   }
@@ -374,147 +371,176 @@ bool finish(const Fields& f, const ParseSetup& su, bool by_order, ParseOut* out)
   return true;
 }
 
-// ---- one attempt with one format ---------------------------------------------
-// Walks format and text together: literal bytes must be equal, directives
-// read fields, and after the format only blanks may be left in the text.
-bool match_format(const char* p, const char* e, const Text& fmt, const ParseSetup& su, Fields& f) {
-  if (fmt.p == nullptr) return false;
-  const char* q = fmt.p;
-  const char* const qe = q + fmt.n;
+// ---- format steps ----------------------------------------------------------------
+// Fixed-width steps consume a set number of bytes and come first, so that
+// "op < kOpFixedEnd" tells them apart; the others read as much as they find.
+enum Op : uint8_t {
+  kOpLit,     // one literal byte (also "%%", "%n", "%t")
+  kOpNum,     // width digits into slot
+  kOpNumNZ,   // the same, all zeros fail the attempt ("%m", "%j", "%u")
+  kOpYear2,   // two digits, a year by the cutoff, into slot
+  kOpSec,     // two digits of whole seconds ("%S")
+  kOpDayE,    // "%e": a space and a digit 1 ... 9, or two digits
+  kOpFixedEnd,
+  kOpHour12 = kOpFixedEnd,  // "%I": one or two digits
+  kOpSecFrac,   // "%O": two digits and an optional fraction
+  kOpName,      // "%b", "%B", "%a", "%A": a locale name in [width, width + 12 or 7)
+  kOpAmPm,      // "%p"
+  kOpOffset,    // "%z"
+  kOpZoneAbbr,  // "%Z"
+};
+
+inline Step step(Op op, int width = 0, int slot = 0, char lit = 0) {
+  return Step{op, static_cast<uint8_t>(width), static_cast<uint8_t>(slot), lit, 0};
+}
+
+// The step of directive d, false for a letter that is not a directive.
+bool directive_step(char d, Step* s) {
+  switch (d) {
+    case 'Y': *s = step(kOpNum, 4, kYear); return true;
+    case 'y': *s = step(kOpYear2, 2, kYear); return true;
+    case 'G': *s = step(kOpNum, 4, kIsoYear); return true;
+    case 'g': *s = step(kOpYear2, 2, kIsoYear); return true;
+    case 'q': *s = step(kOpNum, 1, kQuarter); return true;
+    case 'm': *s = step(kOpNumNZ, 2, kMonth); return true;
+    case 'd': *s = step(kOpNum, 2, kDay); return true;  // "00" is read; the date check rejects it
+    case 'e': *s = step(kOpDayE, 2, kDay); return true;
+    case 'j': *s = step(kOpNumNZ, 3, kYday); return true;
+    case 'V': *s = step(kOpNum, 2, kWeek); return true;
+    case 'u': *s = step(kOpNumNZ, 1, kWday); return true;  // 8 and 9 fail only where a weekday is used
+    case 'H': *s = step(kOpNum, 2, kHour); return true;
+    case 'M': *s = step(kOpNum, 2, kMinute); return true;
+    case 'S': *s = step(kOpSec, 2, kSecond); return true;
+    case 'n': *s = step(kOpLit, 1, 0, '\n'); return true;
+    case 't': *s = step(kOpLit, 1, 0, '\t'); return true;
+    case '%': *s = step(kOpLit, 1, 0, '%'); return true;
+    case 'b': *s = step(kOpName, kMonthAbbr, kMonth); return true;
+    case 'B': *s = step(kOpName, kMonthFull, kMonth); return true;
+    case 'a': *s = step(kOpName, kWdayAbbr, kWday); return true;
+    case 'A': *s = step(kOpName, kWdayFull, kWday); return true;
+    case 'I': *s = step(kOpHour12); return true;
+    case 'O': *s = step(kOpSecFrac); return true;
+    case 'p': *s = step(kOpAmPm); return true;
+    case 'z': *s = step(kOpOffset); return true;
+    case 'Z': *s = step(kOpZoneAbbr); return true;
+    default: return false;
+  }
+}
+
+// Exactly w digits (1 ... 4) at p, the bytes known to be there. Straight-line
+// code per width, with one test for all its digits.
+inline unsigned digit_at(const char* p, int k) {
+  return static_cast<unsigned>(static_cast<unsigned char>(p[k])) - static_cast<unsigned>('0');
+}
+inline bool digits_at(const char* p, int w, int* v) {
+  unsigned a, b, c, d;
+  switch (w) {
+    case 1:
+      a = digit_at(p, 0);
+      *v = static_cast<int>(a & 15u);
+      return a <= 9u;
+    case 2:
+      a = digit_at(p, 0);
+      b = digit_at(p, 1);
+      *v = static_cast<int>(10u * (a & 15u) + (b & 15u));
+      return (a <= 9u) & (b <= 9u);
+    case 3:
+      a = digit_at(p, 0);
+      b = digit_at(p, 1);
+      c = digit_at(p, 2);
+      *v = static_cast<int>(100u * (a & 15u) + 10u * (b & 15u) + (c & 15u));
+      return (a <= 9u) & (b <= 9u) & (c <= 9u);
+    default:
+      a = digit_at(p, 0);
+      b = digit_at(p, 1);
+      c = digit_at(p, 2);
+      d = digit_at(p, 3);
+      *v = static_cast<int>(1000u * (a & 15u) + 100u * (b & 15u) + 10u * (c & 15u) + (d & 15u));
+      return (a <= 9u) & (b <= 9u) & (c <= 9u) & (d <= 9u);
+  }
+}
+
+// A fixed-width step at p, the bytes of its run known to be there.
+inline bool fixed_step(const Step& s, const char*& p, const ParseSetup& su, Fields& f) {
+  if (s.op == kOpLit) {
+    if (*p != s.lit) return false;
+    ++p;
+    return true;
+  }
   int v;
-  while (q < qe) {
-    const char c = *q++;
-    if (c != '%') {
-      if (p == e || *p != c) return false;
-      ++p;
+  if (s.op == kOpDayE && *p == ' ') {
+    // The space form: one digit 1 ... 9.
+    const unsigned d = digit_at(p, 1);
+    if (d - 1u > 8u) return false;
+    v = static_cast<int>(d);
+  } else if (!digits_at(p, s.width, &v)) {
+    return false;
+  }
+  p += s.width;
+  switch (s.op) {
+    case kOpNumNZ:
+      if (v == 0) return false;
+      break;
+    case kOpYear2:
+      v = two_digit_year(v, su.cutoff);
+      break;
+    case kOpSec:
+      f.second = v;
+      f.marks |= bit(kSecond);
+      return true;
+    default:
+      break;
+  }
+  f.set(s.slot, v);
+  return true;
+}
+
+// One attempt with one format: the steps walk the text, and after the last
+// step only blanks may be left.
+bool match_format(const char* p, const char* e, const Format& fmt, const ParseSetup& su, Fields& f) {
+  if (!fmt.valid) return false;
+  const Step* s = fmt.steps;
+  const Step* const se = s + fmt.n_steps;
+  int v;
+  while (s < se) {
+    if (s->op < kOpFixedEnd) {
+      // A run of fixed-width steps: one length check covers all of them.
+      if (left(p, e) < s->run) return false;
+      do {
+        if (!fixed_step(*s, p, su, f)) return false;
+        ++s;
+      } while (s < se && s->op < kOpFixedEnd);
       continue;
     }
-    if (q == qe) return false;
-    switch (*q++) {
-      case 'Y':
-        if (!read_fixed(p, e, 4, &f.year)) return false;
-        f.marks |= kMkYear;
+    switch (s->op) {
+      case kOpHour12:
+        if (!read_upto(p, e, 2, &v)) return false;
+        f.set(kHour12, v);
         break;
-      case 'y':
-        if (!read_fixed(p, e, 2, &v)) return false;
-        f.year = two_digit_year(v, su.cutoff);
-        f.marks |= kMkYear;
-        break;
-      case 'G':
-        if (!read_fixed(p, e, 4, &f.iso_year)) return false;
-        f.marks |= kMkIsoYear;
-        break;
-      case 'g':
-        if (!read_fixed(p, e, 2, &v)) return false;
-        f.iso_year = two_digit_year(v, su.cutoff);
-        f.marks |= kMkIsoYear;
-        break;
-      case 'q':
-        if (!read_fixed(p, e, 1, &f.quarter)) return false;
-        f.marks |= kMkQuarter;
-        break;
-      case 'm':
-        if (!read_fixed(p, e, 2, &f.month) || f.month == 0) return false;
-        f.marks |= kMkMonth;
-        break;
-      case 'b':
-        if (!read_name(p, e, su, kMonthAbbr, kMonthAbbr + 12, &v)) return false;
-        f.month = v - kMonthAbbr + 1;
-        f.marks |= kMkMonth;
-        break;
-      case 'B':
-        if (!read_name(p, e, su, kMonthFull, kMonthFull + 12, &v)) return false;
-        f.month = v - kMonthFull + 1;
-        f.marks |= kMkMonth;
-        break;
-      case 'd':
-        // "00" is read; the date check rejects it.
-        if (!read_fixed(p, e, 2, &f.mday)) return false;
-        f.marks |= kMkDay;
-        break;
-      case 'e':
-        if (p < e && *p == ' ') {
-          if (left(p, e) < 2 || !is_digit(p[1]) || p[1] == '0') return false;
-          f.mday = p[1] - '0';
-          p += 2;
-        } else if (!read_fixed(p, e, 2, &f.mday)) {
-          return false;
-        }
-        f.marks |= kMkDay;
-        break;
-      case 'j':
-        if (!read_fixed(p, e, 3, &f.yday) || f.yday == 0) return false;
-        f.marks |= kMkYday;
-        break;
-      case 'V':
-        if (!read_fixed(p, e, 2, &f.week)) return false;
-        f.marks |= kMkWeek;
-        break;
-      case 'u':
-        // 8 and 9 are read; they fail only where a weekday is used.
-        if (!read_fixed(p, e, 1, &f.wday) || f.wday == 0) return false;
-        f.marks |= kMkWday;
-        break;
-      case 'a':
-        if (!read_name(p, e, su, kWdayAbbr, kWdayAbbr + 7, &v)) return false;
-        f.wday = v - kWdayAbbr + 1;
-        f.marks |= kMkWday;
-        break;
-      case 'A':
-        if (!read_name(p, e, su, kWdayFull, kWdayFull + 7, &v)) return false;
-        f.wday = v - kWdayFull + 1;
-        f.marks |= kMkWday;
-        break;
-      case 'H':
-        if (!read_fixed(p, e, 2, &f.hour)) return false;
-        f.marks |= kMkHour;
-        break;
-      case 'I':
-        if (!read_upto(p, e, 2, &f.hour12)) return false;
-        f.marks |= kMkHour12;
-        break;
-      case 'M':
-        if (!read_fixed(p, e, 2, &f.minute)) return false;
-        f.marks |= kMkMinute;
-        break;
-      case 'S':
-        if (!read_fixed(p, e, 2, &v)) return false;
-        f.second = v;
-        f.marks |= kMkSecond;
-        break;
-      case 'O':
-        // The letter after "O" (normally "S") is skipped unread; a format
-        // ending right after "%O" has nothing to skip and does not match.
-        if (q == qe) return false;
-        ++q;
+      case kOpSecFrac:
         if (!read_seconds(p, e, &f.second)) return false;
-        f.marks |= kMkSecond;
+        f.marks |= bit(kSecond);
         break;
-      case 'p':
-        if (!read_meridiem(p, e, su, &f.meridiem)) return false;
-        f.marks |= kMkMeridiem;
+      case kOpName: {
+        const int lo = s->width;
+        const int hi = lo + (s->slot == kMonth ? 12 : 7);
+        if (!read_name(p, e, su, lo, hi, &v)) return false;
+        f.set(s->slot, v - lo + 1);
         break;
-      case 'z':
+      }
+      case kOpAmPm:
+        if (!read_meridiem(p, e, su, f)) return false;
+        break;
+      case kOpOffset:
         if (!read_offset(p, e, f)) return false;
         break;
-      case 'Z':
+      case kOpZoneAbbr:
         if (!read_zone_name(p, e, su, f)) return false;
-        break;
-      case 'n':
-        if (p == e || *p != '\n') return false;
-        ++p;
-        break;
-      case 't':
-        if (p == e || *p != '\t') return false;
-        ++p;
-        break;
-      case '%':
-        if (p == e || *p != '%') return false;
-        ++p;
         break;
       default:
         return false;
     }
+    ++s;
   }
   return p + skip_blanks(p, left(p, e)) == e;
 }
@@ -542,63 +568,66 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
       case 'y':
         // Four digits, else a two-digit year that leaves a third digit for
         // the next field; a single digit is no year.
-        if (read_fixed(p, e, 4, &f.year)) break;
-        if (!read_fixed(p, e, 2, &v)) return false;
-        f.year = two_digit_year(v, su.cutoff);
+        if (read_fixed(p, e, 4, &v)) {
+          f.v[kYear] = v;
+        } else if (read_fixed(p, e, 2, &v)) {
+          f.v[kYear] = two_digit_year(v, su.cutoff);
+        } else {
+          return false;
+        }
         break;
       case 'q':
-        if (!read_fixed(p, e, 1, &f.quarter)) return false;
-        f.marks |= kMkQuarter;
+        if (!read_fixed(p, e, 1, &v)) return false;
+        f.set(kQuarter, v);
         break;
       case 'm':
         if (is_digit(*p)) {
-          read_upto(p, e, 2, &f.month);
+          read_upto(p, e, 2, &v);
         } else {
           if (!read_name(p, e, su, kMonthAbbr, kMonthFull + 12, &v)) return false;
-          f.month = v % 12 + 1;
+          v = v % 12 + 1;
         }
-        f.marks |= kMkMonth;
+        f.set(kMonth, v);
         break;
       case 'w':
-        if (!read_upto(p, e, 2, &f.week)) return false;
-        f.marks |= kMkWeek;
+        if (!read_upto(p, e, 2, &v)) return false;
+        f.set(kWeek, v);
         break;
       case 'd':
-        if (!read_upto(p, e, 2, &f.mday)) return false;
-        f.marks |= kMkDay;
+        if (!read_upto(p, e, 2, &v)) return false;
+        f.set(kDay, v);
         break;
       case 'j':
-        if (!read_upto(p, e, 3, &f.yday)) return false;
-        f.marks |= kMkYday;
+        if (!read_upto(p, e, 3, &v)) return false;
+        f.set(kYday, v);
         break;
       case 'u':
         if (is_digit(*p)) {
-          f.wday = *p++ - '0';
+          v = *p++ - '0';
         } else {
           if (!read_name(p, e, su, kWdayAbbr, kWdayFull + 7, &v)) return false;
-          f.wday = (v - kWdayAbbr) % 7 + 1;
+          v = (v - kWdayAbbr) % 7 + 1;
         }
-        f.marks |= kMkWday;
+        f.set(kWday, v);
         break;
       case 'H':
-        if (!read_fixed(p, e, 2, &f.hour)) return false;
-        f.marks |= kMkHour;
+        if (!read_fixed(p, e, 2, &v)) return false;
+        f.set(kHour, v);
         break;
       case 'I':
-        if (!read_upto(p, e, 2, &f.hour12)) return false;
-        f.marks |= kMkHour12;
+        if (!read_upto(p, e, 2, &v)) return false;
+        f.set(kHour12, v);
         break;
       case 'M':
-        if (!read_fixed(p, e, 2, &f.minute)) return false;
-        f.marks |= kMkMinute;
+        if (!read_fixed(p, e, 2, &v)) return false;
+        f.set(kMinute, v);
         break;
       case 'S':
         if (!read_seconds(p, e, &f.second)) return false;
-        f.marks |= kMkSecond;
+        f.marks |= bit(kSecond);
         break;
       case 'p':
-        if (is_digit(*p) || !read_meridiem(p, e, su, &f.meridiem)) return false;
-        f.marks |= kMkMeridiem;
+        if (is_digit(*p) || !read_meridiem(p, e, su, f)) return false;
         break;
       case 'z':
         // "Z" alone is UTC; a longer capitalised name is an abbreviation.
@@ -620,13 +649,44 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
 
 }  // namespace
 
-bool parse_by_formats(Text x, const Text* formats, size_t n_formats, const ParseSetup& setup, ParseOut* out) {
+Format compile_format(Text fmt, Step* steps) {
+  Format out{steps, 0, false};
+  if (fmt.p == nullptr) return out;
+  size_t n = 0;
+  for (size_t i = 0; i < fmt.n; ++i) {
+    const char c = fmt.p[i];
+    if (c != '%') {
+      steps[n++] = step(kOpLit, 1, 0, c);
+      continue;
+    }
+    // "%" at the end, or before a letter that is not a directive, can never
+    // match; neither can "%O" with no letter after it to skip.
+    if (++i == fmt.n || !directive_step(fmt.p[i], &steps[n])) return out;
+    if (steps[n].op == kOpSecFrac && ++i == fmt.n) return out;
+    ++n;
+  }
+  // Bytes from each fixed-width step to the end of its run, filled backwards.
+  uint32_t run = 0;
+  for (size_t k = n; k-- > 0;) {
+    if (steps[k].op < kOpFixedEnd) {
+      run += steps[k].width;
+      steps[k].run = run;
+    } else {
+      run = 0;
+    }
+  }
+  out.n_steps = n;
+  out.valid = true;
+  return out;
+}
+
+bool parse_by_formats(Text x, const Format* formats, size_t n_formats, const ParseSetup& setup, ParseOut* out) {
   const char* const e = x.p + x.n;
   for (size_t k = 0; k < n_formats; ++k) {
     Fields f{};
     if (!match_format(x.p, e, formats[k], setup, f)) continue;
     // The first matching format decides; invalid values end the element.
-    return finish(f, setup, false, out);
+    return finish<false>(f, setup, out);
   }
   return false;
 }
@@ -638,7 +698,7 @@ bool parse_by_orders(Text x, const Text* orders, size_t n_orders, const ParseSet
     if (!match_order(x.p, e, orders[k], setup, f)) continue;
     // Invalid values only fail this order: "2020-13-01" by "ymd", "ydm"
     // is 13 January.
-    if (finish(f, setup, true, out)) return true;
+    if (finish<true>(f, setup, out)) return true;
   }
   return false;
 }

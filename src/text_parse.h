@@ -59,11 +59,33 @@ struct ParseOut {
   int zone;
 };
 
-// Reads x by the formats, tried in turn. The first format that matches the
-// whole text decides: its fields either give valid values (true, *out set) or
-// the element fails (false) without trying later formats. False also when
-// no format matches.
-bool parse_by_formats(Text x, const Text* formats, size_t n_formats, const ParseSetup& setup, ParseOut* out);
+// A format string prepared once per call: a list of steps, each a literal
+// byte or one directive. Runs of fixed-width steps (literals and digit fields
+// of a set width) carry the number of bytes they need, so the text's length
+// is checked once per run instead of once per step.
+struct Step {
+  uint8_t op;     // what the step does (text_parse.cpp)
+  uint8_t width;  // bytes of a fixed-width step; the first locale name of a name step
+  uint8_t slot;   // the field a number is stored in
+  char lit;       // the byte a literal step matches
+  uint32_t run;   // fixed-width steps: bytes from here to the end of the run
+};
+struct Format {
+  const Step* steps;
+  size_t n_steps;
+  bool valid;  // false for a missing format or one with a bad directive: it never matches
+};
+
+// Room in steps that compile_format needs for fmt: at most one step per byte.
+inline size_t steps_needed(Text fmt) { return fmt.p == nullptr ? 0 : fmt.n; }
+// Compiles fmt into steps (room for steps_needed(fmt) of them).
+Format compile_format(Text fmt, Step* steps);
+
+// Reads x by the compiled formats, tried in turn. The first format that
+// matches the whole text decides: its fields either give valid values (true,
+// *out set) or the element fails (false) without trying later formats. False
+// also when no format matches.
+bool parse_by_formats(Text x, const Format* formats, size_t n_formats, const ParseSetup& setup, ParseOut* out);
 
 // Reads x by the field orders, tried in turn: the first order that reads the
 // text completely and gives valid values wins (true, *out set). An order that
