@@ -375,12 +375,17 @@ inline bool finish(const Fields& f, const ParseSetup& su, ParseOut* out) {
 // Fixed-width steps consume a set number of bytes and come first, so that
 // "op < kOpFixedEnd" tells them apart; the others read as much as they find.
 enum Op : uint8_t {
-  kOpLit,     // one literal byte (also "%%", "%n", "%t")
-  kOpNum,     // width digits into slot
-  kOpNumNZ,   // the same, all zeros fail the attempt ("%m", "%j", "%u")
-  kOpYear2,   // two digits, a year by the cutoff, into slot
-  kOpSec,     // two digits of whole seconds ("%S")
-  kOpDayE,    // "%e": a space and a digit 1 ... 9, or two digits
+  kOpLit,    // one literal byte (also "%%", "%n", "%t")
+  kOpD1,     // 1 ... 4 digits into slot
+  kOpD2,
+  kOpD3,
+  kOpD4,
+  kOpNZ1,    // the same, all zeros fail the attempt ("%u", "%m", "%j")
+  kOpNZ2,
+  kOpNZ3,
+  kOpYear2,  // two digits, a year by the cutoff, into slot
+  kOpSec,    // two digits of whole seconds ("%S")
+  kOpDayE,   // "%e": a space and a digit 1 ... 9, or two digits
   kOpFixedEnd,
   kOpHour12 = kOpFixedEnd,  // "%I": one or two digits
   kOpSecFrac,   // "%O": two digits and an optional fraction
@@ -391,25 +396,25 @@ enum Op : uint8_t {
 };
 
 inline Step step(Op op, int width = 0, int slot = 0, char lit = 0) {
-  return Step{op, static_cast<uint8_t>(width), static_cast<uint8_t>(slot), lit, 0};
+  return Step{op, static_cast<uint8_t>(width), static_cast<uint8_t>(slot), lit, 0, 0};
 }
 
 // The step of directive d, false for a letter that is not a directive.
 bool directive_step(char d, Step* s) {
   switch (d) {
-    case 'Y': *s = step(kOpNum, 4, kYear); return true;
+    case 'Y': *s = step(kOpD4, 4, kYear); return true;
     case 'y': *s = step(kOpYear2, 2, kYear); return true;
-    case 'G': *s = step(kOpNum, 4, kIsoYear); return true;
+    case 'G': *s = step(kOpD4, 4, kIsoYear); return true;
     case 'g': *s = step(kOpYear2, 2, kIsoYear); return true;
-    case 'q': *s = step(kOpNum, 1, kQuarter); return true;
-    case 'm': *s = step(kOpNumNZ, 2, kMonth); return true;
-    case 'd': *s = step(kOpNum, 2, kDay); return true;  // "00" is read; the date check rejects it
+    case 'q': *s = step(kOpD1, 1, kQuarter); return true;
+    case 'm': *s = step(kOpNZ2, 2, kMonth); return true;
+    case 'd': *s = step(kOpD2, 2, kDay); return true;  // "00" is read; the date check rejects it
     case 'e': *s = step(kOpDayE, 2, kDay); return true;
-    case 'j': *s = step(kOpNumNZ, 3, kYday); return true;
-    case 'V': *s = step(kOpNum, 2, kWeek); return true;
-    case 'u': *s = step(kOpNumNZ, 1, kWday); return true;  // 8 and 9 fail only where a weekday is used
-    case 'H': *s = step(kOpNum, 2, kHour); return true;
-    case 'M': *s = step(kOpNum, 2, kMinute); return true;
+    case 'j': *s = step(kOpNZ3, 3, kYday); return true;
+    case 'V': *s = step(kOpD2, 2, kWeek); return true;
+    case 'u': *s = step(kOpNZ1, 1, kWday); return true;  // 8 and 9 fail only where a weekday is used
+    case 'H': *s = step(kOpD2, 2, kHour); return true;
+    case 'M': *s = step(kOpD2, 2, kMinute); return true;
     case 'S': *s = step(kOpSec, 2, kSecond); return true;
     case 'n': *s = step(kOpLit, 1, 0, '\n'); return true;
     case 't': *s = step(kOpLit, 1, 0, '\t'); return true;
@@ -427,72 +432,92 @@ bool directive_step(char d, Step* s) {
   }
 }
 
-// Exactly w digits (1 ... 4) at p, the bytes known to be there. Straight-line
-// code per width, with one test for all its digits.
+// Digits at p, the bytes known to be there: each reader gives the value and
+// whether every byte was a digit, with one test for all of them.
 inline unsigned digit_at(const char* p, int k) {
   return static_cast<unsigned>(static_cast<unsigned char>(p[k])) - static_cast<unsigned>('0');
 }
-inline bool digits_at(const char* p, int w, int* v) {
-  unsigned a, b, c, d;
-  switch (w) {
-    case 1:
-      a = digit_at(p, 0);
-      *v = static_cast<int>(a & 15u);
-      return a <= 9u;
-    case 2:
-      a = digit_at(p, 0);
-      b = digit_at(p, 1);
-      *v = static_cast<int>(10u * (a & 15u) + (b & 15u));
-      return (a <= 9u) & (b <= 9u);
-    case 3:
-      a = digit_at(p, 0);
-      b = digit_at(p, 1);
-      c = digit_at(p, 2);
-      *v = static_cast<int>(100u * (a & 15u) + 10u * (b & 15u) + (c & 15u));
-      return (a <= 9u) & (b <= 9u) & (c <= 9u);
-    default:
-      a = digit_at(p, 0);
-      b = digit_at(p, 1);
-      c = digit_at(p, 2);
-      d = digit_at(p, 3);
-      *v = static_cast<int>(1000u * (a & 15u) + 100u * (b & 15u) + 10u * (c & 15u) + (d & 15u));
-      return (a <= 9u) & (b <= 9u) & (c <= 9u) & (d <= 9u);
-  }
+inline bool digits1(const char* p, int* v) {
+  const unsigned a = digit_at(p, 0);
+  *v = static_cast<int>(a & 15u);
+  return a <= 9u;
+}
+inline bool digits2(const char* p, int* v) {
+  const unsigned a = digit_at(p, 0);
+  const unsigned b = digit_at(p, 1);
+  *v = static_cast<int>(10u * (a & 15u) + (b & 15u));
+  return (a <= 9u) & (b <= 9u);
+}
+inline bool digits3(const char* p, int* v) {
+  const unsigned a = digit_at(p, 0);
+  int w;
+  const bool ok = digits2(p + 1, &w);
+  *v = static_cast<int>(100u * (a & 15u)) + w;
+  return (a <= 9u) & ok;
+}
+inline bool digits4(const char* p, int* v) {
+  int a;
+  int b;
+  const bool ok = digits2(p, &a) & digits2(p + 2, &b);
+  *v = 100 * a + b;
+  return ok;
 }
 
-// A fixed-width step at p, the bytes of its run known to be there.
+// A fixed-width step at p, the bytes of its run known to be there; one
+// dispatch per step.
 inline bool fixed_step(const Step& s, const char*& p, const ParseSetup& su, Fields& f) {
-  if (s.op == kOpLit) {
-    if (*p != s.lit) return false;
-    ++p;
-    return true;
-  }
+  bool ok = true;
+  if (s.pre) ok = *p++ == s.lit;
   int v;
-  if (s.op == kOpDayE && *p == ' ') {
-    // The space form: one digit 1 ... 9.
-    const unsigned d = digit_at(p, 1);
-    if (d - 1u > 8u) return false;
-    v = static_cast<int>(d);
-  } else if (!digits_at(p, s.width, &v)) {
-    return false;
-  }
-  p += s.width;
   switch (s.op) {
-    case kOpNumNZ:
-      if (v == 0) return false;
+    case kOpLit:
+      ok = *p++ == s.lit;
+      return ok;
+    case kOpD1:
+      ok &= digits1(p, &v);
+      break;
+    case kOpD2:
+      ok &= digits2(p, &v);
+      break;
+    case kOpD3:
+      ok &= digits3(p, &v);
+      break;
+    case kOpD4:
+      ok &= digits4(p, &v);
+      break;
+    case kOpNZ1:
+      ok &= digits1(p, &v) & (v != 0);
+      break;
+    case kOpNZ2:
+      ok &= digits2(p, &v) & (v != 0);
+      break;
+    case kOpNZ3:
+      ok &= digits3(p, &v) & (v != 0);
       break;
     case kOpYear2:
+      ok &= digits2(p, &v);
       v = two_digit_year(v, su.cutoff);
       break;
     case kOpSec:
+      ok &= digits2(p, &v);
       f.second = v;
       f.marks |= bit(kSecond);
-      return true;
-    default:
+      p += 2;
+      return ok;
+    default:  // kOpDayE
+      if (*p == ' ') {
+        // The space form: one digit 1 ... 9.
+        const unsigned d = digit_at(p, 1);
+        ok &= d - 1u <= 8u;
+        v = static_cast<int>(d);
+      } else {
+        ok &= digits2(p, &v);
+      }
       break;
   }
+  p += s.width;
   f.set(s.slot, v);
-  return true;
+  return ok;
 }
 
 // One attempt with one format: the steps walk the text, and after the last
@@ -661,15 +686,21 @@ Format compile_format(Text fmt, Step* steps) {
     }
     // "%" at the end, or before a letter that is not a directive, can never
     // match; neither can "%O" with no letter after it to skip.
-    if (++i == fmt.n || !directive_step(fmt.p[i], &steps[n])) return out;
-    if (steps[n].op == kOpSecFrac && ++i == fmt.n) return out;
-    ++n;
+    Step s;
+    if (++i == fmt.n || !directive_step(fmt.p[i], &s)) return out;
+    if (s.op == kOpSecFrac && ++i == fmt.n) return out;
+    // A field takes a literal byte that stands right before it.
+    if (s.op < kOpFixedEnd && s.op != kOpLit && n > 0 && steps[n - 1].op == kOpLit) {
+      s.pre = 1;
+      s.lit = steps[--n].lit;
+    }
+    steps[n++] = s;
   }
   // Bytes from each fixed-width step to the end of its run, filled backwards.
   uint32_t run = 0;
   for (size_t k = n; k-- > 0;) {
     if (steps[k].op < kOpFixedEnd) {
-      run += steps[k].width;
+      run += steps[k].width + steps[k].pre;
       steps[k].run = run;
     } else {
       run = 0;

@@ -60,14 +60,16 @@ struct ParseOut {
 };
 
 // A format string prepared once per call: a list of steps, each a literal
-// byte or one directive. Runs of fixed-width steps (literals and digit fields
-// of a set width) carry the number of bytes they need, so the text's length
-// is checked once per run instead of once per step.
+// byte or one directive (a fixed-width field also takes the literal byte
+// before it, so "%Y-%m-%d" is three steps). Runs of fixed-width steps
+// (literals and digit fields of a set width) carry the number of bytes they
+// need, so the text's length is checked once per run instead of once per step.
 struct Step {
   uint8_t op;     // what the step does (text_parse.cpp)
-  uint8_t width;  // bytes of a fixed-width step; the first locale name of a name step
+  uint8_t width;  // digits of a fixed-width field (1 for a literal); the first locale name of a name step
   uint8_t slot;   // the field a number is stored in
-  char lit;       // the byte a literal step matches
+  char lit;       // the byte a literal step matches, or the literal before a field
+  uint8_t pre;    // 1 when lit is a literal byte standing before the field
   uint32_t run;   // fixed-width steps: bytes from here to the end of the run
 };
 struct Format {
