@@ -67,15 +67,15 @@ SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_nam
   SEXP v_tod = R_NilValue;
   SEXP v_zone = R_NilValue;
   if (mode != ParseMode::kTimeOfDay) {
-    v_index = PROTECT(alloc_na(INTSXP, n));
+    v_index = PROTECT(Rf_allocVector(INTSXP, n));
     ++nprot;
   }
   if (mode != ParseMode::kIndex) {
-    v_tod = PROTECT(alloc_na(REALSXP, n));
+    v_tod = PROTECT(Rf_allocVector(REALSXP, n));
     ++nprot;
   }
   if (mode == ParseMode::kDateTime) {
-    v_zone = PROTECT(alloc_na(INTSXP, n));
+    v_zone = PROTECT(Rf_allocVector(INTSXP, n));
     ++nprot;
   }
   copy_names(x, mode == ParseMode::kTimeOfDay ? v_tod : v_index);
@@ -134,21 +134,25 @@ SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_nam
     if (i + kPrefetch < n) prefetch_string(xs[i + kPrefetch]);
     const Text t = text_of(xs[i]);
     // NA, empty, blank and "NA" texts stay NA without counting as attempted.
-    if (t.p == nullptr || text::is_missing_text(t.p, t.n)) continue;
-    attempted = true;
-    text::ParseOut r;
-    const bool ok = kOrders ? text::parse_by_orders(t, orders, n_pat, setup, &r)
-                            : text::parse_by_formats(t, formats, n_pat, setup, &r);
-    if (ok) {
-      if (o_index) o_index[i] = r.index;
-      if (o_tod) o_tod[i] = r.tod;
-      if (o_zone) o_zone[i] = r.zone;
-    } else if (trial) {
-      failed = true;
-      break;
-    } else if (first_fail == 0) {
-      first_fail = i + 1;
+    // Every element is written here, so the vectors need no filling first.
+    text::ParseOut r{NA_INTEGER, NA_REAL, NA_INTEGER};
+    if (t.p != nullptr && !text::is_missing_text(t.p, t.n)) {
+      attempted = true;
+      text::ParseOut got;
+      const bool ok = kOrders ? text::parse_by_orders(t, orders, n_pat, setup, &got)
+                              : text::parse_by_formats(t, formats, n_pat, setup, &got);
+      if (ok) {
+        r = got;
+      } else if (trial) {
+        failed = true;
+        break;
+      } else if (first_fail == 0) {
+        first_fail = i + 1;
+      }
     }
+    if (o_index) o_index[i] = r.index;
+    if (o_tod) o_tod[i] = r.tod;
+    if (o_zone) o_zone[i] = r.zone;
   }
   R_chk_free(buf);
 
