@@ -59,20 +59,19 @@ struct Fields {
 };
 
 // ---- text primitives -----------------------------------------------------------
-// A cursor is a pointer p into [.., e); every reader advances p only past
-// what it accepted and only when it accepts.
+// Every reader takes the text position p (with e the end of the text) and
+// returns the position after what it accepted, or nullptr when it refuses.
+// Positions pass by value, so that the caller keeps its own in a register.
 inline size_t left(const char* p, const char* e) { return static_cast<size_t>(e - p); }
 
 // Exactly k digits.
-inline bool read_fixed(const char*& p, const char* e, int k, int* v) {
-  if (!get_digits(p, left(p, e), k, v)) return false;
-  p += k;
-  return true;
+inline const char* read_fixed(const char* p, const char* e, int k, int* v) {
+  return get_digits(p, left(p, e), k, v) ? p + k : nullptr;
 }
 
 // 1 ... kmax digits, as many as stand there; a digit must come first.
-inline bool read_upto(const char*& p, const char* e, int kmax, int* v) {
-  if (p == e || !is_digit(*p)) return false;
+inline const char* read_upto(const char* p, const char* e, int kmax, int* v) {
+  if (p == e || !is_digit(*p)) return nullptr;
   int r = 0;
   int k = 0;
   while (k < kmax && p < e && is_digit(*p)) {
@@ -81,7 +80,7 @@ inline bool read_upto(const char*& p, const char* e, int kmax, int* v) {
     ++k;
   }
   *v = r;
-  return true;
+  return p;
 }
 
 inline int two_digit_year(int v, int cutoff) { return v < cutoff ? 2000 + v : 1900 + v; }
@@ -90,9 +89,10 @@ inline int two_digit_year(int v, int cutoff) { return v < cutoff ? 2000 + v : 19
 // digits are used (cut, not rounded), further digits are consumed and
 // ignored, and a "." without digits is consumed and leaves the second whole.
 constexpr double kPow10[7] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0};
-inline bool read_seconds(const char*& p, const char* e, double* sec) {
+inline const char* read_seconds(const char* p, const char* e, double* sec) {
   int v;
-  if (!read_fixed(p, e, 2, &v)) return false;
+  p = read_fixed(p, e, 2, &v);
+  if (p == nullptr) return nullptr;
   double s = v;
   if (p < e && *p == '.') {
     ++p;
@@ -107,7 +107,7 @@ inline bool read_seconds(const char*& p, const char* e, double* sec) {
     if (k > 0) s += static_cast<double>(f) / kPow10[k];
   }
   *sec = s;
-  return true;
+  return p;
 }
 
 // ---- names -------------------------------------------------------------------
@@ -126,24 +126,23 @@ inline bool same_name(const Text& t, const char* p, size_t n) {
 
 // Locale name at positions lo ... hi - 1 (first equal one wins); *pos is the
 // position found.
-inline bool read_name(const char*& p, const char* e, const ParseSetup& su, int lo, int hi, int* pos) {
-  if (p == e || !is_name_start(*p)) return false;
+const char* read_name(const char* p, const char* e, const ParseSetup& su, int lo, int hi, int* pos) {
+  if (p == e || !is_name_start(*p)) return nullptr;
   const size_t n = name_run(p, e);
   for (int k = lo; k < hi; ++k) {
     if (same_name(su.names[k], p, n)) {
-      p += n;
       *pos = k;
-      return true;
+      return p + n;
     }
   }
-  return false;
+  return nullptr;
 }
 
 // Meridiem marker: the fixed forms "am"/"AM", "pm"/"PM" (whatever follows),
 // then "a.m."/"A.M.", "p.m."/"P.M.", then the two locale markers as names.
 // Mixed-case forms such as "Am" can only match as locale markers.
-inline bool read_meridiem(const char*& p, const char* e, const ParseSetup& su, Fields& f) {
-  if (p == e || !is_name_start(*p)) return false;
+const char* read_meridiem(const char* p, const char* e, const ParseSetup& su, Fields& f) {
+  if (p == e || !is_name_start(*p)) return nullptr;
   const size_t n = left(p, e);
   int mer = 0;
   size_t used = 0;
@@ -165,26 +164,26 @@ inline bool read_meridiem(const char*& p, const char* e, const ParseSetup& su, F
     p += used;
   } else {
     int pos;
-    if (!read_name(p, e, su, kAm, kPm + 1, &pos)) return false;
+    p = read_name(p, e, su, kAm, kPm + 1, &pos);
+    if (p == nullptr) return nullptr;
     mer = pos == kAm ? kAnte : kPost;
   }
   f.set(kMeridiem, mer);
-  return true;
+  return p;
 }
 
 // ---- zones -------------------------------------------------------------------
 // "Z", or a sign with hhmm, hh:mm or hh. The value is kept as read (hhmm as a
 // decimal number, or hours); the zone code is computed and checked once the
 // attempt has matched. Marks add up; the value is the last one read.
-inline bool read_offset(const char*& p, const char* e, Fields& f) {
-  if (p == e) return false;
+const char* read_offset(const char* p, const char* e, Fields& f) {
+  if (p == e) return nullptr;
   if (*p == 'Z') {
     f.zone = 0;
     f.marks |= bit(kZoneName);
-    ++p;
-    return true;
+    return p + 1;
   }
-  if (*p != '+' && *p != '-') return false;
+  if (*p != '+' && *p != '-') return nullptr;
   const int sign = *p == '-' ? -1 : 1;
   const char* q = p + 1;
   const size_t n = left(q, e);
@@ -192,40 +191,36 @@ inline bool read_offset(const char*& p, const char* e, Fields& f) {
   if (get_digits(q, n, 4, &v)) {
     f.zone = sign * v;
     f.marks |= bit(kZoneHM);
-    p = q + 4;
-    return true;
+    return q + 4;
   }
   int hh;
   int mm;
   if (n >= 5 && q[2] == ':' && get_digits(q, 2, 2, &hh) && get_digits(q + 3, 2, 2, &mm)) {
     f.zone = sign * (100 * hh + mm);
     f.marks |= bit(kZoneHM);
-    p = q + 5;
-    return true;
+    return q + 5;
   }
   if (get_digits(q, n, 2, &hh)) {
     f.zone = sign * hh;
     f.marks |= bit(kZoneH);
-    p = q + 2;
-    return true;
+    return q + 2;
   }
-  return false;
+  return nullptr;
 }
 
 // A zone abbreviation: a name beginning with an ASCII capital, equal to an
 // element of the zone list.
-inline bool read_zone_name(const char*& p, const char* e, const ParseSetup& su, Fields& f) {
-  if (p == e || !is_upper(*p)) return false;
+const char* read_zone_name(const char* p, const char* e, const ParseSetup& su, Fields& f) {
+  if (p == e || !is_upper(*p)) return nullptr;
   const size_t n = name_run(p, e);
   for (size_t k = 0; k < su.n_zones; ++k) {
     if (same_name(su.zones[k], p, n)) {
       f.zone = kZoneNameStep * static_cast<int>(k + 1);
       f.marks |= bit(kZoneName);
-      p += n;
-      return true;
+      return p + n;
     }
   }
-  return false;
+  return nullptr;
 }
 
 // ---- results from fields -------------------------------------------------------
@@ -396,7 +391,7 @@ enum Op : uint8_t {
 };
 
 inline Step step(Op op, int width = 0, int slot = 0, char lit = 0) {
-  return Step{op, static_cast<uint8_t>(width), static_cast<uint8_t>(slot), lit, 0, 0};
+  return Step{op, static_cast<uint8_t>(width), static_cast<uint8_t>(slot), lit, 0, 0, 0};
 }
 
 // The step of directive d, false for a letter that is not a directive.
@@ -466,8 +461,9 @@ inline bool digits4(const char* p, int* v) {
 // A fixed-width step at p, the bytes of its run known to be there; one
 // dispatch per step.
 inline bool fixed_step(const Step& s, const char*& p, const ParseSetup& su, Fields& f) {
-  bool ok = true;
-  if (s.pre) ok = *p++ == s.lit;
+  // The literal before the field, when there is one, without a branch.
+  bool ok = (*p == s.lit) | (s.pre == 0);
+  p += s.pre;
   int v;
   switch (s.op) {
     case kOpLit:
@@ -531,36 +527,35 @@ bool match_format(const char* p, const char* e, const Format& fmt, const ParseSe
     if (s->op < kOpFixedEnd) {
       // A run of fixed-width steps: one length check covers all of them.
       if (left(p, e) < s->run) return false;
-      do {
+      const Step* const re = s + s->steps;
+      for (; s < re; ++s)
         if (!fixed_step(*s, p, su, f)) return false;
-        ++s;
-      } while (s < se && s->op < kOpFixedEnd);
       continue;
     }
     switch (s->op) {
       case kOpHour12:
-        if (!read_upto(p, e, 2, &v)) return false;
+        if ((p = read_upto(p, e, 2, &v)) == nullptr) return false;
         f.set(kHour12, v);
         break;
       case kOpSecFrac:
-        if (!read_seconds(p, e, &f.second)) return false;
+        if ((p = read_seconds(p, e, &f.second)) == nullptr) return false;
         f.marks |= bit(kSecond);
         break;
       case kOpName: {
         const int lo = s->width;
         const int hi = lo + (s->slot == kMonth ? 12 : 7);
-        if (!read_name(p, e, su, lo, hi, &v)) return false;
+        if ((p = read_name(p, e, su, lo, hi, &v)) == nullptr) return false;
         f.set(s->slot, v - lo + 1);
         break;
       }
       case kOpAmPm:
-        if (!read_meridiem(p, e, su, f)) return false;
+        if ((p = read_meridiem(p, e, su, f)) == nullptr) return false;
         break;
       case kOpOffset:
-        if (!read_offset(p, e, f)) return false;
+        if ((p = read_offset(p, e, f)) == nullptr) return false;
         break;
       case kOpZoneAbbr:
-        if (!read_zone_name(p, e, su, f)) return false;
+        if ((p = read_zone_name(p, e, su, f)) == nullptr) return false;
         break;
       default:
         return false;
@@ -590,77 +585,81 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
     }
     if (p == e) return false;
     switch (c) {
-      case 'y':
+      case 'y': {
         // Four digits, else a two-digit year that leaves a third digit for
         // the next field; a single digit is no year.
-        if (read_fixed(p, e, 4, &v)) {
+        const char* q = read_fixed(p, e, 4, &v);
+        if (q != nullptr) {
           f.v[kYear] = v;
-        } else if (read_fixed(p, e, 2, &v)) {
+        } else if ((q = read_fixed(p, e, 2, &v)) != nullptr) {
           f.v[kYear] = two_digit_year(v, su.cutoff);
         } else {
           return false;
         }
+        p = q;
         break;
+      }
       case 'q':
-        if (!read_fixed(p, e, 1, &v)) return false;
+        if ((p = read_fixed(p, e, 1, &v)) == nullptr) return false;
         f.set(kQuarter, v);
         break;
       case 'm':
         if (is_digit(*p)) {
-          read_upto(p, e, 2, &v);
+          p = read_upto(p, e, 2, &v);
         } else {
-          if (!read_name(p, e, su, kMonthAbbr, kMonthFull + 12, &v)) return false;
+          if ((p = read_name(p, e, su, kMonthAbbr, kMonthFull + 12, &v)) == nullptr) return false;
           v = v % 12 + 1;
         }
         f.set(kMonth, v);
         break;
       case 'w':
-        if (!read_upto(p, e, 2, &v)) return false;
+        if ((p = read_upto(p, e, 2, &v)) == nullptr) return false;
         f.set(kWeek, v);
         break;
       case 'd':
-        if (!read_upto(p, e, 2, &v)) return false;
+        if ((p = read_upto(p, e, 2, &v)) == nullptr) return false;
         f.set(kDay, v);
         break;
       case 'j':
-        if (!read_upto(p, e, 3, &v)) return false;
+        if ((p = read_upto(p, e, 3, &v)) == nullptr) return false;
         f.set(kYday, v);
         break;
       case 'u':
         if (is_digit(*p)) {
           v = *p++ - '0';
         } else {
-          if (!read_name(p, e, su, kWdayAbbr, kWdayFull + 7, &v)) return false;
+          if ((p = read_name(p, e, su, kWdayAbbr, kWdayFull + 7, &v)) == nullptr) return false;
           v = (v - kWdayAbbr) % 7 + 1;
         }
         f.set(kWday, v);
         break;
       case 'H':
-        if (!read_fixed(p, e, 2, &v)) return false;
+        if ((p = read_fixed(p, e, 2, &v)) == nullptr) return false;
         f.set(kHour, v);
         break;
       case 'I':
-        if (!read_upto(p, e, 2, &v)) return false;
+        if ((p = read_upto(p, e, 2, &v)) == nullptr) return false;
         f.set(kHour12, v);
         break;
       case 'M':
-        if (!read_fixed(p, e, 2, &v)) return false;
+        if ((p = read_fixed(p, e, 2, &v)) == nullptr) return false;
         f.set(kMinute, v);
         break;
       case 'S':
-        if (!read_seconds(p, e, &f.second)) return false;
+        if ((p = read_seconds(p, e, &f.second)) == nullptr) return false;
         f.marks |= bit(kSecond);
         break;
       case 'p':
-        if (is_digit(*p) || !read_meridiem(p, e, su, f)) return false;
+        if (is_digit(*p) || (p = read_meridiem(p, e, su, f)) == nullptr) return false;
         break;
       case 'z':
         // "Z" alone is UTC; a longer capitalised name is an abbreviation.
         if (*p == '+' || *p == '-' || (*p == 'Z' && name_run(p, e) == 1)) {
-          if (!read_offset(p, e, f)) return false;
-        } else if (!read_zone_name(p, e, su, f)) {
-          return false;
+          p = read_offset(p, e, f);
+        } else {
+          p = read_zone_name(p, e, su, f);
         }
+        if (p == nullptr) return false;
         break;
       default:
         return false;
@@ -696,14 +695,18 @@ Format compile_format(Text fmt, Step* steps) {
     }
     steps[n++] = s;
   }
-  // Bytes from each fixed-width step to the end of its run, filled backwards.
+  // Bytes and steps from each fixed-width step to the end of its run, filled
+  // backwards.
   uint32_t run = 0;
+  uint32_t count = 0;
   for (size_t k = n; k-- > 0;) {
     if (steps[k].op < kOpFixedEnd) {
       run += steps[k].width + steps[k].pre;
       steps[k].run = run;
+      steps[k].steps = ++count;
     } else {
       run = 0;
+      count = 0;
     }
   }
   out.n_steps = n;

@@ -70,7 +70,8 @@ struct Step {
   uint8_t slot;   // the field a number is stored in
   char lit;       // the byte a literal step matches, or the literal before a field
   uint8_t pre;    // 1 when lit is a literal byte standing before the field
-  uint32_t run;   // fixed-width steps: bytes from here to the end of the run
+  uint32_t run;    // fixed-width steps: bytes from here to the end of the run
+  uint32_t steps;  // fixed-width steps: steps from here to the end of the run
 };
 struct Format {
   const Step* steps;
