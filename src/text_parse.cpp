@@ -460,7 +460,8 @@ inline bool digits4(const char* p, int* v) {
 
 // A fixed-width step at p, the bytes of its run known to be there; one
 // dispatch per step.
-inline bool fixed_step(const Step& s, const char*& p, const ParseSetup& su, Fields& f) {
+// Marks gather in a local word, kept out of memory until the run ends.
+inline bool fixed_step(const Step& s, const char*& p, const ParseSetup& su, Fields& f, unsigned& marks) {
   // The literal before the field, when there is one, without a branch.
   bool ok = (*p == s.lit) | (s.pre == 0);
   p += s.pre;
@@ -497,7 +498,7 @@ inline bool fixed_step(const Step& s, const char*& p, const ParseSetup& su, Fiel
     case kOpSec:
       ok &= digits2(p, &v);
       f.second = v;
-      f.marks |= bit(kSecond);
+      marks |= bit(kSecond);
       p += 2;
       return ok;
     default:  // kOpDayE
@@ -512,7 +513,8 @@ inline bool fixed_step(const Step& s, const char*& p, const ParseSetup& su, Fiel
       break;
   }
   p += s.width;
-  f.set(s.slot, v);
+  f.v[s.slot] = v;
+  marks |= bit(s.slot);
   return ok;
 }
 
@@ -528,8 +530,10 @@ bool match_format(const char* p, const char* e, const Format& fmt, const ParseSe
       // A run of fixed-width steps: one length check covers all of them.
       if (left(p, e) < s->run) return false;
       const Step* const re = s + s->steps;
+      unsigned marks = 0;
       for (; s < re; ++s)
-        if (!fixed_step(*s, p, su, f)) return false;
+        if (!fixed_step(*s, p, su, f, marks)) return false;
+      f.marks |= marks;
       continue;
     }
     switch (s->op) {
