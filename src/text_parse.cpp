@@ -458,9 +458,9 @@ inline bool digits4(const char* p, int* v) {
   return ok;
 }
 
-// A fixed-width step at p, the bytes of its run known to be there; one
-// dispatch per step.
-// Marks gather in a local word, kept out of memory until the run ends.
+// A fixed-width step at p, the bytes of its run known to be there: one
+// dispatch per step, and the marks gather in the caller's local word, kept
+// out of memory until the run ends.
 inline bool fixed_step(const Step& s, const char*& p, const ParseSetup& su, Fields& f, unsigned& marks) {
   // The literal before the field, when there is one, without a branch.
   bool ok = (*p == s.lit) | (s.pre == 0);
@@ -483,13 +483,16 @@ inline bool fixed_step(const Step& s, const char*& p, const ParseSetup& su, Fiel
       ok &= digits4(p, &v);
       break;
     case kOpNZ1:
-      ok &= digits1(p, &v) & (v != 0);
+      ok &= digits1(p, &v);
+      ok &= v != 0;
       break;
     case kOpNZ2:
-      ok &= digits2(p, &v) & (v != 0);
+      ok &= digits2(p, &v);
+      ok &= v != 0;
       break;
     case kOpNZ3:
-      ok &= digits3(p, &v) & (v != 0);
+      ok &= digits3(p, &v);
+      ok &= v != 0;
       break;
     case kOpYear2:
       ok &= digits2(p, &v);
@@ -679,7 +682,9 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
 
 Format compile_format(Text fmt, Step* steps) {
   Format out{steps, 0, false};
-  if (fmt.p == nullptr) return out;
+  // Run lengths are counted in 32 bits: a format is at most as long as an R
+  // string can be (2^31 - 1 bytes), so a run needs at most 2^32 - 2 bytes.
+  if (fmt.p == nullptr || fmt.n > kMaxFormatBytes) return out;
   size_t n = 0;
   for (size_t i = 0; i < fmt.n; ++i) {
     const char c = fmt.p[i];

@@ -79,6 +79,10 @@ struct Format {
   bool valid;  // false for a missing format or one with a bad directive: it never matches
 };
 
+// The longest format compile_format takes (the longest R string); a longer
+// one never matches.
+constexpr size_t kMaxFormatBytes = 2147483647u;
+
 // Room in steps that compile_format needs for fmt: at most one step per byte.
 inline size_t steps_needed(Text fmt) { return fmt.p == nullptr ? 0 : fmt.n; }
 // Compiles fmt into steps (room for steps_needed(fmt) of them).

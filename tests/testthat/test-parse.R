@@ -307,6 +307,27 @@ test_that("locale names: short vectors, NA names and byte-wise matching", {
   expect_identical(strp(c("1 soir", "1 matin"), "%I %p", "h", names = fr)[[2]], c(46800, 3600))
 })
 
+test_that("extreme parameters and long texts and formats", {
+  expect_identical(strp(c("05", "99"), "%y", cutoff = .Machine$integer.max)[[1]], c(2005L, 2099L))
+  expect_identical(strp(c("05", "99"), "%y", cutoff = -.Machine$integer.max)[[1]], c(1905L, 1999L))
+  expect_identical(prs("05-01-01", "ymd", cutoff = .Machine$integer.max)[[1]], date_of("2005-01-01"))
+  expect_identical(strp("2020", "%Y", tolerant = .Machine$integer.max)[[1]], 2020L)
+  long <- strrep("2", 1e6)
+  expect_identical(strp(long, c("%Y", "%Y%m%d", "%H:%M:%OS"))[[4]], 1L)
+  expect_identical(prs(long, c("y", "ymd", "HMS", "j"))[[4]], 1L)
+  frac <- paste0("10:00:00.", strrep("9", 1e5))
+  expect_identical(strp(frac, "%H:%M:%OS", "h")[[2]], 36000 + us_round(999999 / 1e6))
+  expect_identical(prs(frac, "HMS", "h")[[2]], 36000 + us_round(999999 / 1e6))
+  # Long formats: a thousand years in a row, and ten thousand literal bytes.
+  expect_identical(strp(strrep("2020", 1000), strrep("%Y", 1000))[[1]], 2020L)
+  lit <- strrep("ab-", 3333)
+  expect_identical(strp(paste0(lit, "2020"), paste0(lit, "%Y"))[[1]], 2020L)
+  expect_identical(strp(paste0(lit, "2020"), paste0(lit, "x%Y"))[[1]], NA_integer_)
+  expect_identical(prs(paste0(lit, "2020"), "y")[[1]], 2020L)   # letters before a number are skipped
+  expect_identical(prs(paste0("2020", lit), "y")[[1]], NA_integer_)   # but not after the last field
+  expect_identical(prs(paste0(strrep("-", 1e5), "2020"), "y")[[1]], 2020L)
+})
+
 test_that("wrong argument types are R errors", {
   expect_error(strp(1, "%Y"), "x")
   expect_error(strp("2020", 1), "formats")

@@ -92,7 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #ifdef KALO_FUZZ_ORDERS
     const bool ok = kalo::text::parse_by_orders(x, pieces + 1, n_pieces - 1, setup, &out);
 #else
-    const bool ok = kalo::text::parse_by_formats(x, pieces + 1, n_pieces - 1, setup, &out);
+    // Each format is compiled into blocks of exactly the room it asks for,
+    // so that writing past it is caught too.
+    kalo::text::Format formats[kMaxPieces];
+    kalo::text::Step* steps[kMaxPieces];
+    for (size_t k = 1; k < n_pieces; ++k) {
+      const size_t need = kalo::text::steps_needed(pieces[k]);
+      steps[k] = static_cast<kalo::text::Step*>(std::malloc(need == 0 ? 1 : need * sizeof(kalo::text::Step)));
+      formats[k] = kalo::text::compile_format(pieces[k], steps[k]);
+    }
+    const bool ok = kalo::text::parse_by_formats(x, formats + 1, n_pieces - 1, setup, &out);
+    for (size_t k = 1; k < n_pieces; ++k) std::free(steps[k]);
 #endif
     if (ok) {
       // Whatever was read, results stay within the limits of their kinds.
