@@ -1,6 +1,7 @@
 // Index parsers: strpkalo reads texts by format strings, parse by field
 // orders. Both share one call frame here and the text engine's rules.
 #include <climits>
+#include <cstdint>
 
 #include "routines.h"
 #include "rvec.h"
@@ -12,11 +13,14 @@ using text::Text;
 
 namespace {
 
-// Asks the processor to load a string's header and first bytes (a hint; no
-// effect where the compiler has no prefetch).
+// Bound of the counts that size the work buffer (formats, zones, steps), far
+// above anything real: each counts for at most 32 bytes, so the buffer's size
+// cannot overflow. Larger inputs are an R error.
+constexpr size_t kMaxCount = SIZE_MAX / 128;
+
+// Asks the processor to load a string's header and first bytes, kPrefetch
+// elements ahead (a hint; no effect where the compiler has no prefetch).
 constexpr R_xlen_t kPrefetch = 16;
-// Bound of the parser's work buffer; formats longer in total are an R error.
-constexpr size_t kMaxBytes = static_cast<size_t>(1) << 40;
 inline void prefetch_string(SEXP s) {
 #if defined(__GNUC__) || defined(__clang__)
   __builtin_prefetch(s);
@@ -91,13 +95,14 @@ SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_nam
   // freed right after it, holds the zone names, then the orders (as texts)
   // or the formats (compiled into steps).
   const size_t n_pat = static_cast<size_t>(XLENGTH(patterns));
+  if (n_pat > kMaxCount) Rf_error("too many %s", kOrders ? "orders" : "formats");
   size_t n_zones = zs == nullptr ? 0 : static_cast<size_t>(XLENGTH(zones));
   if (n_zones > text::kZoneNamesMax) n_zones = text::kZoneNamesMax;
   size_t n_steps = 0;
   if (!kOrders) {
     for (size_t k = 0; k < n_pat; ++k) {
       const size_t need = text::steps_needed(text_of(ps[k]));
-      if (need > kMaxBytes / sizeof(text::Step) - n_steps) Rf_error("'formats' are too long");
+      if (need > kMaxCount - n_steps) Rf_error("'formats' are too long");
       n_steps += need;
     }
   }

@@ -23,5 +23,7 @@ bin="$here/build/fuzz_$entry"
 $CXX -std=c++17 -O1 -g $def -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -I"$src" "$here/fuzz_parse.cpp" "$src/text_parse.cpp" -o "$bin"
 cd "$here/build"
-exec nice -n 19 "$bin" -max_total_time="$secs" -max_len=256 -print_final_stats=1 \
+# A small quarantine keeps the run's memory modest on a shared machine.
+ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32} exec nice -n 19 "$bin" \
+  -max_total_time="$secs" -max_len=256 -rss_limit_mb=1024 -print_final_stats=1 \
   "$here/corpus-$entry" "$here/seeds/$entry"
