@@ -94,10 +94,10 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(ceiling_h, 2),
 
     // Parsing by field orders
-    // CALLDEF(parse, 7),
+    CALLDEF(parse, 7),
 
     // Format-directed parsing
-    // CALLDEF(strpkalo, 7),
+    CALLDEF(strpkalo, 7),
 
     // Parsing of time differences and intervals
     CALLDEF(parse_tdiff_yqmwd, 1),

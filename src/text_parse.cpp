@@ -1,0 +1,750 @@
+// The reader side of the text engine. Both entry points share the field
+// readers, the fields of one attempt with their marks, and the rules that turn
+// the fields into results; they differ only in how fields are found in the
+// text (format steps, or order letters and separator skips) and in whether
+// invalid values end the element or only the attempt.
+#include "text_parse.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "calendar.h"
+
+namespace kalo {
+namespace text {
+namespace {
+
+// ---- fields of one attempt ---------------------------------------------------
+// Integer fields by slot. Each slot has a mark bit of the same number; marks
+// say which fields the attempt has read, and the combination rules look at
+// marks, never at values, to decide what an element is. The slots from
+// kNumSlots on are marks without an integer value of their own.
+enum Slot : uint8_t {
+  kYear,
+  kIsoYear,
+  kQuarter,
+  kMonth,
+  kDay,
+  kYday,
+  kWeek,
+  kWday,
+  kHour,
+  kHour12,
+  kMinute,
+  kMeridiem,  // 0 none, kAnte, kPost
+  kNumSlots,
+  kSecond = kNumSlots,  // value in Fields::second
+  kZoneName,            // "Z" or a zone abbreviation: Fields::zone is the code
+  kZoneH,               // Fields::zone is signed hours
+  kZoneHM,              // Fields::zone is signed hhmm as a decimal number
+};
+constexpr unsigned bit(unsigned slot) { return 1u << slot; }
+
+constexpr int kAnte = 1;
+constexpr int kPost = 2;
+
+// Every attempt (one format, one order) starts from zero values and no marks,
+// so an element's result depends only on what its successful attempt read.
+struct Fields {
+  int v[kNumSlots];
+  int zone;
+  double second;
+  unsigned marks;
+
+  bool has(unsigned m) const { return (marks & m) == m; }
+  void set(unsigned slot, int value) {
+    v[slot] = value;
+    marks |= bit(slot);
+  }
+};
+
+// ---- text primitives -----------------------------------------------------------
+// Every reader takes the text position p (with e the end of the text) and
+// returns the position after what it accepted, or nullptr when it refuses.
+// Positions pass by value, so that the caller keeps its own in a register.
+inline size_t left(const char* p, const char* e) { return static_cast<size_t>(e - p); }
+
+// Exactly k digits.
+inline const char* read_fixed(const char* p, const char* e, int k, int* v) {
+  return get_digits(p, left(p, e), k, v) ? p + k : nullptr;
+}
+
+// 1 ... kmax digits, as many as stand there; a digit must come first.
+inline const char* read_upto(const char* p, const char* e, int kmax, int* v) {
+  if (p == e || !is_digit(*p)) return nullptr;
+  int r = 0;
+  int k = 0;
+  while (k < kmax && p < e && is_digit(*p)) {
+    r = r * 10 + (*p - '0');
+    ++p;
+    ++k;
+  }
+  *v = r;
+  return p;
+}
+
+inline int two_digit_year(int v, int cutoff) { return v < cutoff ? 2000 + v : 1900 + v; }
+
+// Two digits of whole seconds, then optionally "." and a fraction: up to six
+// digits are used (cut, not rounded), further digits are consumed and
+// ignored, and a "." without digits is consumed and leaves the second whole.
+constexpr double kPow10[7] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0};
+inline const char* read_seconds(const char* p, const char* e, double* sec) {
+  int v;
+  p = read_fixed(p, e, 2, &v);
+  if (p == nullptr) return nullptr;
+  double s = v;
+  if (p < e && *p == '.') {
+    ++p;
+    int f = 0;
+    int k = 0;
+    for (; p < e && is_digit(*p); ++p) {
+      if (k < 6) {
+        f = f * 10 + (*p - '0');
+        ++k;
+      }
+    }
+    if (k > 0) s += static_cast<double>(f) / kPow10[k];
+  }
+  *sec = s;
+  return p;
+}
+
+// ---- names -------------------------------------------------------------------
+// A name in the text is the longest run of ASCII letters, "." and bytes of 128
+// and above, so names in a multi-byte encoding match as byte strings; a
+// candidate matches when it has exactly the run's bytes. Lengths are compared
+// before bytes, and a missing candidate never matches.
+inline size_t name_run(const char* p, const char* e) {
+  const char* q = p;
+  while (q < e && (is_name_start(*q) || *q == '.')) ++q;
+  return left(p, q);
+}
+inline bool same_name(const Text& t, const char* p, size_t n) {
+  return t.p != nullptr && t.n == n && std::memcmp(t.p, p, n) == 0;
+}
+
+// Locale name at positions lo ... hi - 1 (first equal one wins); *pos is the
+// position found.
+const char* read_name(const char* p, const char* e, const ParseSetup& su, int lo, int hi, int* pos) {
+  if (p == e || !is_name_start(*p)) return nullptr;
+  const size_t n = name_run(p, e);
+  for (int k = lo; k < hi; ++k) {
+    if (same_name(su.names[k], p, n)) {
+      *pos = k;
+      return p + n;
+    }
+  }
+  return nullptr;
+}
+
+// Meridiem marker: the fixed forms "am"/"AM", "pm"/"PM" (whatever follows),
+// then "a.m."/"A.M.", "p.m."/"P.M.", then the two locale markers as names.
+// Mixed-case forms such as "Am" can only match as locale markers.
+const char* read_meridiem(const char* p, const char* e, const ParseSetup& su, Fields& f) {
+  if (p == e || !is_name_start(*p)) return nullptr;
+  const size_t n = left(p, e);
+  int mer = 0;
+  size_t used = 0;
+  if (n >= 2) {
+    const char a = p[0];
+    const char b = p[1];
+    if ((a == 'a' && b == 'm') || (a == 'A' && b == 'M')) mer = kAnte;
+    if ((a == 'p' && b == 'm') || (a == 'P' && b == 'M')) mer = kPost;
+    used = 2;
+  }
+  if (mer == 0 && n >= 4 && p[1] == '.' && p[3] == '.') {
+    const char a = p[0];
+    const char b = p[2];
+    if ((a == 'a' && b == 'm') || (a == 'A' && b == 'M')) mer = kAnte;
+    if ((a == 'p' && b == 'm') || (a == 'P' && b == 'M')) mer = kPost;
+    used = 4;
+  }
+  if (mer != 0) {
+    p += used;
+  } else {
+    int pos;
+    p = read_name(p, e, su, kAm, kPm + 1, &pos);
+    if (p == nullptr) return nullptr;
+    mer = pos == kAm ? kAnte : kPost;
+  }
+  f.set(kMeridiem, mer);
+  return p;
+}
+
+// ---- zones -------------------------------------------------------------------
+// "Z", or a sign with hhmm, hh:mm or hh. The value is kept as read (hhmm as a
+// decimal number, or hours); the zone code is computed and checked once the
+// attempt has matched. Marks add up; the value is the last one read.
+const char* read_offset(const char* p, const char* e, Fields& f) {
+  if (p == e) return nullptr;
+  if (*p == 'Z') {
+    f.zone = 0;
+    f.marks |= bit(kZoneName);
+    return p + 1;
+  }
+  if (*p != '+' && *p != '-') return nullptr;
+  const int sign = *p == '-' ? -1 : 1;
+  const char* q = p + 1;
+  const size_t n = left(q, e);
+  int v;
+  if (get_digits(q, n, 4, &v)) {
+    f.zone = sign * v;
+    f.marks |= bit(kZoneHM);
+    return q + 4;
+  }
+  int hh;
+  int mm;
+  if (n >= 5 && q[2] == ':' && get_digits(q, 2, 2, &hh) && get_digits(q + 3, 2, 2, &mm)) {
+    f.zone = sign * (100 * hh + mm);
+    f.marks |= bit(kZoneHM);
+    return q + 5;
+  }
+  if (get_digits(q, n, 2, &hh)) {
+    f.zone = sign * hh;
+    f.marks |= bit(kZoneH);
+    return q + 2;
+  }
+  return nullptr;
+}
+
+// A zone abbreviation: a name beginning with an ASCII capital, equal to an
+// element of the zone list.
+const char* read_zone_name(const char* p, const char* e, const ParseSetup& su, Fields& f) {
+  if (p == e || !is_upper(*p)) return nullptr;
+  const size_t n = name_run(p, e);
+  for (size_t k = 0; k < su.n_zones; ++k) {
+    if (same_name(su.zones[k], p, n)) {
+      f.zone = kZoneNameStep * static_cast<int>(k + 1);
+      f.marks |= bit(kZoneName);
+      return p + n;
+    }
+  }
+  return nullptr;
+}
+
+// ---- results from fields -------------------------------------------------------
+inline bool valid_year(int y) { return cal::in_range(y, cal::kYearMin, cal::kYearMax); }
+
+inline bool date_ymd(int y, int m, int d, int* out) {
+  if (!cal::in_range(m, 1, 12) || !valid_year(y) || !cal::in_range(d, 1, cal::month_length(y, m))) return false;
+  *out = cal::ymd2d(y, m, d);
+  return true;
+}
+inline bool date_yj(int y, int j, int* out) {
+  if (!valid_year(y) || !cal::in_range(j, 1, 365 + cal::is_leap(y))) return false;
+  *out = cal::jan1(y) + j - 1;
+  return true;
+}
+// ISO week k of ISO year y: the week index, or with a weekday the date of that
+// weekday in the week (which must not pass 9999-12-31).
+inline bool iso_week_date(int y, int k, bool with_wday, int u, int* out) {
+  if (!valid_year(y) || !cal::in_range(k, 1, cal::iso_weeks(y))) return false;
+  const int w = cal::yw2w(y, k);
+  if (!with_wday) {
+    *out = w;
+    return true;
+  }
+  if (!cal::in_range(u, 1, 7)) return false;
+  const int d = cal::week_monday(w) + u - 1;
+  if (d > cal::kDateMax) return false;
+  *out = d;
+  return true;
+}
+inline bool month_index(int y, int m, int* out) {
+  if (!valid_year(y) || !cal::in_range(m, 1, 12)) return false;
+  *out = 12 * y + m - 1;
+  return true;
+}
+inline bool quarter_index(int y, int q, int* out) {
+  if (!valid_year(y) || !cal::in_range(q, 1, 4)) return false;
+  *out = 4 * y + q - 1;
+  return true;
+}
+
+// The index of a matched format: the first rule whose marks are all set
+// decides, so the directives of the format fix the kind of the result.
+inline bool combine_format(const Fields& f, int* out) {
+  const int* v = f.v;
+  if (f.has(bit(kYear) | bit(kMonth) | bit(kDay))) return date_ymd(v[kYear], v[kMonth], v[kDay], out);
+  if (f.has(bit(kYear) | bit(kYday))) return date_yj(v[kYear], v[kYday], out);
+  if (f.has(bit(kWeek) | bit(kIsoYear))) return iso_week_date(v[kIsoYear], v[kWeek], f.has(bit(kWday)), v[kWday], out);
+  if (f.has(bit(kYear) | bit(kMonth))) return month_index(v[kYear], v[kMonth], out);
+  if (f.has(bit(kYear) | bit(kQuarter))) return quarter_index(v[kYear], v[kQuarter], out);
+  *out = f.has(bit(kYear)) ? v[kYear] : 0;
+  return true;
+}
+
+// The index of a read order. Orders set no year mark: the year is the value
+// read by "y", 0 without one, and it also serves as the ISO year.
+inline bool combine_order(const Fields& f, int* out) {
+  const int* v = f.v;
+  if (f.has(bit(kMonth) | bit(kDay))) return date_ymd(v[kYear], v[kMonth], v[kDay], out);
+  if (f.has(bit(kYday))) return date_yj(v[kYear], v[kYday], out);
+  if (f.has(bit(kWeek))) return iso_week_date(v[kYear], v[kWeek], f.has(bit(kWday)), v[kWday], out);
+  if (f.has(bit(kMonth))) return month_index(v[kYear], v[kMonth], out);
+  if (f.has(bit(kQuarter))) return quarter_index(v[kYear], v[kQuarter], out);
+  *out = v[kYear];
+  return true;
+}
+
+// Seconds since midnight. The hour comes from a 12-hour value with a meridiem
+// (both needed), else from a 24-hour value; without either the time of day is
+// 0 and minutes and seconds are not looked at. 24:00:00 is the latest time.
+inline bool time_of_day(const Fields& f, double* out) {
+  const int* v = f.v;
+  int hour;
+  if (f.has(bit(kHour12) | bit(kMeridiem))) {
+    if (!cal::in_range(v[kHour12], 1, 12)) return false;
+    hour = v[kHour12] % 12 + (v[kMeridiem] == kPost ? 12 : 0);
+  } else if (f.has(bit(kHour))) {
+    hour = v[kHour];
+  } else {
+    *out = 0.0;
+    return true;
+  }
+  if (!cal::in_range(hour, 0, 24)) return false;
+  const int minute = v[kMinute];
+  double s;
+  if (f.has(bit(kMinute) | bit(kSecond))) {
+    if (!cal::in_range(minute, 0, 59)) return false;
+    if (hour == 24) {
+      if (minute != 0 || f.second != 0.0) return false;
+    } else if (!(f.second >= 0.0 && f.second < 60.0)) {
+      return false;
+    }
+    // Whole seconds round to themselves: skip the rounding for them. The
+    // cast is safe, the second lying in [0, 60) here.
+    const double sec = f.second == static_cast<int>(f.second) ? f.second : cal::round_us(f.second);
+    s = static_cast<double>(hour * 3600 + minute * 60) + sec;
+  } else if (f.has(bit(kMinute))) {
+    if (!cal::in_range(minute, 0, 59) || (hour == 24 && minute != 0)) return false;
+    s = static_cast<double>(hour * 3600 + minute * 60);
+  } else {
+    s = static_cast<double>(hour * 3600);
+  }
+  if (!std::isfinite(s)) return false;
+  *out = s;
+  return true;
+}
+
+// Zone code from the marks, in priority order; the value is the last one read.
+// Offsets go up to 15:00 either way.
+inline bool zone_code(const Fields& f, int* out) {
+  const int v = f.zone;
+  if (f.marks & bit(kZoneHM)) {
+    // v is a signed hhmm or a zone name code; |v| <= 2147400000, so -v is safe.
+    const int a = v < 0 ? -v : v;
+    const int hh = a / 100;
+    const int mm = a % 100;
+    if (mm > 59 || a > 1599 || (hh == 15 && mm != 0)) return false;
+    *out = (v < 0 ? -1 : 1) * (hh * 3600 + mm * 60);
+    return true;
+  }
+  if (f.marks & bit(kZoneH)) {
+    if (v < -15 || v > 15) return false;
+    *out = v * 3600;
+    return true;
+  }
+  *out = (f.marks & bit(kZoneName)) ? v : kNaInt;
+  return true;
+}
+
+// Results of a matched attempt in the call's mode; false when a value is
+// invalid. Time-of-day mode reads date fields but neither uses nor checks
+// them; index mode does the same with time and zone fields.
+template <bool kByOrder>
+inline bool finish(const Fields& f, const ParseSetup& su, ParseOut* out) {
+  if (su.mode != ParseMode::kTimeOfDay) {
+    int idx;
+    if (!(kByOrder ? combine_order(f, &idx) : combine_format(f, &idx))) return false;
+    if (idx == kNaInt) return false;
+    out->index = idx;
+  }
+  if (su.mode != ParseMode::kIndex && !time_of_day(f, &out->tod)) return false;
+  if (su.mode == ParseMode::kDateTime && !zone_code(f, &out->zone)) return false;
+  return true;
+}
+
+// ---- format steps ----------------------------------------------------------------
+// Fixed-width steps consume a set number of bytes and come first, so that
+// "op < kOpFixedEnd" tells them apart; the others read as much as they find.
+enum Op : uint8_t {
+  kOpLit,    // one literal byte (also "%%", "%n", "%t")
+  kOpD1,     // 1 ... 4 digits into slot
+  kOpD2,
+  kOpD3,
+  kOpD4,
+  kOpNZ1,    // the same, all zeros fail the attempt ("%u", "%m", "%j")
+  kOpNZ2,
+  kOpNZ3,
+  kOpYear2,  // two digits, a year by the cutoff, into slot
+  kOpSec,    // two digits of whole seconds ("%S")
+  kOpDayE,   // "%e": a space and a digit 1 ... 9, or two digits
+  kOpFixedEnd,
+  kOpHour12 = kOpFixedEnd,  // "%I": one or two digits
+  kOpSecFrac,   // "%O": two digits and an optional fraction
+  kOpName,      // "%b", "%B", "%a", "%A": a locale name in [width, width + 12 or 7)
+  kOpAmPm,      // "%p"
+  kOpOffset,    // "%z"
+  kOpZoneAbbr,  // "%Z"
+};
+
+inline Step step(Op op, int width = 0, int slot = 0, char lit = 0) {
+  return Step{op, static_cast<uint8_t>(width), static_cast<uint8_t>(slot), lit, 0, 0, 0};
+}
+
+// The step of directive d, false for a letter that is not a directive.
+bool directive_step(char d, Step* s) {
+  switch (d) {
+    case 'Y': *s = step(kOpD4, 4, kYear); return true;
+    case 'y': *s = step(kOpYear2, 2, kYear); return true;
+    case 'G': *s = step(kOpD4, 4, kIsoYear); return true;
+    case 'g': *s = step(kOpYear2, 2, kIsoYear); return true;
+    case 'q': *s = step(kOpD1, 1, kQuarter); return true;
+    case 'm': *s = step(kOpNZ2, 2, kMonth); return true;
+    case 'd': *s = step(kOpD2, 2, kDay); return true;  // "00" is read; the date check rejects it
+    case 'e': *s = step(kOpDayE, 2, kDay); return true;
+    case 'j': *s = step(kOpNZ3, 3, kYday); return true;
+    case 'V': *s = step(kOpD2, 2, kWeek); return true;
+    case 'u': *s = step(kOpNZ1, 1, kWday); return true;  // 8 and 9 fail only where a weekday is used
+    case 'H': *s = step(kOpD2, 2, kHour); return true;
+    case 'M': *s = step(kOpD2, 2, kMinute); return true;
+    case 'S': *s = step(kOpSec, 2, kSecond); return true;
+    case 'n': *s = step(kOpLit, 1, 0, '\n'); return true;
+    case 't': *s = step(kOpLit, 1, 0, '\t'); return true;
+    case '%': *s = step(kOpLit, 1, 0, '%'); return true;
+    case 'b': *s = step(kOpName, kMonthAbbr, kMonth); return true;
+    case 'B': *s = step(kOpName, kMonthFull, kMonth); return true;
+    case 'a': *s = step(kOpName, kWdayAbbr, kWday); return true;
+    case 'A': *s = step(kOpName, kWdayFull, kWday); return true;
+    case 'I': *s = step(kOpHour12); return true;
+    case 'O': *s = step(kOpSecFrac); return true;
+    case 'p': *s = step(kOpAmPm); return true;
+    case 'z': *s = step(kOpOffset); return true;
+    case 'Z': *s = step(kOpZoneAbbr); return true;
+    default: return false;
+  }
+}
+
+// Digits at p, the bytes known to be there: each reader gives the value and
+// whether every byte was a digit, with one test for all of them.
+inline unsigned digit_at(const char* p, int k) {
+  return static_cast<unsigned>(static_cast<unsigned char>(p[k])) - static_cast<unsigned>('0');
+}
+inline bool digits1(const char* p, int* v) {
+  const unsigned a = digit_at(p, 0);
+  *v = static_cast<int>(a & 15u);
+  return a <= 9u;
+}
+inline bool digits2(const char* p, int* v) {
+  const unsigned a = digit_at(p, 0);
+  const unsigned b = digit_at(p, 1);
+  *v = static_cast<int>(10u * (a & 15u) + (b & 15u));
+  return (a <= 9u) & (b <= 9u);
+}
+inline bool digits3(const char* p, int* v) {
+  const unsigned a = digit_at(p, 0);
+  int w;
+  const bool ok = digits2(p + 1, &w);
+  *v = static_cast<int>(100u * (a & 15u)) + w;
+  return (a <= 9u) & ok;
+}
+inline bool digits4(const char* p, int* v) {
+  int a;
+  int b;
+  const bool ok = digits2(p, &a) & digits2(p + 2, &b);
+  *v = 100 * a + b;
+  return ok;
+}
+
+// A fixed-width step at p, the bytes of its run known to be there: one
+// dispatch per step, and the marks gather in the caller's local word, kept
+// out of memory until the run ends.
+inline bool fixed_step(const Step& s, const char*& p, const ParseSetup& su, Fields& f, unsigned& marks) {
+  // The literal before the field, when there is one, without a branch.
+  bool ok = (*p == s.lit) | (s.pre == 0);
+  p += s.pre;
+  int v;
+  switch (s.op) {
+    case kOpLit:
+      ok = *p++ == s.lit;
+      return ok;
+    case kOpD1:
+      ok &= digits1(p, &v);
+      break;
+    case kOpD2:
+      ok &= digits2(p, &v);
+      break;
+    case kOpD3:
+      ok &= digits3(p, &v);
+      break;
+    case kOpD4:
+      ok &= digits4(p, &v);
+      break;
+    case kOpNZ1:
+      ok &= digits1(p, &v);
+      ok &= v != 0;
+      break;
+    case kOpNZ2:
+      ok &= digits2(p, &v);
+      ok &= v != 0;
+      break;
+    case kOpNZ3:
+      ok &= digits3(p, &v);
+      ok &= v != 0;
+      break;
+    case kOpYear2:
+      ok &= digits2(p, &v);
+      v = two_digit_year(v, su.cutoff);
+      break;
+    case kOpSec:
+      ok &= digits2(p, &v);
+      f.second = v;
+      marks |= bit(kSecond);
+      p += 2;
+      return ok;
+    default:  // kOpDayE
+      if (*p == ' ') {
+        // The space form: one digit 1 ... 9.
+        const unsigned d = digit_at(p, 1);
+        ok &= d - 1u <= 8u;
+        v = static_cast<int>(d);
+      } else {
+        ok &= digits2(p, &v);
+      }
+      break;
+  }
+  p += s.width;
+  f.v[s.slot] = v;
+  marks |= bit(s.slot);
+  return ok;
+}
+
+// One attempt with one format: the steps walk the text, and after the last
+// step only blanks may be left.
+bool match_format(const char* p, const char* e, const Format& fmt, const ParseSetup& su, Fields& f) {
+  if (!fmt.valid) return false;
+  const Step* s = fmt.steps;
+  const Step* const se = s + fmt.n_steps;
+  int v;
+  while (s < se) {
+    if (s->op < kOpFixedEnd) {
+      // A run of fixed-width steps: one length check covers all of them.
+      if (left(p, e) < s->run) return false;
+      const Step* const re = s + s->steps;
+      unsigned marks = 0;
+      for (; s < re; ++s)
+        if (!fixed_step(*s, p, su, f, marks)) return false;
+      f.marks |= marks;
+      continue;
+    }
+    switch (s->op) {
+      case kOpHour12:
+        if ((p = read_upto(p, e, 2, &v)) == nullptr) return false;
+        f.set(kHour12, v);
+        break;
+      case kOpSecFrac:
+        if ((p = read_seconds(p, e, &f.second)) == nullptr) return false;
+        f.marks |= bit(kSecond);
+        break;
+      case kOpName: {
+        const int lo = s->width;
+        const int hi = lo + (s->slot == kMonth ? 12 : 7);
+        if ((p = read_name(p, e, su, lo, hi, &v)) == nullptr) return false;
+        f.set(s->slot, v - lo + 1);
+        break;
+      }
+      case kOpAmPm:
+        if ((p = read_meridiem(p, e, su, f)) == nullptr) return false;
+        break;
+      case kOpOffset:
+        if ((p = read_offset(p, e, f)) == nullptr) return false;
+        break;
+      case kOpZoneAbbr:
+        if ((p = read_zone_name(p, e, su, f)) == nullptr) return false;
+        break;
+      default:
+        return false;
+    }
+    ++s;
+  }
+  return p + skip_blanks(p, left(p, e)) == e;
+}
+
+// ---- one attempt with one order ------------------------------------------------
+// Characters skipped before a field: blanks before a zone; before a field that
+// may be a name, everything but digits, letters and high bytes; before the
+// numeric fields, everything but digits.
+inline bool is_word_char(char c) { return is_digit(c) || is_name_start(c); }
+
+bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup& su, Fields& f) {
+  if (ord.p == nullptr || ord.n == 0) return false;
+  int v;
+  for (size_t i = 0; i < ord.n; ++i) {
+    const char c = ord.p[i];
+    if (c == 'z') {
+      while (p < e && is_blank(*p)) ++p;
+    } else if (c == 'm' || c == 'u' || c == 'p') {
+      while (p < e && !is_word_char(*p)) ++p;
+    } else {
+      while (p < e && !is_digit(*p)) ++p;
+    }
+    if (p == e) return false;
+    switch (c) {
+      case 'y': {
+        // Four digits, else a two-digit year that leaves a third digit for
+        // the next field; a single digit is no year.
+        const char* q = read_fixed(p, e, 4, &v);
+        if (q != nullptr) {
+          f.v[kYear] = v;
+        } else if ((q = read_fixed(p, e, 2, &v)) != nullptr) {
+          f.v[kYear] = two_digit_year(v, su.cutoff);
+        } else {
+          return false;
+        }
+        p = q;
+        break;
+      }
+      case 'q':
+        if ((p = read_fixed(p, e, 1, &v)) == nullptr) return false;
+        f.set(kQuarter, v);
+        break;
+      case 'm':
+        if (is_digit(*p)) {
+          p = read_upto(p, e, 2, &v);
+        } else {
+          if ((p = read_name(p, e, su, kMonthAbbr, kMonthFull + 12, &v)) == nullptr) return false;
+          v = v % 12 + 1;
+        }
+        f.set(kMonth, v);
+        break;
+      case 'w':
+        if ((p = read_upto(p, e, 2, &v)) == nullptr) return false;
+        f.set(kWeek, v);
+        break;
+      case 'd':
+        if ((p = read_upto(p, e, 2, &v)) == nullptr) return false;
+        f.set(kDay, v);
+        break;
+      case 'j':
+        if ((p = read_upto(p, e, 3, &v)) == nullptr) return false;
+        f.set(kYday, v);
+        break;
+      case 'u':
+        if (is_digit(*p)) {
+          v = *p++ - '0';
+        } else {
+          if ((p = read_name(p, e, su, kWdayAbbr, kWdayFull + 7, &v)) == nullptr) return false;
+          v = (v - kWdayAbbr) % 7 + 1;
+        }
+        f.set(kWday, v);
+        break;
+      case 'H':
+        if ((p = read_fixed(p, e, 2, &v)) == nullptr) return false;
+        f.set(kHour, v);
+        break;
+      case 'I':
+        if ((p = read_upto(p, e, 2, &v)) == nullptr) return false;
+        f.set(kHour12, v);
+        break;
+      case 'M':
+        if ((p = read_fixed(p, e, 2, &v)) == nullptr) return false;
+        f.set(kMinute, v);
+        break;
+      case 'S':
+        if ((p = read_seconds(p, e, &f.second)) == nullptr) return false;
+        f.marks |= bit(kSecond);
+        break;
+      case 'p':
+        if (is_digit(*p) || (p = read_meridiem(p, e, su, f)) == nullptr) return false;
+        break;
+      case 'z':
+        // "Z" alone is UTC; a longer capitalised name is an abbreviation.
+        if (*p == '+' || *p == '-' || (*p == 'Z' && name_run(p, e) == 1)) {
+          p = read_offset(p, e, f);
+        } else {
+          p = read_zone_name(p, e, su, f);
+        }
+        if (p == nullptr) return false;
+        break;
+      default:
+        return false;
+    }
+  }
+  // Only separators may follow the last field.
+  for (; p < e; ++p)
+    if (is_word_char(*p)) return false;
+  return true;
+}
+
+}  // namespace
+
+Format compile_format(Text fmt, Step* steps) {
+  Format out{steps, 0, false};
+  // Run lengths are counted in 32 bits: a format is at most as long as an R
+  // string can be (2^31 - 1 bytes), so a run needs at most 2^32 - 2 bytes.
+  if (fmt.p == nullptr || fmt.n > kMaxFormatBytes) return out;
+  size_t n = 0;
+  for (size_t i = 0; i < fmt.n; ++i) {
+    const char c = fmt.p[i];
+    if (c != '%') {
+      steps[n++] = step(kOpLit, 1, 0, c);
+      continue;
+    }
+    // "%" at the end, or before a letter that is not a directive, can never
+    // match; neither can "%O" with no letter after it to skip.
+    Step s;
+    if (++i == fmt.n || !directive_step(fmt.p[i], &s)) return out;
+    if (s.op == kOpSecFrac && ++i == fmt.n) return out;
+    // A field takes a literal byte that stands right before it.
+    if (s.op < kOpFixedEnd && s.op != kOpLit && n > 0 && steps[n - 1].op == kOpLit) {
+      s.pre = 1;
+      s.lit = steps[--n].lit;
+    }
+    steps[n++] = s;
+  }
+  // Bytes and steps from each fixed-width step to the end of its run, filled
+  // backwards.
+  uint32_t run = 0;
+  uint32_t count = 0;
+  for (size_t k = n; k-- > 0;) {
+    if (steps[k].op < kOpFixedEnd) {
+      run += steps[k].width + steps[k].pre;
+      steps[k].run = run;
+      steps[k].steps = ++count;
+    } else {
+      run = 0;
+      count = 0;
+    }
+  }
+  out.n_steps = n;
+  out.valid = true;
+  return out;
+}
+
+bool parse_by_formats(Text x, const Format* formats, size_t n_formats, const ParseSetup& setup, ParseOut* out) {
+  const char* const e = x.p + x.n;
+  for (size_t k = 0; k < n_formats; ++k) {
+    Fields f{};
+    if (!match_format(x.p, e, formats[k], setup, f)) continue;
+    // The first matching format decides; invalid values end the element.
+    return finish<false>(f, setup, out);
+  }
+  return false;
+}
+
+bool parse_by_orders(Text x, const Text* orders, size_t n_orders, const ParseSetup& setup, ParseOut* out) {
+  const char* const e = x.p + x.n;
+  for (size_t k = 0; k < n_orders; ++k) {
+    Fields f{};
+    if (!match_order(x.p, e, orders[k], setup, f)) continue;
+    // Invalid values only fail this order: "2020-13-01" by "ymd", "ydm"
+    // is 13 January.
+    if (finish<true>(f, setup, out)) return true;
+  }
+  return false;
+}
+
+}  // namespace text
+}  // namespace kalo
