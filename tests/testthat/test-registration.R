@@ -1,10 +1,21 @@
-test_that("registered routines and argument counts follow the routine table", {
+test_that("exactly the 127 .Call routines are registered, with their argument counts", {
   reg <- registered()
-  built <- registry[registry$name %in% names(reg), ]
-  expect_identical(sort(names(reg)), sort(built$name))
-  expect_identical(unname(reg[built$name]), built$nargs)
+  expect_identical(nrow(registry), 127L)
+  expect_identical(sort(names(reg)), sort(registry$name))
+  expect_identical(unname(reg[registry$name]), registry$nargs)
   other <- getDLLRegisteredRoutines("kalo")
   expect_length(other$.C, 0)
   expect_length(other$.Fortran, 0)
   expect_length(other$.External, 0)
+})
+
+test_that("routines are also found by symbol name", {
+  for (r in registry$name) expect_true(is.loaded(r, PACKAGE = "kalo"), info = r)
+  expect_identical(.Call(getNativeSymbolInfo("d2y", "kalo"), 0L), 1970L)
+})
+
+test_that("R rejects a call with the wrong number of arguments before the routine runs", {
+  expect_error(K("d2y"), "argument")
+  expect_error(K("d2y", 1L, 2L), "argument")
+  expect_error(K("format", 1L), "argument")
 })
