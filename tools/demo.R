@@ -59,6 +59,26 @@ print(K("format", NULL, c(0, 43200, 47109.25), NULL, NULL, "h", "%I:%M:%OS3 %p",
 print(K("format", 19919L, 47109.25, 19800L, "IST", "t", "%A %e %B %Y %H:%M:%OS1%z (%Z)", loc))
 print(K("format", 8098L, NULL, NULL, NULL, "q", "%Y Q%q", loc))
 
+section("Parsing a column of mixed date texts by field orders")
+mixed <- c("2024-07-15", "15/07/2024", "July 15, 2024", "20240715", "2024-13-01", "NA", "15.07.24x")
+r <- K("parse", mixed, c("ymd", "dmy", "mdy", "ydm"), "d", 1L, loc, character(), 69L)
+print(data.frame(text = mixed, date = as_date(r[[1]])))
+cat("first failing element:", r[[4]], "\n")
+
+section("Date-times with fractions and offsets, parsed by format")
+dt <- c("2024-07-15 13:05:09.25+0200", "2024-07-15 23:59:59.999999-0430", "2024-07-15 00:00:00Z")
+p <- K("strpkalo", dt, "%Y-%m-%d %H:%M:%OS%z", "t", 1L, loc, character(), 69L)
+print(data.frame(text = dt, date = p[[1]], seconds = sprintf("%.6f", p[[2]]), zone = p[[3]]))
+cat("trial call over texts that do not all fit:",
+    format(K("strpkalo", c("2024-07-15", "15/07/2024"), "%Y-%m-%d", "d", 0L, loc, character(), 69L)), "\n")
+
+section("Round trip: format, then parse back")
+x <- c(19919L, -719528L, 2932896L); h <- c(47109.25, 0.5, 86399.999999); off <- c(7200L, 0L, -16200L)
+fmt <- "%Y-%m-%d %H:%M:%OS%z"
+txt <- K("format", x, h, off, NULL, "t", fmt, loc)
+back <- K("strpkalo", txt, fmt, "t", 1L, loc, character(), 69L)
+print(data.frame(text = txt, same_date = back[[1]] == x, same_seconds = back[[2]] == h, zone = back[[3]]))
+
 section("Numeric forms: calendar numbers to indices and back")
 n <- c(launch = 20240715L, leap = 20240229L, none = 20230229L)
 d <- K("num2d", n)
