@@ -102,15 +102,12 @@ struct Ymd {
 
 // The computational calendar of the conversions begins on 1 March, so that
 // February, with its leap day, ends the year. mar_split gives, for a date
-// index, the shifted March-based year, its century and year within the
-// century, the day within that year (0 ... 365), the month (3 ... 14, where 13
+// index, the shifted March-based year, the day within that year (0 ... 365), the month (3 ... 14, where 13
 // and 14 are January and February of the next civil year) and the day of the
 // month (0-based). Every date routine takes what it needs from it; the
 // compiler drops the rest.
 struct MarDate {
   uint32_t year;     // March-based year + kShiftYears
-  uint32_t century;  // year / 100
-  uint32_t yoc;      // year % 100
   uint32_t doy;      // day within the March-based year, 0 ... 365
   uint32_t month;    // 3 ... 14
   uint32_t day0;     // day of the month - 1
@@ -126,7 +123,7 @@ constexpr MarDate mar_split(int n) {
   const uint32_t z = static_cast<uint32_t>(p2 >> 32);
   const uint32_t ny = static_cast<uint32_t>(p2) / 2939745u / 4u;
   const uint32_t n3 = 2141u * ny + 197913u;
-  return MarDate{100u * c + z, c, z, ny, n3 >> 16, (n3 & 65535u) / 2141u};
+  return MarDate{100u * c + z, ny, n3 >> 16, (n3 & 65535u) / 2141u};
 }
 
 // Date index -> (year, month, day).
@@ -159,16 +156,6 @@ constexpr int d2q(int n) {
   return static_cast<int>(4u * (t.year - eaf::kShiftYears) + (t.month - 1u) / 3u);
 }
 
-// Day of the year 1 ... 366. January and February end the March-based year;
-// from March on, the days of January and February (59, or 60 when the
-// civil year, which is the March-based year here, is a leap year) come first.
-constexpr int yday(int n) {
-  const MarDate t = mar_split(n);
-  const uint32_t leap = (t.yoc % 4u == 0u) & ((t.yoc != 0u) | (t.century % 4u == 0u));
-  const uint32_t janfeb = t.doy >= 306u;  // arithmetic select: no branch to mispredict
-  return static_cast<int>(t.doy + 60u + leap - janfeb * (365u + leap));
-}
-
 // (year, month, day) -> date index. Arguments are a valid civil date; other
 // values give a wrapped result without undefined behaviour.
 constexpr int ymd2d(int y, int mon, int day) {
@@ -196,6 +183,12 @@ constexpr int m2d(int m) {
 // every int32, so unsigned 64-bit modulo is floor modulo.
 constexpr int wday(int n) {
   return static_cast<int>((static_cast<uint64_t>(static_cast<int64_t>(n) + 3 + 7 * 306783379LL)) % 7u) + 1;
+}
+
+// Day of the year 1 ... 366: the distance from 1 January of the date's year
+// (unsigned, so that no int32 can overflow).
+constexpr int yday(int n) {
+  return static_cast<int>(static_cast<uint32_t>(n) - static_cast<uint32_t>(jan1(d2y(n))) + 1u);
 }
 
 // Weekday 1 ... 7 of 1 January of year y.
@@ -232,7 +225,11 @@ constexpr int iso_year(int w) { return d2y(week_thursday(w)); }
 
 // ISO week number 1 ... 53 of week w within its ISO year. Week 1 holds the
 // year's first Thursday, so week k's Thursday is day 7k - 6 ... 7k of the year.
-constexpr int iso_week(int w) { return static_cast<int>((static_cast<uint32_t>(yday(week_thursday(w))) + 6u) / 7u); }
+// The division by 7 is a multiplication: (x * 9363) >> 16 equals x / 7 for
+// every x up to 372 (checked by the exhaustive week tests).
+constexpr int iso_week(int w) {
+  return static_cast<int>(((static_cast<uint32_t>(yday(week_thursday(w))) + 6u) * 9363u) >> 16);
+}
 
 // Week index of ISO week k of ISO year y.
 constexpr int yw2w(int y, int k) {
