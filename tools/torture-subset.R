@@ -1,4 +1,4 @@
-# Runs, from every test file, the tests whose description mentions gctorture
+# Runs, from every test file, the tests that use gctorture
 # (the small-input subset of each family), plus any test named on the command
 # line by a pattern. Top-level definitions of each file are evaluated first.
 # Used by tools/valgrind.sh; also runs on its own against an installed build.
@@ -15,7 +15,7 @@ for (f in sort(list.files("tests/testthat", pattern = "^test-.*[.]R$", full.name
     is_test <- is.call(e) && identical(e[[1]], as.name("test_that"))
     if (!is_test) {
       eval(e, fenv)
-    } else if (grepl(pattern, e[[2]])) {
+    } else if (grepl(pattern, paste(deparse(e), collapse = "\n"))) {
       n <- n + 1L
       cat(basename(f), ":", e[[2]], "\n")
       eval(e, fenv)
