@@ -69,8 +69,11 @@ constexpr int64_t floor_mod(int64_t a, int64_t b) {
 constexpr bool fits_int(int64_t v) { return v > INT32_MIN && v <= INT32_MAX; }
 
 // ---- leap years and month lengths --------------------------------------------
+// Divisible by 400 is divisible by 100 and by 16; the masks test divisibility
+// by 4 and 16 for negative years too, and the bitwise operators leave no
+// branch to mispredict on random years.
 constexpr bool is_leap(int y) {
-  return (y % 4 == 0) && (y % 100 != 0 || y % 400 == 0);
+  return ((y & 3) == 0) & ((y % 100 != 0) | ((y & 15) == 0));
 }
 
 // Bit mon of 0xA50 is set for the 30-day months (April, June, September,
