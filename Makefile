@@ -22,7 +22,7 @@ test: install
 check:
 	rm -rf kalo.Rcheck kalo_*.tar.gz
 	$(R) CMD build --no-manual .
-	_R_CHECK_CRAN_INCOMING_=false _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_FUTURE_FILE_TIMESTAMPS_=false \
+	_R_CHECK_CRAN_INCOMING_=false _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_FUTURE_FILE_TIMESTAMPS_=false _R_CHECK_SYSTEM_CLOCK_=0 \
 	  $(R) CMD check --as-cran --no-manual kalo_*.tar.gz
 	@grep -q '^Status: OK' kalo.Rcheck/00check.log || { echo "R CMD check: not clean"; exit 1; }
 

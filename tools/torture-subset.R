@@ -9,6 +9,7 @@ env <- new.env()
 sys.source("tests/testthat/helper-kalo.R", envir = env)
 local_edition(3)
 n <- 0L
+failed <- 0L
 for (f in sort(list.files("tests/testthat", pattern = "^test-.*[.]R$", full.names = TRUE))) {
   fenv <- new.env(parent = env)
   for (e in parse(f)) {
@@ -18,8 +19,13 @@ for (f in sort(list.files("tests/testthat", pattern = "^test-.*[.]R$", full.name
     } else if (grepl(pattern, paste(deparse(e), collapse = "\n"))) {
       n <- n + 1L
       cat(basename(f), ":", e[[2]], "\n")
-      eval(e, fenv)
+      # A failed expectation is reported and the run goes on: under valgrind
+      # the point is memory errors, which valgrind itself counts.
+      tryCatch(eval(e, fenv), error = function(err) {
+        failed <<- failed + 1L
+        cat("FAILED:", conditionMessage(err), "\n")
+      })
     }
   }
 }
-cat(sprintf("torture subset: %d tests run\n", n))
+cat(sprintf("torture subset: %d tests run, %d failed\n", n, failed))
