@@ -57,7 +57,12 @@ unsigned format_needs(const char* fmt, size_t n) {
   while (i < n) {
     if (fmt[i++] != '%') continue;
     if (i == n) break;
-    needs |= needs_of(fmt[i++]);
+    const char d = fmt[i++];
+    needs |= needs_of(d);
+    // "%O" takes the character after it unread, as format_one does, so a
+    // "%" there starts no directive and the one after it does ("%O%%d"
+    // writes the day).
+    if (d == 'O' && i < n) ++i;
   }
   return needs;
 }

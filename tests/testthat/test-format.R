@@ -51,7 +51,9 @@ test_that("the worked examples of each kind", {
     list(19919L, "d", "%Y%O", "2024"),
     list(19919L, "d", "%OS", "00"),
     # the character after %O is skipped unread, even a "%"
-    list(19919L, "d", "%O%Y", "00Y")
+    list(19919L, "d", "%O%Y", "00Y"),
+    # ... and the directive after that one reads its fields
+    list(19919L, "d", "%O%%d|%O%%A|%O%%j|%O%%G", "0015|00Monday|00197|002024")
   )
   got <- vapply(cases, function(k) F(k[[1]], k[[2]], k[[3]]), "")
   expect_identical(got, vapply(cases, `[[`, "", 4))

@@ -16,9 +16,11 @@
 #include <cstring>
 
 #include "calendar.h"
+#include "fuzz_util.h"
 #include "text_parse.h"
 
 using kalo::text::Text;
+using kalo_fuzz::check;
 
 namespace {
 
@@ -30,16 +32,10 @@ const char* const kNames[kalo::text::kLocaleNames] = {
     "November", "December", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun", "Monday", "Tuesday",
     "Wednesday", "Thursday", "Friday", "Saturday", "Sunday", "AM", "PM"};
 
-// An exact-length heap copy; the caller frees it.
+// An exact-length heap copy (nullptr for a missing piece); the caller frees it.
 Text copy_piece(const uint8_t* p, size_t n) {
-  if (n == 1 && p[0] == 0x1D) return Text{nullptr, 0};
-  char* b = static_cast<char*>(std::malloc(n == 0 ? 1 : n));
-  if (n > 0) std::memcpy(b, p, n);
-  return Text{b, n};
-}
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
+  const kalo_fuzz::Bytes b = kalo_fuzz::copy_piece(p, n);
+  return Text{b.p, b.n};
 }
 
 }  // namespace
@@ -55,18 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Text zones[kMaxPieces];
   size_t n_pieces = 0;
   size_t n_zones = 0;
-  size_t start = 0;
-  for (size_t i = 0; i <= size; ++i) {
-    if (i < size && data[i] != 0x1F) continue;
-    const uint8_t* p = data + start;
-    const size_t n = i - start;
-    start = i + 1;
+  kalo_fuzz::for_each_piece(data, size, [&](const uint8_t* p, size_t n) {
     if (n > 0 && p[0] == 0x1E) {
       if (n_zones < kMaxPieces) zones[n_zones++] = copy_piece(p + 1, n - 1);
     } else if (n_pieces < kMaxPieces) {
       pieces[n_pieces++] = copy_piece(p, n);
     }
-  }
+  });
 
   kalo::text::ParseSetup setup;
   const int mode = flags % 3;
