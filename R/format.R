@@ -1,0 +1,199 @@
+# Text forms of time indices: default forms, format strings, printing and
+# the locale names.
+
+#' Format time indices as text
+#'
+#' Without `format`, each kind has its default form: "2024", "2024Q3",
+#' "2024-07", "2024-W29", "2024-07-15", "2024-07-15 13:05:09.25+0200"
+#' (local time of the zone with its offset; "Z" for UTC) and "13:05:09.25"
+#' (one seconds width for the whole vector). A format string uses the
+#' directives `%Y %y %G %g %q %m %b %B %d %e %j %V %u %a %A %H %I %p %M %S
+#' %OS %OS0`...`%OS6 %z %Z %n %t %%`, with month, weekday and AM/PM names
+#' from `locale`.
+#'
+#' @param x A kalo vector.
+#' @param format A format string, or NULL for the default form.
+#' @param locale Month, weekday and AM/PM names, from [kalo_locale()]; NULL
+#'   for the session's `LC_TIME`.
+#' @param ... Unused.
+#' @return A character vector with the names of `x`; NA where `x` is NA.
+#'   Texts with non-ASCII names are marked as UTF-8.
+#' @examples
+#' d <- kalo("2024-07-15")
+#' format(d)
+#' format(d, "%A %e %B %Y, week %V")
+#' format(d, "%d. %B %Y", locale = kalo_locale(
+#'   months = c("Januar", "Februar", "M\u00e4rz", "April", "Mai", "Juni", "Juli",
+#'              "August", "September", "Oktober", "November", "Dezember")))
+#' format(kalo("2024Q3"), "Q%q %Y")
+#' @export
+format.kalo <- function(x, format = NULL, locale = NULL, ...) {
+  kind <- kind_of(x)
+  v <- raw_of(x)
+  if (is.null(format)) {
+    out <- switch(kind,
+      datetime = {
+        z <- resolve_tz(attr(x, "tz", exact = TRUE))
+        p <- local_parts(v, z)
+        kc("t2char", p$date, p$time, if (is_utc_name(z)) integer() else p$offset, NULL)
+      },
+      time = kc("h2char", v),
+      kc("yqmwd2char", v, .kind_letter[[kind]]))
+  } else {
+    format <- check_string(format, "format")
+    loc <- locale_names(locale)
+    out <- switch(kind,
+      datetime = {
+        z <- resolve_tz(attr(x, "tz", exact = TRUE))
+        p <- local_parts(v, z)
+        zones <- if (grepl("%Z", format, fixed = TRUE)) zone_abbrevs(v, p$offset, z)
+        kc("format", p$date, p$time, p$offset, zones, "t", format, loc)
+      },
+      time = kc("format", NULL, v, NULL, NULL, "h", format, loc),
+      kc("format", v, NULL, NULL, NULL, .kind_letter[[kind]], format, loc))
+  }
+  names(out) <- names(x)
+  out
+}
+
+# Zone abbreviations of date-times: one look-up per distinct offset.
+zone_abbrevs <- function(t, off, tz) {
+  if (is_utc_name(tz)) return(rep("UTC", length(t)))
+  u <- unique(off[!is.na(off)])
+  at <- t[match(u, off)]
+  ab <- abbrevs_at(at, tz)
+  out <- ab[match(off, u)]
+  out[is.na(out)] <- ""
+  out
+}
+
+#' @rdname format.kalo
+#' @export
+as.character.kalo <- function(x, ...) {
+  out <- format(x, ...)
+  names(out) <- NULL
+  out
+}
+
+#' @export
+print.kalo <- function(x, ..., max = NULL) {
+  cat(kalo_header(x), "\n", sep = "")
+  if (length(x)) {
+    out <- format(x)
+    out[is.na(out)] <- "NA"
+    print(out, quote = FALSE, max = max, ...)
+  }
+  invisible(x)
+}
+
+kalo_header <- function(x) {
+  kind <- kind_of(x)
+  h <- sprintf("<kalo %s[%d]>", kind, length(x))
+  if (kind == "datetime") {
+    z <- attr(x, "tz", exact = TRUE)
+    h <- paste(h, if (nzchar(z)) z else sprintf("%s (session zone)", resolve_tz(z)))
+  }
+  h
+}
+
+# ---- locale names --------------------------------------------------------------
+
+.locale_cache <- new.env(parent = emptyenv())
+
+#' Month, weekday and AM/PM names for reading and writing texts
+#'
+#' The 40 names that [kalo()] reads and [format()][format.kalo] writes:
+#' 12 abbreviated and 12 full month names, 7 abbreviated and 7 full weekday
+#' names (Monday first), and the markers for hours before and after noon.
+#' By default they come from the session's `LC_TIME` locale (or from
+#' `lc_time`, a locale name such as "de_DE.UTF-8" that the system must
+#' have); any of them can be given instead.
+#'
+#' @param months,months_abb Full and abbreviated month names, 12 each. When
+#'   only full names are given, the abbreviations are their first three
+#'   characters.
+#' @param weekdays,weekdays_abb Full and abbreviated weekday names, 7 each,
+#'   Monday first; abbreviations as for months.
+#' @param ampm The two markers, such as `c("AM", "PM")`.
+#' @param lc_time A locale to take the names from, or NULL for the
+#'   session's.
+#' @return A character vector of 40 names of class `kalo_locale`, in UTF-8.
+#' @examples
+#' kalo_locale()
+#' fr <- kalo_locale(months = c("janvier", "f\u00e9vrier", "mars", "avril", "mai", "juin", "juillet",
+#'                              "ao\u00fbt", "septembre", "octobre", "novembre", "d\u00e9cembre"),
+#'                   weekdays = c("lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi",
+#'                                "dimanche"))
+#' format(kalo("2024-08-15"), "%A %e %B %Y", locale = fr)
+#' kalo("15 ao\u00fbt 2024", format = "%d %B %Y", locale = fr)
+#' @export
+kalo_locale <- function(months = NULL, months_abb = NULL, weekdays = NULL, weekdays_abb = NULL,
+                        ampm = NULL, lc_time = NULL) {
+  base <- system_names(lc_time)
+  take <- function(v, n, arg, abb_of = NULL) {
+    if (is.null(v)) {
+      if (!is.null(abb_of)) return(substr(abb_of, 1L, 3L))
+      return(NULL)
+    }
+    if (!is.character(v) || length(v) != n || anyNA(v) || any(!nzchar(v))) {
+      kalo_stop(sprintf("`%s` must be %d non-empty names, not %s.", arg, n,
+                        if (is.character(v)) sprintf("%d names", length(v)) else describe(v)),
+                sys.call(-2L))
+    }
+    enc2utf8(v)
+  }
+  mf <- take(months, 12L, "months")
+  ma <- take(months_abb, 12L, "months_abb", mf)
+  wf <- take(weekdays, 7L, "weekdays")
+  wa <- take(weekdays_abb, 7L, "weekdays_abb", wf)
+  ap <- take(ampm, 2L, "ampm")
+  out <- base
+  if (!is.null(ma)) out[1:12] <- ma
+  if (!is.null(mf)) out[13:24] <- mf
+  if (!is.null(wa)) out[25:31] <- wa
+  if (!is.null(wf)) out[32:38] <- wf
+  if (!is.null(ap)) out[39:40] <- ap
+  structure(out, class = "kalo_locale")
+}
+
+# The names of a locale (the session's by default), kept per locale.
+system_names <- function(lc_time = NULL) {
+  cur <- Sys.getlocale("LC_TIME")
+  want <- if (is.null(lc_time)) cur else check_string(lc_time, "lc_time", sys.call(-2L))
+  hit <- .locale_cache[[want]]
+  if (!is.null(hit)) return(hit)
+  if (!identical(want, cur)) {
+    ok <- suppressWarnings(Sys.setlocale("LC_TIME", want))
+    if (!nzchar(ok)) {
+      kalo_stop(sprintf("`lc_time` must be a locale this system has (see `locale -a` in a shell); \"%s\" is not one.",
+                        want), sys.call(-2L))
+    }
+    on.exit(Sys.setlocale("LC_TIME", cur), add = TRUE)
+  }
+  m <- .Date(c(19723, 19754, 19783, 19814, 19844, 19875, 19905, 19936, 19967, 19997, 20028, 20058))
+  d <- .Date(19723 + 0:6)  # 2024-01-01 is a Monday
+  ap <- format(.POSIXct(c(3600, 46800), tz = "UTC"), "%p")
+  if (any(!nzchar(ap))) ap <- c("AM", "PM")
+  out <- enc2utf8(c(format(m, "%b"), format(m, "%B"), format(d, "%a"), format(d, "%A"), ap))
+  assign(want, out, envir = .locale_cache)
+  out
+}
+
+# A locale argument as the routines take it: 40 names.
+locale_names <- function(locale, call = sys.call(-1L)) {
+  if (is.null(locale)) return(system_names())
+  if (is.character(locale) && length(locale) == 40L && !anyNA(locale)) return(enc2utf8(as.vector(locale)))
+  kalo_stop(sprintf("`locale` must be 40 month, weekday and AM/PM names from `kalo_locale()`, not %s.",
+                    if (is.character(locale)) sprintf("%d names", length(locale)) else describe(locale)), call)
+}
+
+#' @export
+print.kalo_locale <- function(x, ...) {
+  cat("<kalo_locale>\n")
+  cat("months:   ", paste(x[13:24], collapse = " "), "\n")
+  cat("          ", paste(x[1:12], collapse = " "), "\n")
+  cat("weekdays: ", paste(x[32:38], collapse = " "), "\n")
+  cat("          ", paste(x[25:31], collapse = " "), "\n")
+  cat("am/pm:    ", paste(x[39:40], collapse = " "), "\n")
+  invisible(x)
+}

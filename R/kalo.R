@@ -1,0 +1,434 @@
+# The converter: texts, calendar numbers, base R date classes and other kalo
+# kinds to a time index.
+
+#' Convert to a time index
+#'
+#' `kalo()` turns texts, calendar numbers, `Date`, `POSIXct` and `POSIXlt`
+#' values and other kalo vectors into a time index of one kind: year,
+#' quarter, month, ISO week, date, date-time or time of day.
+#'
+#' @section Texts:
+#' With neither `format` nor `orders`, the kind and the form are detected:
+#' first the default form of each kind ("2024", "2024Q3", "2024-07",
+#' "2024-W29", "2024-07-15", "2024-07-15 13:05:09.25+0200", "13:05:09.25"),
+#' then common forms: "2024-Q3", "2024W29", "2024/07", "07/2024", then by
+#' field orders year-month-day ("2024/7/15", "20240715"), month-day-year
+#' ("7/15/2024", "July 15, 2024"), day-month-year ("15.07.2024",
+#' "15 Jul 2024"), month names with years ("Jul 2024"), date-times in those
+#' orders ("7/15/2024 1:05 PM") and 12-hour times ("1:05 PM"). The form
+#' chosen is the first that reads every non-missing element. Month-first
+#' is tried before day-first, so a vector whose first fields all lie in 1
+#' to 12 is read month first; give `orders = "dmy"` to say otherwise.
+#'
+#' `format` gives format strings (tried in turn for each element) with the
+#' directives `%Y %y %G %g %q %m %b %B %d %e %j %V %u %a %A %H %I %p %M %S
+#' %OS %z %Z %%`; `orders` gives field orders such as "ymd", "dmy HMS",
+#' "Ymd", "ymd_hms" or "mdy", each naming the fields in the order they stand
+#' in the text, whatever separates them.
+#'
+#' Month, weekday and AM/PM names are read in any case ("july 15, 2024") by
+#' default. Blank and "NA" texts are NA without a warning; texts that cannot
+#' be read become NA with one warning that gives their number and the first
+#' of them.
+#'
+#' Date-times without an offset in the text are wall-clock times in `tz`
+#' (see [rezone()] for the rule at daylight-saving changes); "+0200", "Z",
+#' "UTC" or "GMT" in the text give the instant directly.
+#'
+#' @section Numbers:
+#' Calendar numbers as written in data files: 2024 (year), 20243 (quarter),
+#' 202407 (month), 20240715 (date), and with `kind = "week"` 202429 (ISO
+#' year and week). Without `kind` the kind is detected when every element is
+#' one such number with its year in 1800 to 2199. With `kind = "datetime"`
+#' numbers are seconds since 1970-01-01 UTC, with `kind = "time"` seconds
+#' since midnight.
+#'
+#' @section Other kinds:
+#' A kalo vector converts to another kind: a date to its month, quarter,
+#' year or ISO week; a month, quarter, year or week to its first date; a
+#' date-time to its local date (or any coarser kind) or time of day; a date
+#' to a date-time at its local midnight in `tz`.
+#'
+#' @param x The values to convert.
+#' @param kind The kind wanted: "year", "quarter", "month", "week", "date",
+#'   "datetime" or "time" (or a letter y q m w d t h). NULL to detect it or
+#'   keep it.
+#' @param ... Passed on to the methods.
+#' @param format Format strings for texts, tried in turn.
+#' @param orders Field orders for texts, tried in turn.
+#' @param tz The time zone of date-times ("" is the session's zone).
+#' @param locale Month, weekday and AM/PM names, from [kalo_locale()].
+#' @param cutoff Two-digit years below it are 20xx, others 19xx.
+#' @param ignore_case Read names regardless of case.
+#' @param ambiguous,nonexistent The rule for local times that exist twice or
+#'   not at all in `tz`; see [rezone()].
+#' @return A kalo vector, with the names of `x`.
+#' @examples
+#' kalo("2024-07-15")
+#' kalo(c("2024Q3", "2025Q1"))
+#' kalo("2024-W05")
+#' kalo(c("July 15, 2024", "march 1, 2025"))
+#' kalo("15/07/2024 13:05", orders = "dmy HM", tz = "Europe/Berlin")
+#' kalo(c(202407, 202501))               # months
+#' kalo(Sys.Date(), "month")
+#' kalo(kalo("2024-07-15"), "quarter")
+#' @export
+kalo <- function(x, kind = NULL, ...) {
+  UseMethod("kalo")
+}
+
+#' @rdname kalo
+#' @export
+kalo.default <- function(x, kind = NULL, ...) {
+  kalo_stop(sprintf(paste0("`x` must be texts, calendar numbers, a Date, POSIXct, POSIXlt or kalo vector; ",
+                           "got %s."), describe(x)))
+}
+
+#' @rdname kalo
+#' @export
+kalo.kalo <- function(x, kind = NULL, ..., tz = NULL, ambiguous = c("earliest", "latest", "NA"),
+                      nonexistent = c("shift", "NA")) {
+  to <- match_kind(kind)
+  from <- kind_of(x)
+  if (is.null(to)) to <- from
+  if (!is.null(tz)) tz <- check_tz(tz)
+  convert_kind(x, from, to, tz, match.arg(ambiguous), match.arg(nonexistent))
+}
+
+# Direct routines between calendar kinds; other pairs go through the first
+# date.
+.convert <- list(
+  year = c(quarter = "y2q", month = "y2m", week = "y2w", date = "y2d"),
+  quarter = c(year = "q2y", month = "q2m", date = "q2d"),
+  month = c(year = "m2y", quarter = "m2q", date = "m2d"),
+  week = c(year = "w2y", date = "w2d"),
+  date = c(year = "d2y", quarter = "d2q", month = "d2m", week = "d2w")
+)
+
+convert_kind <- function(x, from, to, tz = NULL, ambiguous = "earliest", nonexistent = "shift",
+                         call = sys.call(-1L)) {
+  if (from == to) {
+    if (from == "datetime" && !is.null(tz)) attr(x, "tz") <- tz
+    return(x)
+  }
+  if (from == "time" || (to == "time" && from != "datetime")) {
+    kalo_stop(sprintf("A %s cannot become a %s: %s.", from, to,
+                      if (from == "time") "a time of day has no date" else "it holds no time of day"), call)
+  }
+  v <- raw_of(x)
+  if (from == "datetime") {
+    p <- local_parts(v, attr(x, "tz", exact = TRUE))
+    if (to == "time") return(as_index(`names<-`(p$time, names(x)), "time"))
+    d <- `names<-`(p$date, names(x))
+    return(convert_kind(as_index(d, "date"), "date", to, call = call))
+  }
+  if (to == "datetime") {
+    d <- if (from == "date") v else kc(.convert[[from]][["date"]], v)
+    tz <- if (is.null(tz)) "" else tz
+    u <- local_to_utc(as.double(d) * 86400, tz, ambiguous, nonexistent)
+    return(as_index(kc("validate_t", `names<-`(u, names(x))), "datetime", tz))
+  }
+  r <- .convert[[from]][to]
+  if (is.na(r)) {
+    v <- kc(.convert[[from]][["date"]], v)
+    r <- .convert[["date"]][[to]]
+  }
+  as_index(kc(r, v), to)
+}
+
+#' @rdname kalo
+#' @export
+kalo.Date <- function(x, kind = NULL, ..., tz = NULL) {
+  d <- unclass(x)
+  attributes(d) <- NULL
+  d <- floor(d)
+  d[!(abs(d) <= 3e6)] <- NA
+  d <- kc("validate_d", as.integer(d))
+  names(d) <- names(x)
+  kalo(as_index(d, "date"), if (is.null(kind)) "date" else kind, tz = tz)
+}
+
+#' @rdname kalo
+#' @export
+kalo.POSIXct <- function(x, kind = NULL, ..., tz = NULL) {
+  z <- if (is.null(tz)) attr(x, "tzone", exact = TRUE)[1L] else tz
+  if (is.null(z) || is.na(z)) z <- ""
+  z <- check_tz(z)
+  v <- unclass(x)
+  attributes(v) <- NULL
+  names(v) <- names(x)
+  res <- as_index(kc("validate_t", v), "datetime", z)
+  if (is.null(kind)) res else kalo(res, kind)
+}
+
+#' @rdname kalo
+#' @export
+kalo.POSIXlt <- function(x, kind = NULL, ..., tz = NULL) {
+  kalo(as.POSIXct(x), kind, tz = tz)
+}
+
+#' @rdname kalo
+#' @export
+kalo.logical <- function(x, kind = NULL, ..., tz = "") {
+  if (!all(is.na(x))) {
+    kalo_stop(sprintf("`x` must be texts, numbers or dates; a logical vector converts only when all NA, and this one has %d TRUE/FALSE values.",
+                      sum(!is.na(x))))
+  }
+  kind <- match_kind(kind)
+  if (is.null(kind)) kind <- "date"
+  v <- if (.kind_double[[kind]]) rep(NA_real_, length(x)) else rep(NA_integer_, length(x))
+  names(v) <- names(x)
+  as_index(v, kind, if (kind == "datetime") check_tz(tz))
+}
+
+#' @rdname kalo
+#' @export
+kalo.numeric <- function(x, kind = NULL, ..., tz = "") {
+  kind <- match_kind(kind)
+  if (inherits(x, "difftime")) kalo_stop("`x` is a difftime; use `tdiff()` for time differences.")
+  if (is.null(kind)) {
+    r <- kc("autoparse_num", as_int(x, "x"))
+    if (is.null(r)) {
+      kalo_stop(paste0("Cannot tell the kind of these numbers: they are not all calendar numbers of one kind ",
+                       "(2024, 20243, 202407, 20240715) with years 1800 to 2199.\n",
+                       "Give `kind` (\"year\", \"quarter\", \"month\", \"week\", \"date\", \"datetime\" or \"time\")."))
+    }
+    k <- names(.kind_letter)[match(r[[2L]], .kind_letter)]
+    return(as_index(`names<-`(r[[1L]], names(x)), k))
+  }
+  if (kind == "datetime") return(as_index(kc("validate_t", as_double(x)), "datetime", check_tz(tz)))
+  if (kind == "time") return(as_index(kc("validate_h", as_double(x)), "time"))
+  v <- as_int(x, "x")
+  r <- switch(kind, year = "validate_y", quarter = "num2q", month = "num2m", week = "num2w", date = "num2d")
+  out <- kc(r, v)
+  names(out) <- names(x)
+  as_index(out, kind)
+}
+
+#' @rdname kalo
+#' @export
+kalo.factor <- function(x, kind = NULL, ...) {
+  lv <- kalo(levels(x), kind, ...)
+  out <- lv[as.integer(x)]
+  names(out) <- names(x)
+  out
+}
+
+#' @rdname kalo
+#' @export
+kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz = "", locale = NULL,
+                           cutoff = 69L, ignore_case = TRUE, ambiguous = c("earliest", "latest", "NA"),
+                           nonexistent = c("shift", "NA")) {
+  kind <- match_kind(kind)
+  if (!is.null(format) && !is.null(orders)) kalo_stop("Give `format` or `orders`, not both.")
+  if (!is.null(format) && (!is.character(format) || !length(format) || anyNA(format)))
+    kalo_stop(sprintf("`format` must be a character vector of format strings such as \"%%Y-%%m-%%d\", not %s.",
+                      describe(format)))
+  if (!is.null(orders) && (!is.character(orders) || !length(orders) || anyNA(orders)))
+    kalo_stop(sprintf("`orders` must be a character vector of field orders such as \"ymd\", not %s.",
+                      describe(orders)))
+  tz <- check_tz(tz)
+  cutoff <- check_count(cutoff, "cutoff", min = 0L)
+  ignore_case <- check_flag(ignore_case, "ignore_case")
+  rd <- list(loc = locale_names(locale), tz = tz, cutoff = cutoff, ignore_case = ignore_case,
+             ambiguous = match.arg(ambiguous), nonexistent = match.arg(nonexistent))
+  if (!is.null(format)) {
+    res <- read_texts(x, format, pattern_kind(format, FALSE), rd, orders = FALSE)
+  } else if (!is.null(orders)) {
+    ord <- normalize_orders(orders)
+    res <- read_texts(x, ord, pattern_kind(ord, TRUE), rd, orders = TRUE)
+  } else {
+    res <- detect_texts(x, rd)
+  }
+  if (is.null(kind)) res else convert_kind(res, kind_of(res), kind, if (kind == "datetime") tz,
+                                           rd$ambiguous, rd$nonexistent)
+}
+
+# ---- reading texts -----------------------------------------------------------
+
+# Zone names read by %Z and the order letter z, all UTC.
+.utc_names <- c("UTC", "GMT")
+
+# Orders as R users write them: separators dropped, "Y" for "y", "b"/"B" for
+# month names, "a"/"A" for weekday names, "OS" for "S", "Z" for "z".
+normalize_orders <- function(orders, call = sys.call(-1L)) {
+  o <- gsub("[[:space:]_./:,-]", "", orders)
+  o <- gsub("OS", "S", o, fixed = TRUE)
+  o <- chartr("YbBaAZT", "ymmuuz ", o)
+  o <- gsub(" ", "", o, fixed = TRUE)
+  bad <- !nzchar(o) | grepl("[^yqmwdjuHIMSpz]", o)
+  if (any(bad)) {
+    kalo_stop(sprintf(paste0("`orders` must be field orders made of the letters y q m w d j u H I M S p z ",
+                             "(also Y, b, B, a, A, OS, Z and separators); \"%s\" is not one."),
+                      orders[which(bad)[1L]]), call)
+  }
+  o
+}
+
+# The kind a format string or an order gives: its date fields decide the
+# index kind, its time fields make it a time of day or a date-time.
+pattern_kind <- function(p, orders, call = sys.call(-1L)) {
+  if (orders) {
+    has <- function(set) grepl(sprintf("[%s]", set), p)
+  } else {
+    d <- gsub("%%", "", p, fixed = TRUE)
+    d <- gsub("%O.", "%S", d)
+    has <- function(set) grepl(sprintf("%%[%s]", set), d)
+  }
+  yearish <- if (orders) has("y") else has("YyGg")
+  month <- if (orders) has("m") else has("mbB")
+  day <- if (orders) has("d") else has("de")
+  yday <- has("j")
+  week <- if (orders) has("w") else has("V")
+  wday <- if (orders) has("u") else has("uaA")
+  quarter <- has("q")
+  time <- if (orders) has("HIMS") else has("HIMS")
+  k <- ifelse(month & day | yday | week & wday, "date",
+              ifelse(week, "week", ifelse(month, "month", ifelse(quarter, "quarter",
+                                                                  ifelse(yearish, "year", NA)))))
+  k <- ifelse(time, ifelse(is.na(k), "time", ifelse(k == "date", "datetime", "bad")), k)
+  if (anyNA(k) || any(k == "bad") || length(unique(k)) > 1L) {
+    what <- if (orders) "orders" else "format"
+    if (anyNA(k) || any(k == "bad")) {
+      kalo_stop(sprintf("`%s` \"%s\" reads no date or time that makes an index (a time needs a full date to make a date-time).",
+                        what, p[which(is.na(k) | k == "bad")[1L]]), call)
+    }
+    kalo_stop(sprintf("`%s` must all give one kind; \"%s\" gives a %s and \"%s\" a %s.", what, p[1L], k[1L],
+                      p[k != k[1L]][1L], k[k != k[1L]][1L]), call)
+  }
+  k[1L]
+}
+
+type_letter <- function(kind) switch(kind, datetime = "t", time = "h", "d")
+
+# One native call: strpkalo or parse, trial (tolerant 0) or conversion.
+read_call <- function(x, pats, kind, rd, orders, trial) {
+  kc(if (orders) "parse" else "strpkalo", x, pats, type_letter(kind), if (trial) 0L else 1L, rd$loc,
+     .utc_names, rd$cutoff)
+}
+
+# Builds the index from a parser's result list.
+assemble <- function(r, kind, rd, nm) {
+  out <- switch(kind,
+    time = r[[2L]],
+    datetime = {
+      l <- r[[1L]] * 86400 + r[[2L]]
+      code <- r[[3L]]
+      off <- code
+      off[!is.na(code) & code >= 100000L] <- 0L
+      u <- l - off
+      local <- which(is.na(code) & !is.na(l))
+      if (length(local)) u[local] <- local_to_utc(l[local], rd$tz, rd$ambiguous, rd$nonexistent)
+      kc("validate_t", u)
+    },
+    r[[1L]])
+  names(out) <- nm
+  as_index(out, kind, if (kind == "datetime") rd$tz)
+}
+
+# Texts the parsers skip without failing: NA, empty, blank and "NA".
+is_skipped <- function(x) is.na(x) | x == "NA" | grepl("^[[:space:]]*$", x)
+
+# Conversion of texts by given format strings or orders, with a retry of the
+# failures in canonical name case, and one warning for what stays unread.
+read_texts <- function(x, pats, kind, rd, orders) {
+  nm <- names(x)
+  r <- read_call(x, pats, kind, rd, orders, trial = FALSE)
+  if (length(r) == 4L) {
+    bad <- which(is.na(if (kind == "time") r[[2L]] else r[[1L]]) & !is_skipped(x))
+    if (rd$ignore_case && length(bad)) {
+      xb <- canonical_case(x[bad], rd$loc)
+      r2 <- read_call(xb, pats, kind, rd, orders, trial = FALSE)
+      for (j in 1:3) if (!is.null(r[[j]])) r[[j]][bad] <- r2[[j]]
+      bad <- bad[is.na(if (kind == "time") r2[[2L]] else r2[[1L]])]
+    }
+    r <- r[1:3]
+    if (length(bad)) warn_unread(x, bad)
+  }
+  assemble(r, kind, rd, nm)
+}
+
+warn_unread <- function(x, bad) {
+  warning(sprintf("%d %s could not be read and %s NA; the first is element %d: \"%s\".",
+                  length(bad), if (length(bad) == 1L) "text" else "texts",
+                  if (length(bad) == 1L) "is" else "are", bad[1L], x[bad[1L]]), call. = FALSE)
+}
+
+# Month, weekday and AM/PM names of the locale written as the locale writes
+# them, wherever they stand in the texts in another case. A loop over the 40
+# names, not over the texts; longer names first, so "June" is not read as
+# "Jun" followed by "e".
+canonical_case <- function(x, loc) {
+  nms <- unique(loc[nzchar(loc)])
+  nms <- nms[order(-nchar(nms))]
+  for (n in nms) {
+    x <- gsub(sprintf("(?<![[:alpha:]])\\Q%s\\E(?![[:alpha:]])", n), n, x, ignore.case = TRUE, perl = TRUE)
+  }
+  x
+}
+
+# Candidate forms for detection, in the order tried: the default form of
+# each kind, then common forms. Each is a kind, format strings (or field
+# orders where `orders` is TRUE: they read one-digit days and any
+# separators) and whether they are orders.
+.detect_forms <- list(
+  list("datetime", c("%Y-%m-%d %H:%M:%OS%z", "%Y-%m-%d %H:%M:%OS", "%Y-%m-%d %H:%M%z", "%Y-%m-%d %H:%M",
+                     "%Y-%m-%dT%H:%M:%OS%z", "%Y-%m-%dT%H:%M:%OS", "%Y-%m-%dT%H:%M%z", "%Y-%m-%dT%H:%M",
+                     "%Y-%m-%d %H:%M:%OS %Z", "%Y-%m-%d %H:%M %Z", "%Y-%m-%d %H:%M:%OS %z"), FALSE),
+  list("date", "%Y-%m-%d", FALSE),
+  list("week", "%G-W%V", FALSE),
+  list("quarter", "%YQ%q", FALSE),
+  list("month", "%Y-%m", FALSE),
+  list("year", "%Y", FALSE),
+  list("time", c("%H:%M:%OS", "%H:%M"), FALSE),
+  list("quarter", c("%Y-Q%q", "%Y Q%q", "%Y q%q", "%Yq%q", "Q%q %Y", "Q%q/%Y", "%Y/Q%q", "%Y-%q"), FALSE),
+  list("week", c("%GW%V", "%G-w%V", "%G W%V"), FALSE),
+  list("date", c("%G-W%V-%u", "%GW%V%u", "%Y-%j"), FALSE),
+  list("month", c("%Y/%m", "%Y.%m", "%m/%Y", "%Y%m"), FALSE),
+  list("month", c("my", "ym"), TRUE),
+  list("date", "ymd", TRUE),
+  list("date", "mdy", TRUE),
+  list("date", "dmy", TRUE),
+  list("datetime", c("ymdHMSz", "ymdHMS", "ymdHMz", "ymdHM", "ymdIMSp", "ymdIMp"), TRUE),
+  list("datetime", c("mdyHMS", "mdyHM", "mdyIMSp", "mdyIMp"), TRUE),
+  list("datetime", c("dmyHMS", "dmyHM", "dmyIMSp", "dmyIMp"), TRUE),
+  list("datetime", c("umdyHMSz", "udmyHMSz", "umdyHMS", "udmyHMS"), TRUE),
+  list("date", c("umdy", "udmy"), TRUE),
+  list("time", c("IMSp", "IMp", "Ip"), TRUE)
+)
+
+detect_texts <- function(x, rd, retry = TRUE) {
+  keep <- !is_skipped(x)
+  first <- match(TRUE, keep)
+  if (is.na(first)) {
+    v <- rep(NA_integer_, length(x))
+    names(v) <- names(x)
+    return(as_index(v, "date"))
+  }
+  xs <- x[keep]
+  for (cand in .detect_forms) {
+    r <- read_call(xs, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE)
+    if (!is.null(r)) return(read_texts(x, cand[[2L]], cand[[1L]], rd, orders = cand[[3L]]))
+  }
+  if (rd$ignore_case && retry && any(grepl("[[:alpha:]]", xs[seq_len(min(length(xs), 1000L))]))) {
+    x2 <- canonical_case(x, rd$loc)
+    if (!identical(x2, x)) {
+      res <- detect_texts(x2, rd, retry = FALSE)
+      return(res)
+    }
+  }
+  # No form reads every element: the form of the first readable element,
+  # the others NA with a warning.
+  for (i in which(keep)) {
+    for (cand in .detect_forms) {
+      if (!is.null(read_call(x[i], cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE))) {
+        return(read_texts(x, cand[[2L]], cand[[1L]], rd, orders = cand[[3L]]))
+      }
+    }
+    if (i - first > 100L) break
+  }
+  warn_unread(x, which(keep))
+  v <- rep(NA_integer_, length(x))
+  names(v) <- names(x)
+  as_index(v, "date")
+}

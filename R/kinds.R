@@ -1,0 +1,196 @@
+# The kind table and the helpers every exported function shares: checking
+# that an argument is a kalo of an allowed kind, building results with their
+# class and attributes, and calling the native routines.
+
+# The seven index kinds: letter, storage type and valid range routine.
+.kinds <- c("year", "quarter", "month", "week", "date", "datetime", "time")
+.kind_letter <- c(year = "y", quarter = "q", month = "m", week = "w", date = "d",
+                  datetime = "t", time = "h")
+.kind_double <- c(year = FALSE, quarter = FALSE, month = FALSE, week = FALSE, date = FALSE,
+                  datetime = TRUE, time = TRUE)
+.kind_validate <- c(year = "validate_y", quarter = "validate_q", month = "validate_m",
+                    week = "validate_w", date = "validate_d", datetime = "validate_t",
+                    time = "validate_h")
+.calendar_kinds <- c("year", "quarter", "month", "week", "date")
+
+# Calls a registered routine by name.
+kc <- function(name, ...) .Call(name, ..., PACKAGE = "kalo")
+
+# Errors in R's usual form: the call of the exported function, then a message
+# that says what was expected, what was given and how to fix it.
+kalo_stop <- function(msg, call = sys.call(-1L)) {
+  stop(simpleError(msg, call))
+}
+
+# A short description of what an argument is, for messages.
+describe <- function(x) {
+  if (is.null(x)) return("NULL")
+  if (inherits(x, "kalo")) return(sprintf("a kalo %s vector", kind_of(x)))
+  if (inherits(x, "kalo_tdiff")) return("a kalo time difference")
+  if (inherits(x, "kalo_tinterval")) return("a kalo interval vector")
+  if (is.factor(x)) return("a factor")
+  if (inherits(x, "Date")) return("a Date vector")
+  if (inherits(x, "POSIXt")) return("a POSIXct/POSIXlt date-time")
+  if (is.data.frame(x)) return("a data frame")
+  if (is.list(x)) return("a list")
+  if (!is.null(oldClass(x))) return(sprintf("an object of class <%s>", paste(oldClass(x), collapse = "/")))
+  sprintf("%s %s vector", if (typeof(x) %in% c("integer", "double")) "a numeric" else
+    if (typeof(x) == "character") "a character" else paste("a", typeof(x)), if (length(x) == 1L) "(length 1)" else
+    sprintf("(length %d)", length(x)))
+}
+
+kind_of <- function(x) {
+  cl <- oldClass(x)
+  k <- sub("^kalo_", "", cl[[1L]])
+  if (k %in% .kinds) k else NA_character_
+}
+
+is_kalo <- function(x) inherits(x, "kalo")
+
+# Reads a kind argument given as a full name or a letter; NULL stays NULL
+# when allowed.
+match_kind <- function(kind, arg = "kind", null_ok = TRUE, call = sys.call(-1L)) {
+  if (is.null(kind) && null_ok) return(NULL)
+  if (is.character(kind) && length(kind) == 1L && !is.na(kind)) {
+    k <- tolower(kind)
+    if (k %in% .kinds) return(k)
+    if (kind %in% .kind_letter) return(names(.kind_letter)[match(kind, .kind_letter)])
+    if (k %in% c("dttm", "date-time", "date_time", "posixct")) return("datetime")
+    if (k %in% c("tod", "time of day", "time_of_day", "hms")) return("time")
+    if (k %in% c("isoweek", "iso week")) return("week")
+  }
+  got <- if (is.character(kind) && length(kind) == 1L) dQuote(kind, FALSE) else describe(kind)
+  kalo_stop(sprintf(paste0("`%s` must be one of %s, or a letter %s; got %s."), arg,
+                    paste(dQuote(.kinds, FALSE), collapse = ", "),
+                    paste(.kind_letter, collapse = " "), got), call)
+}
+
+# Checks that x is a kalo of one of the given kinds and returns it; the
+# message names the allowed kinds and how to get one.
+need_kind <- function(x, kinds = .kinds, arg = "x", call = sys.call(-1L)) {
+  k <- if (is_kalo(x)) kind_of(x) else NA_character_
+  if (!is.na(k) && k %in% kinds) return(x)
+  fn <- if (is.call(call)) deparse(call[[1L]])[1L] else "this function"
+  allowed <- if (length(kinds) == length(.kinds)) "a kalo time index" else
+    sprintf("a kalo %s vector", paste_or(kinds))
+  hint <- if (!is.na(k)) {
+    sprintf("A %s does not carry what `%s()` needs.", k, fn)
+  } else if (is.character(x) || is.factor(x) || inherits(x, c("Date", "POSIXt")) || is.numeric(x)) {
+    sprintf("Convert it first, e.g. `%s(kalo(%s))`.", fn, arg)
+  } else {
+    "Create one with `kalo()` or the `from_*()` constructors."
+  }
+  kalo_stop(sprintf("`%s` must be %s, not %s.\n%s", arg, allowed, describe(x), hint), call)
+}
+
+paste_or <- function(x) {
+  if (length(x) <= 1L) return(x)
+  paste(paste(x[-length(x)], collapse = ", "), "or", x[length(x)])
+}
+
+# The raw values of an index: its storage without class or other attributes
+# except names.
+raw_of <- function(x) {
+  nm <- names(x)
+  attributes(x) <- NULL
+  if (!is.null(nm)) names(x) <- nm
+  x
+}
+
+# Builds an index of a kind from raw values of its storage type; names kept,
+# every other attribute replaced.
+as_index <- function(v, kind, tz = NULL) {
+  nm <- names(v)
+  attributes(v) <- NULL
+  if (!is.null(nm)) names(v) <- nm
+  class(v) <- c(paste0("kalo_", kind), "kalo")
+  if (kind == "datetime") attr(v, "tz") <- if (is.null(tz)) "" else tz
+  v
+}
+
+# Keeps x's class and attributes on a result of the same storage (for the
+# native routines that copy only the class, or none).
+like <- function(v, x) {
+  as_index(v, kind_of(x), attr(x, "tz", exact = TRUE))
+}
+
+#' Create a time index from raw values
+#'
+#' A constructor for package authors: takes raw index values in the native
+#' routines' storage (days since 1970-01-01 for dates, 12 * year + month - 1
+#' for months, UTC seconds for date-times, ...) and gives a kalo vector of
+#' that kind. Values outside the kind's valid range become NA. Use [kalo()]
+#' to read texts, calendar numbers or other date classes.
+#'
+#' @param x Integer values (year, quarter, month, week and date kinds) or
+#'   double values (date-time and time kinds). Whole doubles are accepted for
+#'   the integer kinds.
+#' @param kind The kind: "year", "quarter", "month", "week", "date",
+#'   "datetime" or "time", or a letter y q m w d t h.
+#' @param tz For date-times, the time zone in which they are shown ("" is the
+#'   session's zone).
+#' @return A vector of class `c("kalo_<kind>", "kalo")`.
+#' @seealso [kalo()] to convert from other types.
+#' @examples
+#' new_kalo(19919L, "date")        # 2024-07-15
+#' new_kalo(24294L, "month")       # 2024-07
+#' new_kalo(1721048709.25, "datetime", tz = "UTC")
+#' as.integer(new_kalo(19919L, "date"))
+#' @export
+new_kalo <- function(x = integer(), kind, tz = "") {
+  kind <- match_kind(kind, null_ok = FALSE)
+  if (.kind_double[[kind]]) {
+    if (!is.numeric(x) && !(is.logical(x) && all(is.na(x))))
+      kalo_stop(sprintf("`x` must be a numeric vector of seconds for kind \"%s\", not %s.", kind, describe(x)))
+    v <- kc(.kind_validate[[kind]], as_double(x))
+  } else {
+    v <- kc(.kind_validate[[kind]], as_int(x, "x"))
+  }
+  if (kind == "datetime") tz <- check_tz(tz)
+  as_index(v, kind, tz)
+}
+
+# Integer storage from integer, logical or whole double values; a double that
+# is not whole or lies outside the int range is an error.
+as_int <- function(x, arg = "x", call = sys.call(-1L)) {
+  if (is.integer(x)) return(raw_of(x))
+  if (is.logical(x)) return(raw_of(`storage.mode<-`(x, "integer")))
+  if (is.double(x) && is.null(oldClass(x))) {
+    ok <- is.na(x) | (x == trunc(x) & abs(x) <= .Machine$integer.max)
+    if (all(ok)) {
+      nm <- names(x)
+      v <- as.integer(x)
+      names(v) <- nm
+      return(v)
+    }
+    kalo_stop(sprintf("`%s` must hold whole numbers; element %d is %s.", arg, which(!ok)[1L],
+                      format(x[which(!ok)[1L]], digits = 15)), call)
+  }
+  kalo_stop(sprintf("`%s` must be an integer vector, not %s.", arg, describe(x)), call)
+}
+
+as_double <- function(x) {
+  nm <- names(x)
+  v <- as.double(x)
+  names(v) <- nm
+  v
+}
+
+# Argument checks for single values.
+check_string <- function(x, arg, call = sys.call(-1L), null_ok = FALSE) {
+  if (is.null(x) && null_ok) return(NULL)
+  if (is.character(x) && length(x) == 1L && !is.na(x)) return(x)
+  kalo_stop(sprintf("`%s` must be a single string, not %s.", arg, describe(x)), call)
+}
+
+check_flag <- function(x, arg, call = sys.call(-1L)) {
+  if (is.logical(x) && length(x) == 1L && !is.na(x)) return(x)
+  kalo_stop(sprintf("`%s` must be TRUE or FALSE, not %s.", arg, describe(x)), call)
+}
+
+check_count <- function(x, arg, call = sys.call(-1L), min = 1L) {
+  if (is.numeric(x) && length(x) == 1L && !is.na(x) && x == trunc(x) && x >= min &&
+      abs(x) <= .Machine$integer.max) return(as.integer(x))
+  kalo_stop(sprintf("`%s` must be a single whole number of at least %d, not %s.", arg, min,
+                    if (is.numeric(x) && length(x) == 1L) format(x) else describe(x)), call)
+}

@@ -1,0 +1,199 @@
+# Time indices behave as R vectors: subsetting, assignment, combining,
+# ordering, comparisons, summaries, data-frame columns and conversion to base
+# R date classes. Every method keeps the kind and the zone.
+
+# Values given to a time index (in `[<-`, `c()` or a comparison) as raw
+# values of x's kind: a kalo of that kind, texts read as that kind, or NA. A
+# value of another kind, or a text that cannot be read, is an error.
+cast_to <- function(value, x, arg = "value", call = sys.call(-1L)) {
+  kind <- kind_of(x)
+  if (is_kalo(value)) {
+    vk <- kind_of(value)
+    if (vk != kind) {
+      kalo_stop(sprintf("Can't combine a kalo %s with a kalo %s.\nConvert one first, e.g. `kalo(%s, \"%s\")`.",
+                        kind, vk, arg, kind), call)
+    }
+    return(raw_of(value))
+  }
+  if (is.logical(value) && all(is.na(value))) {
+    v <- if (.kind_double[[kind]]) as.double(value) else as.integer(value)
+    names(v) <- names(value)
+    return(v)
+  }
+  if (is.character(value) || is.factor(value) || inherits(value, c("Date", "POSIXt"))) {
+    r <- withCallingHandlers(kalo(value), warning = function(w) invokeRestart("muffleWarning"))
+    rk <- kind_of(r)
+    bad <- which(is.na(r) & !is.na(value) & !(is.character(value) & value %in% c("", "NA")))
+    if (length(bad)) {
+      kalo_stop(sprintf("`%s` must be readable as a %s; \"%s\" (element %d) is not.", arg, kind,
+                        as.character(value)[bad[1L]], bad[1L]), call)
+    }
+    if (rk != kind) {
+      ok <- (rk == "date" && kind %in% c("year", "quarter", "month", "week", "datetime")) ||
+        (kind == "date" && rk %in% c("year", "quarter", "month", "week")) || rk == "datetime"
+      if (!ok || kind == "time") {
+        kalo_stop(sprintf("`%s` must be a %s; %s reads as a %s.", arg, kind,
+                          if (is.character(value)) sprintf("\"%s\"", value[1L]) else describe(value), rk), call)
+      }
+      r <- convert_kind(r, rk, kind, if (kind == "datetime") attr(x, "tz", exact = TRUE))
+    }
+    return(raw_of(r))
+  }
+  kalo_stop(sprintf("`%s` must be a kalo %s vector or texts that read as one, not %s.\nConvert it with `kalo(%s, \"%s\")`.",
+                    arg, kind, describe(value), arg, kind), call)
+}
+
+#' @export
+`[.kalo` <- function(x, i, ...) {
+  like(NextMethod(), x)
+}
+
+#' @export
+`[[.kalo` <- function(x, i, ...) {
+  like(NextMethod(), x)
+}
+
+#' @export
+`[<-.kalo` <- function(x, i, ..., value) {
+  v <- raw_of(x)
+  value <- cast_to(value, x)
+  if (missing(i)) v[] <- value else v[i] <- value
+  like(v, x)
+}
+
+#' @export
+`[[<-.kalo` <- function(x, i, ..., value) {
+  v <- raw_of(x)
+  v[[i]] <- cast_to(value, x)
+  like(v, x)
+}
+
+#' @export
+c.kalo <- function(...) {
+  cl <- sys.call()
+  args <- list(...)
+  args <- args[!vapply(args, is.null, NA)]
+  x <- args[[1L]]
+  vals <- lapply(seq_along(args), function(k) {
+    if (k == 1L) raw_of(args[[k]]) else cast_to(args[[k]], x, sprintf("..%d", k), cl)
+  })
+  like(unlist(vals), x)
+}
+
+#' @export
+rep.kalo <- function(x, ...) {
+  like(NextMethod(), x)
+}
+
+#' @export
+unique.kalo <- function(x, incomparables = FALSE, ...) {
+  like(unique(raw_of(x), incomparables = incomparables, ...), x)
+}
+
+#' @export
+sort.kalo <- function(x, decreasing = FALSE, na.last = NA, ...) {
+  like(sort(raw_of(x), decreasing = decreasing, na.last = na.last, ...), x)
+}
+
+#' @export
+xtfrm.kalo <- function(x) {
+  attributes(x) <- NULL
+  x
+}
+
+#' @export
+rev.kalo <- function(x) {
+  like(rev(raw_of(x)), x)
+}
+
+#' @export
+`length<-.kalo` <- function(x, value) {
+  like(`length<-`(raw_of(x), value), x)
+}
+
+#' @export
+Ops.kalo <- function(e1, e2) {
+  cmp <- .Generic %in% c("==", "!=", "<", ">", "<=", ">=")
+  if (cmp) {
+    k <- if (is_kalo(e1)) e1 else e2
+    a <- if (is_kalo(e1) && identical(kind_of(e1), kind_of(k))) raw_of(e1) else cast_to(e1, k, "e1")
+    b <- if (is_kalo(e2) && identical(kind_of(e2), kind_of(k))) raw_of(e2) else cast_to(e2, k, "e2")
+    return(get(.Generic, envir = baseenv())(a, b))
+  }
+  if (.Generic %in% c("+", "-")) return(kalo_arith(e1, e2, .Generic, missing(e2)))
+  k <- if (is_kalo(e1)) kind_of(e1) else kind_of(e2)
+  kalo_stop(sprintf("`%s` is not defined for a kalo %s; time indices take comparisons and `+`/`-`.\nUse `as.integer()` or `as.numeric()` for the raw values.",
+                    .Generic, k), call = sys.call())
+}
+
+#' @export
+Summary.kalo <- function(..., na.rm = FALSE) {
+  args <- list(...)
+  x <- args[[1L]]
+  if (!.Generic %in% c("range", "min", "max")) {
+    kalo_stop(sprintf("`%s()` is not defined for a kalo %s; use `range()`, `min()` or `max()`.", .Generic,
+                      kind_of(x)), call = sys.call())
+  }
+  if (length(args) > 1L) x <- do.call(c.kalo, args)
+  r <- kc("range", raw_of(x), isTRUE(na.rm))
+  r <- switch(.Generic, min = r[1L], max = r[2L], r)
+  like(r, x)
+}
+
+#' @export
+summary.kalo <- function(object, ...) {
+  v <- raw_of(object)
+  nas <- sum(is.na(v))
+  q <- if (length(v) > nas) stats::quantile(v, c(0, 0.25, 0.5, 0.75, 1), type = 1, na.rm = TRUE, names = FALSE) else
+    rep(NA, 5L)
+  out <- format(like(q, object))
+  names(out) <- c("Min.", "1st Qu.", "Median", "3rd Qu.", "Max.")
+  if (nas) out <- c(out, "NA's" = as.character(nas))
+  class(out) <- c("summaryDefault", "table")
+  out
+}
+
+#' @export
+str.kalo <- function(object, ...) {
+  n <- length(object)
+  cat(sprintf(" %s [1:%d] %s%s\n", oldClass(object)[1L], n,
+              paste(format(object[seq_len(min(n, 5L))]), collapse = " "), if (n > 5L) " ..." else ""))
+  invisible()
+}
+
+#' @export
+as.data.frame.kalo <- function(x, row.names = NULL, optional = FALSE, ..., nm = deparse1(substitute(x))) {
+  force(nm)
+  nrows <- length(x)
+  if (is.null(row.names)) {
+    row.names <- if (nrows == 0L) character() else if (!is.null(names(x)) && !anyDuplicated(names(x))) names(x) else
+      .set_row_names(nrows)
+  }
+  if (!is.null(names(x))) names(x) <- NULL
+  value <- list(x)
+  if (!optional) names(value) <- nm
+  structure(value, row.names = row.names, class = "data.frame")
+}
+
+#' @export
+as.list.kalo <- function(x, ...) {
+  lapply(seq_along(x), function(i) x[i])
+}
+
+#' @export
+as.Date.kalo <- function(x, ...) {
+  d <- raw_of(convert_kind(x, kind_of(x), "date"))
+  structure(as.double(d), names = names(x), class = "Date")
+}
+
+#' @export
+as.POSIXct.kalo <- function(x, tz = NULL, ...) {
+  if (!is.null(tz)) tz <- check_tz(tz)
+  t <- convert_kind(x, kind_of(x), "datetime", tz)
+  .POSIXct(`names<-`(raw_of(t), names(x)), tz = attr(t, "tz", exact = TRUE))
+}
+
+#' @export
+as.POSIXlt.kalo <- function(x, tz = NULL, ...) {
+  as.POSIXlt(as.POSIXct.kalo(x, tz = tz))
+}

@@ -1,0 +1,218 @@
+# Time zones. A date-time holds UTC seconds; its local time comes from the
+# offset of its zone at that instant, read from R's time-zone database.
+#
+# Offsets are found per UTC day, not per element: the offset at the start of
+# each day of the data's range (and of the day after it) is read once and
+# kept per zone; where a day starts and ends with the same offset, every
+# instant of it has that offset. Only the elements of days that hold a
+# transition are looked up one by one.
+
+.tz_cache <- new.env(parent = emptyenv())
+
+# Widest span of days held as one dense table (about 550 years); wider data
+# is looked up by its distinct days instead.
+.tz_dense_max <- 200000
+
+is_utc_name <- function(tz) tz %in% c("UTC", "GMT", "Etc/UTC", "Etc/GMT", "UCT", "Etc/UCT", "Zulu", "Etc/Zulu",
+                                      "GMT0", "Etc/GMT0", "Etc/GMT+0", "Etc/GMT-0", "Universal", "Etc/Universal")
+
+# The zone an empty tz stands for: the session's.
+resolve_tz <- function(tz) {
+  if (!nzchar(tz)) {
+    tz <- Sys.getenv("TZ")
+    if (!nzchar(tz)) tz <- Sys.timezone()
+    if (is.na(tz) || !nzchar(tz)) tz <- "UTC"
+  }
+  tz
+}
+
+known_zones <- function() {
+  z <- .tz_cache[[".names"]]
+  if (is.null(z)) {
+    z <- OlsonNames()
+    assign(".names", z, envir = .tz_cache)
+  }
+  z
+}
+
+# A zone argument: one string naming a zone of R's database ("" for the
+# session's zone).
+check_tz <- function(tz, arg = "tz", call = sys.call(-1L)) {
+  if (is.character(tz) && length(tz) == 1L && !is.na(tz)) {
+    if (!nzchar(tz) || is_utc_name(tz) || tz %in% known_zones()) return(tz)
+    near <- known_zones()[agrepl(tz, known_zones(), max.distance = 0.1, ignore.case = TRUE)]
+    hint <- if (length(near)) sprintf("Did you mean %s?", paste(dQuote(head(near, 3L), FALSE), collapse = ", ")) else
+      "See `OlsonNames()` for the zones R knows."
+    kalo_stop(sprintf("`%s` must name a time zone, such as \"Europe/Berlin\" or \"UTC\"; \"%s\" is not one.\n%s",
+                      arg, tz, hint), call)
+  }
+  kalo_stop(sprintf("`%s` must be a single string naming a time zone, not %s.", arg, describe(tz)), call)
+}
+
+# Offsets (seconds east of UTC) at the instants v, one by one, through POSIXlt.
+# Only used for small vectors: day starts and elements of transition days.
+offsets_at <- function(v, tz) {
+  if (!length(v)) return(integer())
+  lt <- as.POSIXlt(.POSIXct(v, tz = tz))
+  d <- kc("plt_ymd2d", lt$year, lt$mon, lt$mday, NULL)
+  h <- kc("plt_hms2h", lt$hour, lt$min, as.double(lt$sec), NULL)
+  as.integer(round(d * 86400 + h - v))
+}
+
+# Zone abbreviations at the instants v, one by one.
+abbrevs_at <- function(v, tz) {
+  if (!length(v)) return(character())
+  format(.POSIXct(v, tz = tz), "%Z")
+}
+
+# Offsets at the starts of the UTC days lo ... hi, from the cache of the zone
+# where it covers them.
+day_table <- function(tz, lo, hi) {
+  hit <- .tz_cache[[tz]]
+  if (!is.null(hit) && hit$lo <= lo && hit$hi >= hi) {
+    return(hit$off[seq.int(lo - hit$lo + 1, length.out = hi - lo + 1)])
+  }
+  if (!is.null(hit) && max(hit$hi, hi) - min(hit$lo, lo) < .tz_dense_max) {
+    lo2 <- min(hit$lo, lo)
+    hi2 <- max(hit$hi, hi)
+  } else {
+    lo2 <- lo
+    hi2 <- hi
+  }
+  off <- offsets_at(seq(lo2, hi2) * 86400, tz)
+  assign(tz, list(lo = lo2, hi = hi2, off = off), envir = .tz_cache)
+  off[seq.int(lo - lo2 + 1, length.out = hi - lo + 1)]
+}
+
+# Offsets of the date-times t (UTC seconds) in zone tz: integer seconds east
+# of UTC, NA where t is NA.
+tz_offsets <- function(t, tz) {
+  tz <- resolve_tz(tz)
+  n <- length(t)
+  if (is_utc_name(tz)) return(`[<-`(integer(n), is.na(t), NA_integer_))
+  day <- floor(t / 86400)
+  r <- kc("range", day, TRUE)
+  if (is.na(r[1L])) return(rep(NA_integer_, n))
+  span <- r[2L] - r[1L] + 2
+  if (span <= max(.tz_dense_max, 2 * n)) {
+    tab <- day_table(tz, r[1L], r[2L] + 1)
+    i <- day - (r[1L] - 1)
+    start <- tab[i]
+    end <- tab[i + 1]
+  } else {
+    u <- unique(day)
+    u <- u[!is.na(u)]
+    i <- match(day, u)
+    start <- offsets_at(u * 86400, tz)[i]
+    end <- offsets_at((u + 1) * 86400, tz)[i]
+  }
+  odd <- which(start != end)
+  if (length(odd)) start[odd] <- offsets_at(t[odd], tz)
+  start
+}
+
+# UTC seconds of local wall-clock seconds l in zone tz. Around a transition a
+# local time may exist twice (the clocks were set back) or not at all (set
+# forward). `ambiguous`: "earliest" or "latest" instant, or "NA".
+# `nonexistent`: "shift" reads the time with the offset in force before the
+# gap, which moves it forward by the gap's length (02:30 in a one-hour spring
+# gap is 03:30 after it); "NA" gives NA.
+local_to_utc <- function(l, tz, ambiguous = "earliest", nonexistent = "shift") {
+  tz <- resolve_tz(tz)
+  if (is_utc_name(tz)) return(l)
+  o1 <- tz_offsets(l - 86400, tz)
+  o2 <- tz_offsets(l + 86400, tz)
+  u <- l - o1
+  near <- which(o1 != o2)
+  if (length(near)) {
+    ln <- l[near]
+    u1 <- ln - o1[near]
+    u2 <- ln - o2[near]
+    ok1 <- tz_offsets(u1, tz) == o1[near]
+    ok2 <- tz_offsets(u2, tz) == o2[near]
+    both <- ok1 & ok2
+    res <- u2
+    res[ok1] <- u1[ok1]
+    if (any(both)) {
+      res[both] <- switch(ambiguous, earliest = pmin(u1[both], u2[both]),
+                          latest = pmax(u1[both], u2[both]), NA_real_)
+    }
+    none <- !ok1 & !ok2
+    if (any(none)) res[none] <- if (nonexistent == "shift") u1[none] else NA_real_
+    u[near] <- res
+  }
+  u
+}
+
+# Local date (days) and time of day (seconds) of date-times t in zone tz.
+local_parts <- function(t, tz) {
+  off <- tz_offsets(t, tz)
+  l <- t + off
+  d <- floor(l / 86400)
+  list(date = as.integer(d), time = kc("validate_h", l - d * 86400), offset = off)
+}
+
+#' Time zones of date-times
+#'
+#' A kalo date-time holds UTC seconds and shows them in the local time of
+#' its zone (attribute `tz`; `""` is the session's zone, as for POSIXct).
+#' `zone_of()` gives the zone; `in_zone()` (or `zone_of(x) <- tz`) shows the
+#' same instants in another zone; `rezone()` keeps the local wall-clock
+#' times and reads them in another zone, which changes the instants.
+#'
+#' Wall-clock times are read in a zone by this rule: a time that exists
+#' once is that instant; one that exists twice (the hour after the clocks
+#' are set back) is the earlier instant by default (`ambiguous = "latest"`
+#' for the later one, `"NA"` for NA); one that does not exist (inside the
+#' gap when the clocks are set forward) is read with the offset in force
+#' before the gap, which moves it forward by the gap's length (02:30 in a
+#' one-hour gap is 03:30), or is NA with `nonexistent = "NA"`.
+#'
+#' Offsets come from R's time-zone database, found once per day of the
+#' data's range and reused, so large vectors are fast.
+#'
+#' @param x A kalo date-time vector.
+#' @param tz A time zone name, such as "Europe/Berlin" or "UTC"; see
+#'   [OlsonNames()]. `""` is the session's zone.
+#' @param ambiguous,nonexistent The rule for wall-clock times that exist
+#'   twice or not at all (see Details).
+#' @param value The new zone.
+#' @return `zone_of()` a string; the others a kalo date-time vector.
+#' @examples
+#' x <- kalo("2024-07-15 13:05:09+0200", tz = "Europe/Berlin")
+#' x
+#' zone_of(x)
+#' in_zone(x, "America/New_York")   # the same instant
+#' rezone(x, "UTC")                 # the same wall-clock time
+#' # 02:30 does not exist in Berlin on 2024-03-31
+#' rezone(kalo("2024-03-31 02:30", tz = "UTC"), "Europe/Berlin")
+#' @export
+zone_of <- function(x) {
+  x <- need_kind(x, "datetime")
+  attr(x, "tz", exact = TRUE)
+}
+
+#' @rdname zone_of
+#' @export
+`zone_of<-` <- function(x, value) in_zone(x, value)
+
+#' @rdname zone_of
+#' @export
+in_zone <- function(x, tz = "") {
+  x <- need_kind(x, "datetime")
+  attr(x, "tz") <- check_tz(tz)
+  x
+}
+
+#' @rdname zone_of
+#' @export
+rezone <- function(x, tz = "", ambiguous = c("earliest", "latest", "NA"),
+                     nonexistent = c("shift", "NA")) {
+  x <- need_kind(x, "datetime")
+  tz <- check_tz(tz)
+  ambiguous <- match.arg(ambiguous)
+  nonexistent <- match.arg(nonexistent)
+  v <- raw_of(x)
+  l <- v + tz_offsets(v, attr(x, "tz", exact = TRUE))
+  as_index(kc("validate_t", local_to_utc(l, tz, ambiguous, nonexistent)), "datetime", tz)
+}

@@ -1,0 +1,29 @@
+# Load hooks: methods for vctrs (tibbles, dplyr) are registered only when
+# vctrs is installed, so it stays an optional dependency.
+
+.onLoad <- function(libname, pkgname) {
+  s3_register_lazy("vctrs", register_vctrs_methods)
+  invisible()
+}
+
+# Runs `register` now when the package is loaded, else when it loads later.
+s3_register_lazy <- function(pkg, register) {
+  if (isNamespaceLoaded(pkg)) register()
+  setHook(packageEvent(pkg, "onLoad"), function(...) register())
+}
+
+register_vctrs_methods <- function() {
+  ns <- asNamespace("vctrs")
+  reg <- function(generic, class, fun) registerS3method(generic, class, fun, envir = ns)
+  for (k in .kinds) {
+    cl <- paste0("kalo_", k)
+    local({
+      kind <- k
+      reg("vec_restore", cl, function(x, to, ...) like(raw_of(x), to))
+      reg("vec_ptype_abbr", cl, function(x, ...) kind)
+      reg("vec_ptype_full", cl, function(x, ...) paste0("kalo_", kind))
+      reg("vec_ptype2", paste0(cl, ".", cl), function(x, y, ...) like(if (.kind_double[[kind]]) double() else integer(), x))
+      reg("vec_cast", paste0(cl, ".", cl), function(x, to, ...) like(raw_of(x), to))
+    })
+  }
+}
