@@ -250,8 +250,15 @@ kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz
 .utc_names <- c("UTC", "GMT")
 
 # Orders as R users write them: separators dropped, "Y" for "y", "b"/"B" for
-# month names, "a"/"A" for weekday names, "OS" for "S", "Z" for "z".
+# month names, "a"/"A" for weekday names, "OS" for "S", "Z" for "z", and a
+# time part in lower case ("ymd_hms").
 normalize_orders <- function(orders, call = sys.call(-1L)) {
+  # A lower-case "h" starts the time part, written in lower case elsewhere
+  # ("ymd_hms", "dmy_hm"): its "m" is the minute.
+  tp <- regexpr("h", orders, fixed = TRUE)
+  lower <- tp > 0L
+  orders[lower] <- paste0(substr(orders[lower], 1L, tp[lower] - 1L),
+                          chartr("hms", "HMS", substring(orders[lower], tp[lower])))
   o <- gsub("[[:space:]_./:,-]", "", orders)
   o <- gsub("OS", "S", o, fixed = TRUE)
   o <- chartr("YbBaAZT", "ymmuuz ", o)
@@ -398,6 +405,12 @@ canonical_case <- function(x, loc) {
 )
 
 detect_texts <- function(x, rd, retry = TRUE) {
+  # A trial call answers NULL at the first element its forms cannot read,
+  # and also when every element is blank or NA.
+  for (cand in .detect_forms) {
+    r <- read_call(x, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE)
+    if (!is.null(r)) return(assemble(r, cand[[1L]], rd, names(x)))
+  }
   keep <- !is_skipped(x)
   first <- match(TRUE, keep)
   if (is.na(first)) {
@@ -405,12 +418,7 @@ detect_texts <- function(x, rd, retry = TRUE) {
     names(v) <- names(x)
     return(as_index(v, "date"))
   }
-  xs <- x[keep]
-  for (cand in .detect_forms) {
-    r <- read_call(xs, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE)
-    if (!is.null(r)) return(read_texts(x, cand[[2L]], cand[[1L]], rd, orders = cand[[3L]]))
-  }
-  if (rd$ignore_case && retry && any(grepl("[[:alpha:]]", xs[seq_len(min(length(xs), 1000L))]))) {
+  if (rd$ignore_case && retry && any(grepl("[[:alpha:]]", x[keep][seq_len(min(sum(keep), 1000L))]))) {
     x2 <- canonical_case(x, rd$loc)
     if (!identical(x2, x)) {
       res <- detect_texts(x2, rd, retry = FALSE)

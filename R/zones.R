@@ -20,10 +20,21 @@ is_utc_name <- function(tz) tz %in% c("UTC", "GMT", "Etc/UTC", "Etc/GMT", "UCT",
 resolve_tz <- function(tz) {
   if (!nzchar(tz)) {
     tz <- Sys.getenv("TZ")
-    if (!nzchar(tz)) tz <- Sys.timezone()
-    if (is.na(tz) || !nzchar(tz)) tz <- "UTC"
+    if (!nzchar(tz)) tz <- system_tz()
   }
   tz
+}
+
+# The system's zone when TZ is not set, looked up once (the look-up may ask
+# the system's time service, which can be slow or missing).
+system_tz <- function() {
+  z <- .tz_cache[[".system"]]
+  if (is.null(z)) {
+    z <- suppressWarnings(Sys.timezone())
+    if (length(z) != 1L || is.na(z) || !nzchar(z)) z <- "UTC"
+    assign(".system", z, envir = .tz_cache)
+  }
+  z
 }
 
 known_zones <- function() {
@@ -84,28 +95,28 @@ day_table <- function(tz, lo, hi) {
   off[seq.int(lo - lo2 + 1, length.out = hi - lo + 1)]
 }
 
+# Offsets at the starts of the given UTC days: from the dense table of the
+# zone when the days span at most .tz_dense_max (or twice their number),
+# else by their distinct values.
+day_offsets <- function(days, tz) {
+  r <- kc("range", days, TRUE)
+  if (is.na(r[1L])) return(rep(NA_integer_, length(days)))
+  if (r[2L] - r[1L] < max(.tz_dense_max, 2 * length(days))) {
+    return(day_table(tz, r[1L], r[2L])[days - (r[1L] - 1)])
+  }
+  u <- unique(days)
+  u <- u[!is.na(u)]
+  offsets_at(u * 86400, tz)[match(days, u)]
+}
+
 # Offsets of the date-times t (UTC seconds) in zone tz: integer seconds east
 # of UTC, NA where t is NA.
 tz_offsets <- function(t, tz) {
   tz <- resolve_tz(tz)
-  n <- length(t)
-  if (is_utc_name(tz)) return(`[<-`(integer(n), is.na(t), NA_integer_))
+  if (is_utc_name(tz)) return(`[<-`(integer(length(t)), is.na(t), NA_integer_))
   day <- floor(t / 86400)
-  r <- kc("range", day, TRUE)
-  if (is.na(r[1L])) return(rep(NA_integer_, n))
-  span <- r[2L] - r[1L] + 2
-  if (span <= max(.tz_dense_max, 2 * n)) {
-    tab <- day_table(tz, r[1L], r[2L] + 1)
-    i <- day - (r[1L] - 1)
-    start <- tab[i]
-    end <- tab[i + 1]
-  } else {
-    u <- unique(day)
-    u <- u[!is.na(u)]
-    i <- match(day, u)
-    start <- offsets_at(u * 86400, tz)[i]
-    end <- offsets_at((u + 1) * 86400, tz)[i]
-  }
+  start <- day_offsets(day, tz)
+  end <- day_offsets(day + 1, tz)
   odd <- which(start != end)
   if (length(odd)) start[odd] <- offsets_at(t[odd], tz)
   start
@@ -117,20 +128,27 @@ tz_offsets <- function(t, tz) {
 # `nonexistent`: "shift" reads the time with the offset in force before the
 # gap, which moves it forward by the gap's length (02:30 in a one-hour spring
 # gap is 03:30 after it); "NA" gives NA.
+#
+# Offsets are less than a day, so a local time lies within a day of its
+# instant: where the offset is the same from the start of the day before to
+# the start of the day after next, that offset is the one.
 local_to_utc <- function(l, tz, ambiguous = "earliest", nonexistent = "shift") {
   tz <- resolve_tz(tz)
   if (is_utc_name(tz)) return(l)
-  o1 <- tz_offsets(l - 86400, tz)
-  o2 <- tz_offsets(l + 86400, tz)
+  day <- floor(l / 86400)
+  o1 <- day_offsets(day - 1, tz)
+  o2 <- day_offsets(day + 2, tz)
   u <- l - o1
   near <- which(o1 != o2)
   if (length(near)) {
     ln <- l[near]
-    u1 <- ln - o1[near]
-    u2 <- ln - o2[near]
-    ok1 <- tz_offsets(u1, tz) == o1[near]
-    ok2 <- tz_offsets(u2, tz) == o2[near]
-    both <- ok1 & ok2
+    a <- tz_offsets(ln - 86400, tz)
+    b <- tz_offsets(ln + 86400, tz)
+    u1 <- ln - a
+    u2 <- ln - b
+    ok1 <- tz_offsets(u1, tz) == a
+    ok2 <- tz_offsets(u2, tz) == b
+    both <- ok1 & ok2 & u1 != u2
     res <- u2
     res[ok1] <- u1[ok1]
     if (any(both)) {

@@ -30,6 +30,14 @@ void grow_text(text::Buf* b, size_t len, size_t more) {
   b->cap = cap;
 }
 
+// The mark a text written from s must carry, given the mark so far: UTF-8
+// wins over Latin-1, which wins over native.
+cetype_t mark_of(SEXP s, cetype_t so_far) {
+  if (s == NA_STRING || so_far == CE_UTF8) return so_far;
+  const cetype_t mark = Rf_getCharCE(s);
+  return mark == CE_UTF8 || mark == CE_LATIN1 ? mark : so_far;
+}
+
 }  // namespace
 
 extern "C" SEXP format(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP fmt,
@@ -64,6 +72,11 @@ extern "C" SEXP format(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP
   // caller's vector lacks are empty names.
   text::Name names[text::kLocaleNames];
   size_t longest = 0;
+  // The texts are written in the encoding of the names and the format: marked
+  // UTF-8 when any of them is UTF-8, so that "M\u00e4rz" reads right in any
+  // session locale; else Latin-1 when one is Latin-1; else native. ASCII
+  // texts stay unmarked whatever the mark asked for.
+  cetype_t ce = mark_of(STRING_ELT(fmt, 0), CE_NATIVE);
   const R_xlen_t n_names = locale_names != R_NilValue ? XLENGTH(locale_names) : 0;
   for (int k = 0; k < text::kLocaleNames; ++k) {
     names[k] = text::Name{"", 0};
@@ -71,6 +84,7 @@ extern "C" SEXP format(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP
       SEXP s = STRING_ELT(locale_names, k);
       names[k] = text::Name{R_CHAR(s), static_cast<size_t>(XLENGTH(s))};
       if (names[k].n > longest) longest = names[k].n;
+      ce = mark_of(s, ce);
     }
   }
 
@@ -112,7 +126,7 @@ extern "C" SEXP format(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP
       e.zone_n = static_cast<size_t>(XLENGTH(z));
     }
     const size_t len = text::format_one(&buf, f, fields, e);
-    SET_STRING_ELT(out, i, Rf_mkCharLenCE(buf.p, static_cast<int>(len), CE_NATIVE));
+    SET_STRING_ELT(out, i, Rf_mkCharLenCE(buf.p, static_cast<int>(len), ce));
   }
   R_chk_free(buf.p);
   copy_names(lead, out);

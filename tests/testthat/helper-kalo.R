@@ -24,3 +24,13 @@ under_gctorture <- function(expr) {
   on.exit(gctorture(FALSE))
   expr
 }
+
+# The kind of a kalo vector and its raw values (names kept) for checks of
+# the R interface.
+kind_of_r <- function(x) sub("^kalo_", "", class(x)[1])
+unclass_all <- function(x) {
+  nm <- names(x)
+  attributes(x) <- NULL
+  names(x) <- nm
+  x
+}

@@ -1,0 +1,194 @@
+# The converter: detection of kinds and forms, format strings and orders,
+# numbers, base R classes and conversion between kinds.
+
+test_that("default text forms of every kind are detected and read back", {
+  set.seed(11)
+  d <- sample(-719528L:2932896L, 300)
+  cases <- list(
+    year = new_kalo(sample(0:9999, 50), "year"),
+    quarter = new_kalo(sample(0:39999, 50), "quarter"),
+    month = new_kalo(sample(0:119999, 50), "month"),
+    week = new_kalo(sample(-102789:418985, 50), "week"),
+    date = new_kalo(d, "date"),
+    time = new_kalo(round(runif(50, 0, 86399), 2), "time"),
+    datetime = new_kalo(round(as.double(d[1:50]) * 86400 + runif(50, 0, 86400), 3), "datetime", tz = "UTC")
+  )
+  for (k in names(cases)) {
+    x <- cases[[k]]
+    back <- kalo(format(x), tz = "UTC")
+    expect_identical(back, x, info = k)
+  }
+})
+
+test_that("detection picks the first form that reads every element", {
+  cases <- list(
+    list("2024-07-15", "date", 19919L),
+    list("2024Q3", "quarter", 8098L),
+    list("2024-W05", "week", 2822L),
+    list("2024-07", "month", 24294L),
+    list("2024", "year", 2024L),
+    list("13:05:09.25", "time", 47109.25),
+    list("13:05", "time", 47100),
+    list("2024-07-15 13:05:09.25+0200", "datetime", 1721041509.25),
+    list("2024-07-15T11:05:09.25Z", "datetime", 1721041509.25),
+    list("2024-07-15 11:05 UTC", "datetime", 1721041500),
+    list("2024/07/15", "date", 19919L),
+    list("20240715", "date", 19919L),
+    list("2024/7/5", "date", 19909L),
+    list(c("07/15/2024", "1/2/2024"), "date", c(19919L, 19724L)),
+    list(c("15/07/2024", "1/2/2024"), "date", c(19919L, 19754L)),
+    list("15.07.2024", "date", 19919L),
+    list(c("July 15, 2024", "march 1, 2025", "DEC 31 2024"), "date", c(19919L, 20148L, 20088L)),
+    list(c("15 Jul 2024", "1 aug 2024"), "date", c(19919L, 19936L)),
+    list(c("Jul 2024", "January 2025"), "month", c(24294L, 24300L)),
+    list("2024-Q3", "quarter", 8098L),
+    list("2024W05", "week", 2822L),
+    list("2020-W53-5", "date", 18628L),
+    list("1:05 PM", "time", 47100),
+    list("12:30 am", "time", 1800),
+    list("7/15/2024 1:05 PM", "datetime", 1721048700),
+    list(c("2024-07-15", NA, "", "NA", "  "), "date", c(19919L, NA, NA, NA, NA))
+  )
+  for (cs in cases) {
+    r <- expect_silent(kalo(cs[[1]], tz = "UTC"))
+    expect_identical(kind_of_r(r), cs[[2]], info = cs[[1]][1])
+    expect_identical(unclass_all(r), cs[[3]], info = cs[[1]][1])
+  }
+})
+
+test_that("unreadable texts are NA with one warning giving count, position and text", {
+  expect_warning(r <- kalo(c("2024-01-01", "soon", "2024-02-30", NA, "")),
+                 "^2 texts could not be read and are NA; the first is element 2: \"soon\"\\.$")
+  expect_identical(unclass_all(r), c(19723L, NA, NA, NA, NA))
+  expect_warning(kalo(c("x", "2024-01-01"), format = "%Y-%m-%d"), "1 text could not be read.*element 1")
+  expect_silent(kalo(c(NA, "", "NA"), format = "%Y-%m-%d"))
+  expect_identical(kind_of_r(expect_silent(kalo(c(NA_character_, "")))), "date")
+})
+
+test_that("format strings and orders give the kind their fields make", {
+  cases <- list(
+    list(c("15 07 2024"), list(format = "%d %m %Y"), "date", 19919L),
+    list(c("2024 7"), list(orders = "ym"), "month", 24294L),
+    list(c("2024/3"), list(orders = "Yq"), "quarter", 8098L),
+    list(c("15-07-2024 13:05:09"), list(orders = "dmy HMS", tz = "UTC"), "datetime", 1721048709),
+    list(c("2024-07-15 13:05:09"), list(orders = "ymd_hms", tz = "UTC"), "datetime", 1721048709),
+    list(c("2024-07-15 13:05:09.5"), list(orders = "Ymd HMOS", tz = "UTC"), "datetime", 1721048709.5),
+    list(c("July 2024"), list(orders = "By"), "month", 24294L),
+    list(c("1:05pm"), list(format = "%I:%M%p"), "time", 47100),
+    list(c("Monday 15 july 2024"), list(format = "%A %d %B %Y"), "date", 19919L),
+    list(c("2024-197"), list(format = "%Y-%j"), "date", 19919L),
+    list(c("2020-W53"), list(format = c("%G-W%V")), "week", 2661L),
+    list(c("20/1/5", "2020-01-05"), list(orders = c("ymd", "dmy")), "date", c(18266L, 18266L))
+  )
+  for (cs in cases) {
+    r <- do.call(kalo, c(list(cs[[1]]), cs[[2]]))
+    expect_identical(kind_of_r(r), cs[[3]], info = cs[[1]][1])
+    expect_identical(unclass_all(r), cs[[4]], info = cs[[1]][1])
+  }
+  # A kind asked for converts the result.
+  expect_identical(format(kalo("2024-07-15", "quarter")), "2024Q3")
+  expect_identical(format(kalo("15/07/2024", "month", format = "%d/%m/%Y")), "2024-07")
+})
+
+test_that("format strings agree with base R on random dates", {
+  set.seed(3)
+  d <- sample(-25567L:47482L, 2000)
+  for (f in c("%d/%m/%Y", "%Y%m%d", "%B %d, %Y", "%d %b %Y", "%A %d %B %Y")) {
+    txt <- format(.Date(d), f)
+    expect_identical(unclass_all(kalo(txt, format = f, locale = kalo_locale(lc_time = "C"))), d, info = f)
+  }
+})
+
+test_that("names are read in any case; the locale gives other languages", {
+  de <- kalo_locale(months = c("Januar", "Februar", "M\u00e4rz", "April", "Mai", "Juni", "Juli", "August",
+                               "September", "Oktober", "November", "Dezember"),
+                    weekdays = c("Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"))
+  r <- kalo(c("15. M\u00c4RZ 2024", "1. m\u00e4rz 2024"), orders = "dmy", locale = de)
+  expect_identical(unclass_all(r), c(19797L, 19783L))
+  expect_warning(kalo("15 JULY 2024", format = "%d %B %Y", ignore_case = FALSE), "could not be read")
+  x <- format(kalo("2024-03-15"), "%e. %B %Y", locale = de)
+  expect_identical(x, "15. M\u00e4rz 2024")
+  expect_identical(Encoding(x), "UTF-8")
+  expect_identical(kalo(x, format = "%e. %B %Y", locale = de), kalo("2024-03-15"))
+})
+
+test_that("date-times: offsets in the text give instants, others are wall-clock times in tz", {
+  a <- kalo(c("2024-07-15 13:05:09+0200", "2024-07-15 11:05:09Z", "2024-07-15 13:05:09"), tz = "Europe/Berlin")
+  expect_identical(unclass_all(a), rep(1721041509, 3))
+  expect_identical(zone_of(a), "Europe/Berlin")
+  # Around daylight-saving changes.
+  b <- kalo(c("2024-03-31 02:30:00", "2024-10-27 02:30:00"), tz = "Europe/Berlin")
+  expect_identical(format(b), c("2024-03-31 03:30+0200", "2024-10-27 02:30+0200"))
+  b2 <- kalo("2024-10-27 02:30:00", tz = "Europe/Berlin", ambiguous = "latest")
+  expect_identical(format(b2), "2024-10-27 02:30+0100")
+  expect_identical(unclass_all(kalo("2024-03-31 02:30", tz = "Europe/Berlin", nonexistent = "NA")), NA_real_)
+})
+
+test_that("numbers, logicals, factors and base R classes convert", {
+  cases <- list(
+    list(kalo(c(2024, 1999)), "year", c(2024L, 1999L)),
+    list(kalo(c(20243L, 20201L)), "quarter", c(8098L, 8080L)),
+    list(kalo(c(a = 202407, b = NA)), "month", c(a = 24294L, b = NA)),
+    list(kalo(c(20240715, 20230228)), "date", c(19919L, 19416L)),
+    list(kalo(c(20240715, 20230229), "date"), "date", c(19919L, NA)),
+    list(kalo(202053, "week"), "week", 2661L),
+    list(kalo(20240715, "d"), "date", 19919L),
+    list(kalo(3600.5, "time"), "time", 3600.5),
+    list(kalo(0.0000005, "datetime", tz = "UTC"), "datetime", 1e-6),
+    list(kalo(NA), "date", NA_integer_),
+    list(kalo(c(NA, NA), "month"), "month", c(NA_integer_, NA_integer_)),
+    list(kalo(factor(c("2024Q1", "2024Q3", "2024Q1"))), "quarter", c(8096L, 8098L, 8096L)),
+    list(kalo(as.Date(c("2024-07-15", NA))), "date", c(19919L, NA)),
+    list(kalo(.Date(1e9)), "date", NA_integer_),
+    list(kalo(as.POSIXct("2024-07-15 13:05:09", tz = "UTC")), "datetime", 1721048709),
+    list(kalo(as.POSIXlt("2024-07-15 13:05:09", tz = "UTC")), "datetime", 1721048709),
+    list(kalo(as.POSIXct("2024-07-15 13:05:09", tz = "UTC"), "date"), "date", 19919L)
+  )
+  for (i in seq_along(cases)) {
+    expect_identical(kind_of_r(cases[[i]][[1]]), cases[[i]][[2]], info = i)
+    expect_identical(unclass_all(cases[[i]][[1]]), cases[[i]][[3]], info = i)
+  }
+  expect_identical(zone_of(kalo(as.POSIXct(0, tz = "Asia/Tokyo", origin = "1970-01-01"))), "Asia/Tokyo")
+})
+
+test_that("kinds convert to each other as the calendar says", {
+  d <- kalo(c(a = "2024-07-15", b = "2021-01-01"))
+  tbl <- list(
+    list(kalo(d, "year"), c(a = "2024", b = "2021")),
+    list(kalo(d, "quarter"), c(a = "2024Q3", b = "2021Q1")),
+    list(kalo(d, "month"), c(a = "2024-07", b = "2021-01")),
+    list(kalo(d, "week"), c(a = "2024-W29", b = "2020-W53")),
+    list(kalo(kalo("2024-07"), "date"), "2024-07-01"),
+    list(kalo(kalo("2024Q3"), "month"), "2024-07"),
+    list(kalo(kalo("2024Q3"), "week"), "2024-W27"),
+    list(kalo(kalo("2024"), "quarter"), "2024Q1"),
+    list(kalo(kalo("2020-W53"), "date"), "2020-12-28"),
+    list(kalo(kalo("2020-W53"), "year"), "2020"),
+    list(kalo(kalo("2024-07-15 23:30:00+0000"), "date", tz = "UTC"), "2024-07-15"),
+    list(kalo(in_zone(kalo("2024-07-15 23:30:00Z"), "Asia/Tokyo"), "date"), "2024-07-16"),
+    list(kalo(kalo("2024-07-15"), "datetime", tz = "Europe/Berlin"), "2024-07-15 00:00+0200")
+  )
+  for (i in seq_along(tbl)) expect_identical(format(tbl[[i]][[1]]), tbl[[i]][[2]], info = i)
+  expect_error(kalo(kalo("13:05"), "date"), "A time cannot become a date")
+  expect_error(kalo(kalo("2024-07"), "time"), "holds no time of day")
+})
+
+test_that("bad arguments are errors that say what was expected", {
+  tbl <- list(
+    list(quote(kalo(1:3, kind = "mnth")), "`kind` must be one of \"year\".*got \"mnth\""),
+    list(quote(kalo(list(1))), "`x` must be texts, calendar numbers.*got a list"),
+    list(quote(kalo(c(20240715.5))), "whole numbers"),
+    list(quote(kalo(c(1L, 5L))), "Cannot tell the kind of these numbers"),
+    list(quote(kalo("2024", format = 1)), "`format` must be a character vector of format strings"),
+    list(quote(kalo("2024", format = "%Y", orders = "y")), "not both"),
+    list(quote(kalo("2024", orders = "ymdx")), "`orders` must be field orders.*\"ymdx\""),
+    list(quote(kalo("2024", orders = "")), "`orders` must be field orders"),
+    list(quote(kalo("2024", format = "%H:%Y")), "a time needs a full date"),
+    list(quote(kalo("2024", format = c("%Y", "%Y-%m"))), "must all give one kind"),
+    list(quote(kalo("2024-01-01 10:00", tz = "Mars/Olympus")), "`tz` must name a time zone.*\"Mars/Olympus\""),
+    list(quote(kalo("2024", tz = NA)), "`tz` must be a single string naming a time zone"),
+    list(quote(kalo(c(TRUE, NA))), "all NA"),
+    list(quote(kalo("2024", locale = c("a", "b"))), "`locale` must be 40 .* not 2 names")
+  )
+  for (t in tbl) expect_error(eval(t[[1]]), t[[2]], info = deparse(t[[1]]))
+})
