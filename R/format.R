@@ -46,24 +46,13 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
       datetime = {
         z <- resolve_tz(attr(x, "tz", exact = TRUE))
         p <- local_parts(v, z)
-        zones <- if (grepl("%Z", format, fixed = TRUE)) zone_abbrevs(v, p$offset, z)
+        zones <- if (grepl("%Z", format, fixed = TRUE)) tz_abbrevs(v, z)
         kc("format", p$date, p$time, p$offset, zones, "t", format, loc)
       },
       time = kc("format", NULL, v, NULL, NULL, "h", format, loc),
       kc("format", v, NULL, NULL, NULL, .kind_letter[[kind]], format, loc))
   }
   names(out) <- names(x)
-  out
-}
-
-# Zone abbreviations of date-times: one look-up per distinct offset.
-zone_abbrevs <- function(t, off, tz) {
-  if (is_utc_name(tz)) return(rep("UTC", length(t)))
-  u <- unique(off[!is.na(off)])
-  at <- t[match(u, off)]
-  ab <- abbrevs_at(at, tz)
-  out <- ab[match(off, u)]
-  out[is.na(out)] <- ""
   out
 }
 

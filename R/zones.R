@@ -30,7 +30,9 @@ resolve_tz <- function(tz) {
 system_tz <- function() {
   z <- .tz_cache[[".system"]]
   if (is.null(z)) {
-    z <- suppressWarnings(Sys.timezone())
+    link <- Sys.readlink("/etc/localtime")
+    z <- if (!is.na(link) && grepl("zoneinfo/", link, fixed = TRUE)) sub(".*zoneinfo/", "", link) else
+      suppressWarnings(Sys.timezone())
     if (length(z) != 1L || is.na(z) || !nzchar(z)) z <- "UTC"
     assign(".system", z, envir = .tz_cache)
   }
@@ -51,7 +53,8 @@ known_zones <- function() {
 check_tz <- function(tz, arg = "tz", call = sys.call(-1L)) {
   if (is.character(tz) && length(tz) == 1L && !is.na(tz)) {
     if (!nzchar(tz) || is_utc_name(tz) || tz %in% known_zones()) return(tz)
-    near <- known_zones()[agrepl(tz, known_zones(), max.distance = 0.1, ignore.case = TRUE)]
+    dist <- drop(utils::adist(tz, known_zones(), ignore.case = TRUE))
+    near <- known_zones()[order(dist)][seq_len(sum(dist <= max(2, nchar(tz) %/% 5)))]
     hint <- if (length(near)) sprintf("Did you mean %s?", paste(dQuote(head(near, 3L), FALSE), collapse = ", ")) else
       "See `OlsonNames()` for the zones R knows."
     kalo_stop(sprintf("`%s` must name a time zone, such as \"Europe/Berlin\" or \"UTC\"; \"%s\" is not one.\n%s",
@@ -76,12 +79,13 @@ abbrevs_at <- function(v, tz) {
   format(.POSIXct(v, tz = tz), "%Z")
 }
 
-# Offsets at the starts of the UTC days lo ... hi, from the cache of the zone
-# where it covers them.
-day_table <- function(tz, lo, hi) {
-  hit <- .tz_cache[[tz]]
+# Offsets (or, with what = "abbr", zone abbreviations) at the starts of the
+# UTC days lo ... hi, from the cache of the zone where it covers them.
+day_table <- function(tz, lo, hi, what = "off") {
+  key <- paste0(tz, "\r", what)
+  hit <- .tz_cache[[key]]
   if (!is.null(hit) && hit$lo <= lo && hit$hi >= hi) {
-    return(hit$off[seq.int(lo - hit$lo + 1, length.out = hi - lo + 1)])
+    return(hit$val[seq.int(lo - hit$lo + 1, length.out = hi - lo + 1)])
   }
   if (!is.null(hit) && max(hit$hi, hi) - min(hit$lo, lo) < .tz_dense_max) {
     lo2 <- min(hit$lo, lo)
@@ -90,23 +94,25 @@ day_table <- function(tz, lo, hi) {
     lo2 <- lo
     hi2 <- hi
   }
-  off <- offsets_at(seq(lo2, hi2) * 86400, tz)
-  assign(tz, list(lo = lo2, hi = hi2, off = off), envir = .tz_cache)
-  off[seq.int(lo - lo2 + 1, length.out = hi - lo + 1)]
+  at <- if (what == "abbr") abbrevs_at else offsets_at
+  val <- at(seq(lo2, hi2) * 86400, tz)
+  assign(key, list(lo = lo2, hi = hi2, val = val), envir = .tz_cache)
+  val[seq.int(lo - lo2 + 1, length.out = hi - lo + 1)]
 }
 
 # Offsets at the starts of the given UTC days: from the dense table of the
 # zone when the days span at most .tz_dense_max (or twice their number),
 # else by their distinct values.
-day_offsets <- function(days, tz) {
+day_offsets <- function(days, tz, what = "off") {
   r <- kc("range", days, TRUE)
-  if (is.na(r[1L])) return(rep(NA_integer_, length(days)))
+  if (is.na(r[1L])) return(rep(if (what == "abbr") NA_character_ else NA_integer_, length(days)))
   if (r[2L] - r[1L] < max(.tz_dense_max, 2 * length(days))) {
-    return(day_table(tz, r[1L], r[2L])[days - (r[1L] - 1)])
+    return(day_table(tz, r[1L], r[2L], what)[days - (r[1L] - 1)])
   }
   u <- unique(days)
   u <- u[!is.na(u)]
-  offsets_at(u * 86400, tz)[match(days, u)]
+  at <- if (what == "abbr") abbrevs_at else offsets_at
+  at(u * 86400, tz)[match(days, u)]
 }
 
 # Offsets of the date-times t (UTC seconds) in zone tz: integer seconds east
@@ -160,6 +166,18 @@ local_to_utc <- function(l, tz, ambiguous = "earliest", nonexistent = "shift") {
     u[near] <- res
   }
   u
+}
+
+# Zone abbreviations of the date-times t, by the same per-day scheme.
+tz_abbrevs <- function(t, tz) {
+  tz <- resolve_tz(tz)
+  if (is_utc_name(tz)) return(`[<-`(rep("UTC", length(t)), is.na(t), ""))
+  day <- floor(t / 86400)
+  out <- day_offsets(day, tz, "abbr")
+  odd <- which(day_offsets(day, tz) != day_offsets(day + 1, tz))
+  if (length(odd)) out[odd] <- abbrevs_at(t[odd], tz)
+  out[is.na(out)] <- ""
+  out
 }
 
 # Local date (days) and time of day (seconds) of date-times t in zone tz.

@@ -1,0 +1,68 @@
+# Fields of every kind, against base R's POSIXlt as the oracle.
+
+test_that("date fields agree with POSIXlt over random dates of the whole range", {
+  set.seed(5)
+  d <- c(sample(-719528L:2932896L, 20000), -719528L, 2932896L, 0L, NA)
+  x <- new_kalo(d, "date")
+  lt <- as.POSIXlt(.Date(d), tz = "UTC")
+  expect_identical(year_of(x), lt$year + 1900L)
+  expect_identical(month_of(x), lt$mon + 1L)
+  expect_identical(quarter_of(x), lt$mon %/% 3L + 1L)
+  expect_identical(day_of(x), lt$mday)
+  expect_identical(yday_of(x), lt$yday + 1L)
+  expect_identical(weekday_of(x), (lt$wday + 6L) %% 7L + 1L)
+  ok <- !is.na(d) & d >= -719526L
+  expect_identical(week_of(x)[ok], as.integer(format(.Date(d[ok]), "%V")))
+  expect_identical(isoyear_of(x)[ok], as.integer(format(.Date(d[ok]), "%G")))
+})
+
+test_that("every kind answers the fields it carries, with names kept", {
+  tbl <- list(
+    list(year_of, kalo(c(a = "2024Q3")), c(a = 2024L)),
+    list(quarter_of, kalo(c(a = "2024Q3")), c(a = 3L)),
+    list(year_of, kalo("2024-07"), 2024L),
+    list(quarter_of, kalo("2024-07"), 3L),
+    list(month_of, kalo("2024-07"), 7L),
+    list(year_of, kalo("2024"), 2024L),
+    list(week_of, kalo("2020-W53"), 53L),
+    list(isoyear_of, kalo("2020-W53"), 2020L),
+    list(hour_of, kalo("13:05:09.25"), 13L),
+    list(minute_of, kalo("13:05:09.25"), 5L),
+    list(second_of, kalo("13:05:09.25"), 9.25),
+    list(hour_of, kalo("24:00"), 24L)
+  )
+  for (i in seq_along(tbl)) expect_identical(tbl[[i]][[1]](tbl[[i]][[2]]), tbl[[i]][[3]], info = i)
+})
+
+test_that("date-time fields are local to the zone and agree with POSIXlt", {
+  set.seed(6)
+  t <- round(c(runif(3000, -2208988800, 4102444800), 1711846800 + (-3:3) * 1800, 1729990800 + (-3:3) * 1800), 3)
+  for (z in c("Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kathmandu", "UTC")) {
+    x <- new_kalo(t, "datetime", tz = z)
+    lt <- as.POSIXlt(.POSIXct(t, tz = z))
+    expect_identical(year_of(x), lt$year + 1900L, info = z)
+    expect_identical(day_of(x), lt$mday, info = z)
+    expect_identical(hour_of(x), lt$hour, info = z)
+    expect_identical(minute_of(x), lt$min, info = z)
+    expect_equal(second_of(x), lt$sec, tolerance = 1e-6, info = z)
+    expect_identical(format(date_of(x)), format(lt, "%Y-%m-%d"), info = z)
+  }
+})
+
+test_that("a field a kind does not carry is an error naming the kinds that do", {
+  expect_error(month_of(kalo("2024Q3")), "`x` must be a kalo month, date or datetime vector, not a kalo quarter vector")
+  expect_error(day_of(kalo("2024-07")), "A month does not carry")
+  expect_error(hour_of(kalo("2024-07-15")), "must be a kalo time or datetime vector")
+  expect_error(year_of("2024-07-15"), "Convert it first, e.g. `year_of\\(kalo\\(x\\)\\)`")
+  expect_error(year_of(as.Date("2024-07-15")), "not a Date vector")
+  expect_error(week_of(list()), "not a list")
+  expect_error(date_of(kalo("2024-07-15")), "must be a kalo datetime vector")
+  expect_error(year_of(NULL), "not NULL")
+})
+
+test_that("fields survive gctorture", {
+  x <- new_kalo(c(19919L, NA), "date")
+  t <- new_kalo(c(1721041509.25, NA), "datetime", tz = "Europe/Berlin")
+  r <- under_gctorture(list(year_of(x), weekday_of(x), hour_of(t), format(date_of(t))))
+  expect_identical(r, list(c(2024L, NA), c(1L, NA), c(13L, NA), c("2024-07-15", NA)))
+})

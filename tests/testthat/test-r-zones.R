@@ -1,0 +1,43 @@
+# Zones: offsets from R's database, shown and changed.
+
+test_that("offsets agree with POSIXlt across transitions, wide ranges and sparse data", {
+  set.seed(9)
+  tr <- c(1711846800, 1729990800, 1710054000, 1730613600)  # Berlin and New York changes of 2024
+  near <- as.vector(outer(tr, c(-3601, -3600, -1, 0, 1, 3599, 3600), "+"))
+  wide <- runif(3000, -62167219200 + 86400, 253402214400)
+  narrow <- runif(3000, 1.7e9, 1.71e9)
+  for (z in c("Europe/Berlin", "America/New_York", "Pacific/Chatham", "Africa/Casablanca")) {
+    for (t in list(near, wide, narrow, c(NA, 0))) {
+      got <- kalo:::tz_offsets(t, z)
+      want <- as.POSIXlt(.POSIXct(t, tz = z))$gmtoff
+      expect_identical(got, as.integer(want), info = z)
+    }
+  }
+})
+
+test_that("zones are read, changed and checked", {
+  x <- kalo("2024-07-15 13:05:09+0200", tz = "Europe/Berlin")
+  expect_identical(zone_of(x), "Europe/Berlin")
+  y <- in_zone(x, "America/New_York")
+  expect_identical(unclass_all(y), unclass_all(x))
+  expect_identical(format(y), "2024-07-15 07:05:09-0400")
+  zone_of(y) <- "UTC"
+  expect_identical(format(y), "2024-07-15 11:05:09Z")
+  r <- rezone(x, "UTC")
+  expect_identical(format(r), "2024-07-15 13:05:09Z")
+  expect_identical(format(rezone(kalo("2024-03-31 02:30", tz = "UTC"), "Europe/Berlin")), "2024-03-31 03:30+0200")
+  expect_identical(format(rezone(kalo("2024-10-27 02:30", tz = "UTC"), "Europe/Berlin", ambiguous = "latest")),
+                   "2024-10-27 02:30+0100")
+  expect_error(zone_of(kalo("2024-07-15")), "must be a kalo datetime vector")
+  expect_error(in_zone(x, "Europe/Berln"), "Did you mean \"Europe/Berlin\"")
+  expect_error(rezone(x, 1), "`tz` must be a single string naming a time zone, not a numeric")
+})
+
+test_that("the session zone is used for an empty tz", {
+  old <- Sys.getenv("TZ")
+  on.exit(Sys.setenv(TZ = old))
+  Sys.setenv(TZ = "Asia/Tokyo")
+  x <- kalo(as.POSIXct(0, origin = "1970-01-01", tz = ""))
+  expect_identical(hour_of(x), 9L)
+  expect_output(print(x), "Asia/Tokyo \\(session zone\\)")
+})
