@@ -21,7 +21,8 @@ cast_to <- function(value, x, arg = "value", call = sys.call(-1L)) {
     return(v)
   }
   if (is.character(value) || is.factor(value) || inherits(value, c("Date", "POSIXt"))) {
-    r <- withCallingHandlers(kalo(value), warning = function(w) invokeRestart("muffleWarning"))
+    tz <- if (kind == "datetime") attr(x, "tz", exact = TRUE) else ""
+    r <- withCallingHandlers(kalo(value, tz = tz), warning = function(w) invokeRestart("muffleWarning"))
     rk <- kind_of(r)
     bad <- which(is.na(r) & !is.na(value) & !(is.character(value) & value %in% c("", "NA")))
     if (length(bad)) {

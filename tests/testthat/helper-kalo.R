@@ -1,5 +1,5 @@
 # Shared helpers for the suite. Routines are called by their registered name.
-loadNamespace("kalo")
+library(kalo)
 K <- function(name, ...) .Call(name, ..., PACKAGE = "kalo")
 
 # Registered routines and their argument counts.

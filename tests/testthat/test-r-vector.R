@@ -87,7 +87,7 @@ test_that("vctrs and tibble keep the class and zone", {
 test_that("no exported name masks one of base R or the peer packages", {
   ours <- getNamespaceExports("kalo")
   for (p in c("base", "stats", "utils", "methods", "graphics", "grDevices", "lubridate", "clock", "data.table", "zoo")) {
-    if (!has_pkg(p)) next
+    if (!suppressWarnings(has_pkg(p))) next
     # Loading some peers asks the system for its zone, which warns here.
     theirs <- suppressWarnings(getNamespaceExports(p))
     expect_identical(intersect(ours, theirs), character(), info = p)
