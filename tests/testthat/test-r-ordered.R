@@ -2,7 +2,6 @@
 # ord_match and ord_merge against base R (and data.table) on random sorted
 # vectors, with the order checks and their messages.
 
-library(kalo)
 
 # Random sorted vectors with repeats, of the integer and the double storage.
 rand_sorted <- function(kind, n, pool) {
@@ -105,17 +104,6 @@ test_that("unsorted input, NA and wrong arguments are errors that say what to do
   expect_error(ord_union(d, s), class = "simpleError")
   err <- tryCatch(ord_union(d, s), error = identity)
   expect_identical(deparse(conditionCall(err)), "ord_union(d, s)")
-})
-
-test_that("the exported names mask nothing in base R or the peers", {
-  ours <- c("ord_union", "ord_intersect", "ord_setdiff", "ord_unique", "ord_match", "ord_merge",
-            "tinterval", "tint_start", "tint_end", "tint_match", "tint_intersect", "%in_tint%")
-  expect_true(all(ours %in% getNamespaceExports("kalo")))
-  for (p in c("base", "stats", "utils", "methods", "graphics", "grDevices", "lubridate", "clock", "data.table", "zoo")) {
-    if (p != "base" && !has_pkg(p)) next
-    ex <- if (p == "base") ls(baseenv(), all.names = TRUE) else getNamespaceExports(p)
-    expect_identical(intersect(ours, ex), character(), info = p)
-  }
 })
 
 test_that("sorted alignment under gctorture", {

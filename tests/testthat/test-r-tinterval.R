@@ -1,7 +1,6 @@
 # Time intervals: construction from bounds and texts, vector behaviour,
 # printing, and the interval operations against brute-force oracles.
 
-library(kalo)
 
 bounds <- function(x) list(kalo:::raw_of(tint_start(x)), kalo:::raw_of(tint_end(x)))
 
