@@ -237,6 +237,18 @@ rep.kalo_tinterval <- function(x, ...) {
   x[rep(pos, ...)]
 }
 
+# Duplicates are intervals with both bounds equal (a matrix of the two bounds
+# is hashed by row in one pass).
+#' @export
+duplicated.kalo_tinterval <- function(x, incomparables = FALSE, ...) {
+  as.vector(duplicated(cbind(raw_of(x), attr(x, "end", exact = TRUE)), incomparables = incomparables, ...))
+}
+
+#' @export
+unique.kalo_tinterval <- function(x, incomparables = FALSE, ...) {
+  x[!duplicated.kalo_tinterval(x, incomparables = incomparables, ...)]
+}
+
 #' @export
 is.na.kalo_tinterval <- function(x) {
   `names<-`(logical(length(x)), names(x))

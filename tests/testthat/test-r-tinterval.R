@@ -176,3 +176,9 @@ test_that("intervals under gctorture", {
   expect_identical(r[[2]], c(1L, NA))
   expect_identical(bounds(r[[3]]), list(24294L, NA_integer_))
 })
+
+test_that("duplicates are intervals with both bounds equal", {
+  x <- tinterval(kalo(c("2024-01-01", "2024-01-01", "2024-01-01")), kalo(c("2024-02-01", "2024-03-01", "2024-02-01")))
+  expect_identical(duplicated(x), c(FALSE, FALSE, TRUE))
+  expect_identical(unique(x), x[1:2])
+})
