@@ -89,12 +89,14 @@ quarter, month, ISO week, date, date-time or time of day.
 With neither \code{format} nor \code{orders}, the kind and the form are detected:
 first the default form of each kind ("2024", "2024Q3", "2024-07",
 "2024-W29", "2024-07-15", "2024-07-15 13:05:09.25+0200", "13:05:09.25"),
-then common forms ("2024/07/15", "20240715", "15.07.2024", "07/15/2024",
-"15/07/2024", "July 15, 2024", "15 Jul 2024", "Jul 2024", "2024-Q3",
-"1:05 PM", ...). The form chosen is the first that reads every
-non-missing element; "07/15/2024" style (month first) is tried before
-"15/07/2024" style, so a vector whose first fields all lie in 1 to 12 is
-read month first.
+then common forms: "2024-Q3", "2024W29", "2024/07", "07/2024", then by
+field orders year-month-day ("2024/7/15", "20240715"), month-day-year
+("7/15/2024", "July 15, 2024"), day-month-year ("15.07.2024",
+"15 Jul 2024"), month names with years ("Jul 2024"), date-times in those
+orders ("7/15/2024 1:05 PM") and 12-hour times ("1:05 PM"). The form
+chosen is the first that reads every non-missing element. Month-first
+is tried before day-first, so a vector whose first fields all lie in 1
+to 12 is read month first; give \code{orders = "dmy"} to say otherwise.
 
 \code{format} gives format strings (tried in turn for each element) with the
 directives \verb{\%Y \%y \%G \%g \%q \%m \%b \%B \%d \%e \%j \%V \%u \%a \%A \%H \%I \%p \%M \%S \%OS \%z \%Z \%\%}; \code{orders} gives field orders such as "ymd", "dmy HMS",
