@@ -56,12 +56,13 @@ round_to <- function(x, unit, n, up, call) {
   } else {
     # Blocks of seconds on the local time. The block start (or end) is first
     # taken at the offset of x itself, which keeps the right instant inside a
-    # repeated hour; where the zone's offset differs there, it is read as a
-    # local time by the rule of rezone().
+    # repeated hour; it is that instant when the offset holds from it to x
+    # (up to just before it when rounding up). Else it is read as a local
+    # time by the rule of rezone().
     lt <- p$date * 86400 + p$time
     b <- kc(.round_routines$t[as.integer(up) + 1L], lt, as.double(n))
     r <- v + (b - lt)
-    moved <- which(tz_offsets(r, tz) != p$offset)
+    moved <- which(tz_offsets(if (up) pmax(r - 1e-6, v) else r, tz) != p$offset)
     if (length(moved)) r[moved] <- local_to_utc(b[moved], tz)
   }
   names(r) <- names(x)
