@@ -60,7 +60,7 @@ res_info <- function(x) {
 #'
 #' `step_of()` is the regular step of the data: the greatest step, in the
 #' unit of the resolution, that divides every difference between
-#' neighbours. Data every 15 minutes starting at :05 has a resolution of
+#' neighbours (the resolution itself for fewer than two elements). Data every 15 minutes starting at :05 has a resolution of
 #' 5 minutes (it is aligned to multiples of 5 minutes only) and a step of
 #' 15 minutes.
 #'
@@ -111,13 +111,15 @@ step_of <- function(x) {
 step_in <- function(r) {
   dif <- abs(diff(r$idx))
   dif <- dif[!is.na(dif)]
-  if (r$l != "t") return(kc("res_i", as.integer(dif)))
   if (!length(dif)) return(r$n)
+  # The first difference twice: the routine's rule for fewer than two values
+  # would give 1.
+  if (r$l != "t") return(kc("res_i", as.integer(c(dif, dif[1L]))))
   for (b in c(86400, 3600, 60, 1, 1e-3, 1e-6)) {
     q <- dif / b
     if (max(q) < .Machine$integer.max && all(abs(q - round(q)) < 1e-6)) break
   }
-  kc("res_i", as.integer(round(q))) * b
+  kc("res_i", as.integer(round(c(q, q[1L])))) * b
 }
 
 #' @rdname resolution
