@@ -277,7 +277,8 @@ shift_raw <- function(x, l, n, call = sys.call(-1L)) {
     if (f != 1) n <- n * as.integer(f)
     return(kc(.kind_validate[[kind]], v + n))
   }
-  if (how %in% c("inc_w_by_y", "inc_d_by_m")) return(kc(how, v, if (f != 1) n * as.integer(f) else n))
+  # The routines read only the values (and names) of x: no copy without the class.
+  if (how %in% c("inc_w_by_y", "inc_d_by_m")) return(kc(how, x, if (f != 1) n * as.integer(f) else n))
   # Date-times move on their local calendar and keep their wall-clock time;
   # the new local time is read in the zone by the rule of rezone(): the
   # earlier instant where it exists twice, moved forward by the gap where it
@@ -312,7 +313,12 @@ kalo_arith <- function(e1, e2, op, unary) {
       l <- if (td2) tdiff_letter(e2) else .kind_unit[[kind_of(e1)]]
       n <- if (td2) raw_of(e2) else tdiff_counts(e2, l, "e2", call)
       if (op == "-") n <- -n
-      return(like(shift_raw(e1, l, n, call), e1))
+      # The routines keep the names; the class and zone are set here, on the
+      # fresh result, which avoids a copy.
+      r <- shift_raw(e1, l, n, call)
+      class(r) <- oldClass(e1)
+      if (.kind_double[[kind_of(e1)]]) attr(r, "tz") <- attr(e1, "tz", exact = TRUE)
+      return(r)
     }
     if (op == "+" && k2 && (td1 || plain1)) return(kalo_arith(e2, e1, op, FALSE))
     if (op == "-" && k1 && k2) {

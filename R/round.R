@@ -45,10 +45,19 @@ round_to <- function(x, unit, n, up, call) {
     kalo_stop(sprintf("Blocks of days must be 1, 2, 3, 7, 15 or 30 days, not %d; use weeks or months for longer blocks.",
                       n), call)
   }
-  v <- raw_of(x)
+  # Rounding down reads x in the routines as it is (they ignore the class);
+  # rounding up compares values, so it takes the raw ones.
+  v <- if (up || kind == "datetime") raw_of(x) else x
   if (kind == "time") return(like(kc(.round_routines$t[as.integer(up) + 1L], v, as.double(n)), x))
-  if (kind != "datetime") return(like(round_calendar(v, kind, l, n, up), x))
+  if (kind != "datetime") {
+    # The routines keep the names; setting the class here, on the fresh
+    # result, avoids a copy.
+    r <- round_calendar(v, kind, l, n, up)
+    class(r) <- oldClass(x)
+    return(r)
+  }
   tz <- attr(x, "tz", exact = TRUE)
+  if (l == "t" && is_utc_name(resolve_tz(tz))) return(like(kc(.round_routines$t[as.integer(up) + 1L], v, as.double(n)), x))
   p <- local_parts(v, tz)
   if (l != "t") {
     d <- round_calendar(p$date, "date", l, n, up, p$time)

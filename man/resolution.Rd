@@ -37,7 +37,7 @@ a resolution of a day, month starts one of a month.
 \details{
 \code{step_of()} is the regular step of the data: the greatest step, in the
 unit of the resolution, that divides every difference between
-neighbours. Data every 15 minutes starting at :05 has a resolution of
+neighbours (the resolution itself for fewer than two elements). Data every 15 minutes starting at :05 has a resolution of
 5 minutes (it is aligned to multiples of 5 minutes only) and a step of
 15 minutes.
 
