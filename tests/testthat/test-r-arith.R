@@ -1,4 +1,5 @@
 # Time differences, shifts, differences of indices and sequences.
+library(kalo)
 
 test_that("tdiff reads counts, unit names and texts", {
   cases <- list(

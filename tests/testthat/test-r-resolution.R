@@ -1,4 +1,5 @@
 # Resolution, step, regularity and limits.
+library(kalo)
 
 test_that("resolution and step of every kind", {
   x15 <- kalo("2024-07-15 00:05", tz = "UTC") + tdiff(15 * (0:7), "min")

@@ -1,4 +1,5 @@
 # Rounding to blocks of units.
+library(kalo)
 
 test_that("floor_to and ceiling_to keep the kind, for every kind and unit", {
   d <- kalo(c(a = "2024-02-14", b = "2024-07-01", c = "2024-12-31", d = NA))

@@ -1,4 +1,5 @@
 # Calendar rules.
+library(kalo)
 
 test_that("calendar rules give dates, counts and flags", {
   cases <- list(
