@@ -1,15 +1,447 @@
-# Arithmetic on time indices.
+# Time differences and arithmetic: tdiff vectors, x + n, x + tdiff, x - y,
+# diff() and seq().
 
-# x + n and x - n with whole numbers: n units of x's own kind.
-kalo_arith <- function(e1, e2, op, unary) {
-  if (unary) kalo_stop(sprintf("Unary `%s` is not defined for a kalo %s.", op, kind_of(e1)), call = sys.call(-1L))
-  if (is_kalo(e1) && is.numeric(e2) && !is_kalo(e2)) {
-    v <- raw_of(e1)
-    n <- if (.kind_double[[kind_of(e1)]]) as.double(e2) else as_int(e2, "e2", sys.call(-1L))
-    r <- if (op == "+") v + n else v - n
-    return(like(kc(.kind_validate[[kind_of(e1)]], r), e1))
+# ---- time differences --------------------------------------------------------
+
+# The units of a difference: name (the `unit` attribute), letter of the
+# native routines, validation routine and approximate length in days (used
+# only to size sequences before they are cut at `to`).
+.tdiff_units <- c(y = "year", q = "quarter", m = "month", w = "week", d = "day", t = "second")
+.tdiff_validate <- c(y = "validate_tdiff_y", q = "validate_tdiff_q", m = "validate_tdiff_m",
+                     w = "validate_tdiff_w", d = "validate_tdiff_d", t = "validate_tdiff_t")
+.tdiff_days <- c(y = 365.2425, q = 91.310625, m = 30.436875, w = 7, d = 1, t = 1 / 86400)
+
+# The coarsest kind that moves by each unit, for hints.
+.unit_kind <- c(y = "year", q = "quarter", m = "month", w = "date", d = "date", t = "datetime")
+
+# Each kind's own unit: the unit of x + n and of x - y.
+.kind_unit <- c(year = "y", quarter = "q", month = "m", week = "w", date = "d", datetime = "t", time = "t")
+
+# Unit names users write, beside the texts the native parsers read.
+.unit_names <- c(year = "y", years = "y", y = "y", quarter = "q", quarters = "q", q = "q",
+                 month = "m", months = "m", week = "w", weeks = "w", w = "w", day = "d", days = "d",
+                 d = "d", second = "t", seconds = "t", sec = "t", secs = "t", s = "t",
+                 minute = "t", minutes = "t", min = "t", mins = "t", hour = "t", hours = "t", h = "t")
+.unit_secs <- c(second = 1, seconds = 1, sec = 1, secs = 1, s = 1, minute = 60, minutes = 60, min = 60,
+                mins = 60, hour = 3600, hours = 3600, h = 3600)
+
+# Reads a unit: a name ("month", "min"), a text with a count ("15 min",
+# "2 weeks", "1 day 2 hours") or a tdiff of length one. Gives the unit letter
+# and the count of it (seconds for "t").
+read_unit <- function(unit, arg = "unit", call = sys.call(-1L)) {
+  if (inherits(unit, "kalo_tdiff") && length(unit) == 1L && !is.na(unit)) {
+    return(list(letter = tdiff_letter(unit), n = unclass(raw_of(unit))))
   }
-  if (op == "+" && is.numeric(e1) && is_kalo(e2)) return(kalo_arith(e2, e1, op, FALSE))
-  kalo_stop(sprintf("`%s` is not defined between %s and %s.", op, describe(e1), describe(e2)),
-            call = sys.call(-1L))
+  if (is.character(unit) && length(unit) == 1L && !is.na(unit)) {
+    u <- tolower(trimws(unit))
+    if (u %in% names(.unit_names)) {
+      l <- .unit_names[[u]]
+      return(list(letter = l, n = if (l == "t") .unit_secs[[u]] else 1L))
+    }
+    p <- kc("parse_tdiff_yqmwd", unit)
+    if (is.null(p)) p <- kc("parse_tdiff_t", unit)
+    if (!is.null(p) && !is.na(p[[1L]]) && p[[1L]] > 0) return(list(letter = p[[2L]], n = p[[1L]]))
+  }
+  kalo_stop(sprintf(paste0("`%s` must be a unit such as \"month\", \"day\", \"hour\", or a text with a ",
+                           "positive count such as \"15 min\" or \"2 weeks\"; got %s."), arg,
+                    if (is.character(unit) && length(unit) == 1L) dQuote(unit, FALSE) else describe(unit)), call)
 }
+
+tdiff_letter <- function(x) names(.tdiff_units)[match(attr(x, "unit", exact = TRUE), .tdiff_units)]
+
+# Builds a tdiff from raw counts (integer) or seconds (double) of unit letter l.
+as_tdiff <- function(v, l) {
+  nm <- names(v)
+  attributes(v) <- NULL
+  if (!is.null(nm)) names(v) <- nm
+  structure(v, unit = .tdiff_units[[l]], class = "kalo_tdiff")
+}
+
+# Whole counts of unit l from numbers, validated to the unit's range.
+tdiff_counts <- function(n, l, arg = "n", call = sys.call(-1L)) {
+  if (l == "t") {
+    if (!is.numeric(n) && !(is.logical(n) && all(is.na(n))) || is.object(n))
+      kalo_stop(sprintf("`%s` must be a numeric vector, not %s.", arg, describe(n)), call)
+    return(kc("validate_tdiff_t", as_double(n)))
+  }
+  if (is.double(n) && is.null(oldClass(n))) n[!(abs(n) <= 4e6)] <- NA
+  kc(.tdiff_validate[[l]], as_int(n, arg, call))
+}
+
+#' Time differences
+#'
+#' A time difference counts whole years, quarters, months, weeks or days
+#' (stored as integers) or seconds (stored as doubles, to the microsecond).
+#' Calendar units shift indices on the calendar: a month added to a date
+#' keeps its day of the month (clamped to the month's end), a year added to
+#' a week keeps its ISO week. Seconds are exact durations.
+#'
+#' `unit` is a name ("year", "quarter", "month", "week", "day", "sec",
+#' "min", "hour", plurals and the letters y q m w d s h) or a text with a
+#' count, such as "15 min", "2 weeks" or "1 day 2 hours"; `n` counts that
+#' unit (`tdiff(3, "15 min")` is 45 minutes). Minutes and hours are held as
+#' seconds. `n` may also be texts such as "3 months" or "1d02h", read whole.
+#'
+#' Differences print with unit letters ("3m", "-2w", "1d02h03m04.5s"), with
+#' approximate months or years beside long day and week counts.
+#' `as.numeric()` gives the counts (seconds for second-based differences).
+#' They compare, combine with `c()` (one unit), subset, `sum()`, `min()`,
+#' `max()`, add and subtract within one unit, and multiply by whole numbers.
+#' Values outside the valid range of the unit (about ±10000 years) are NA.
+#'
+#' @param n Counts of `unit` (whole numbers for calendar units), or texts
+#'   such as "3 months" or "1 day 2 hours".
+#' @param unit The unit (see Details).
+#' @return A `kalo_tdiff` vector with the names of `n`: integer counts with
+#'   attribute `unit` "year", "quarter", "month", "week" or "day", or double
+#'   seconds with unit "second".
+#' @examples
+#' tdiff(1, "month")
+#' tdiff(c(a = 90, b = 93784.5), "sec")
+#' tdiff(2, "15 min")
+#' tdiff(c("3 months", "-1 month"))
+#' tdiff(c(45L, 400L), "day")
+#' kalo("2024-01-31") + tdiff(1, "month")
+#' sum(tdiff(1:4, "week"))
+#' @export
+tdiff <- function(n, unit = "day") {
+  if (is.character(n) || is.factor(n)) {
+    txt <- as.character(n)
+    names(txt) <- names(n)
+    p <- kc("parse_tdiff_yqmwd", txt)
+    if (is.null(p)) p <- kc("parse_tdiff_t", txt)
+    if (is.null(p)) {
+      kalo_stop(paste0("`n` must hold differences of one unit such as \"3 months\", \"-2 weeks\" or ",
+                       "\"1 day 2 hours\"; some texts could not be read or mix calendar units."))
+    }
+    v <- p[[1L]]
+    names(v) <- names(txt)
+    return(as_tdiff(v, p[[2L]]))
+  }
+  u <- read_unit(unit)
+  if (u$letter == "t") {
+    s <- tdiff_counts(n, "t") * u$n
+    return(as_tdiff(kc("validate_tdiff_t", s), "t"))
+  }
+  v <- tdiff_counts(n, u$letter)
+  if (u$n != 1L) v <- tdiff_counts(as.double(v) * u$n, u$letter)
+  as_tdiff(v, u$letter)
+}
+
+#' @rdname tdiff
+#' @param x A `kalo_tdiff` vector.
+#' @param aux Whether to add approximate equivalents ("~1.5m") as in printing.
+#' @param ... Unused.
+#' @export
+format.kalo_tdiff <- function(x, aux = FALSE, ...) {
+  l <- tdiff_letter(x)
+  v <- raw_of(x)
+  out <- if (l == "t") kc("tdiff_t2char", v) else kc("tdiff_yqmwd2char", v, l)
+  if (isTRUE(aux) && l %in% c("d", "w", "m", "q")) {
+    a <- kc("aux_tdiff", v, l)
+    out <- ifelse(nzchar(a), paste0(out, " (", a, ")"), out)
+  }
+  names(out) <- names(x)
+  out
+}
+
+#' @export
+as.character.kalo_tdiff <- function(x, ...) `names<-`(format.kalo_tdiff(x), NULL)
+
+#' @export
+print.kalo_tdiff <- function(x, ..., max = NULL) {
+  cat(sprintf("<kalo tdiff[%d]> %ss\n", length(x), attr(x, "unit", exact = TRUE)))
+  if (length(x)) {
+    l <- tdiff_letter(x)
+    v <- raw_of(x)
+    txt <- format.kalo_tdiff(x)
+    txt[is.na(txt)] <- "NA"
+    a <- if (l %in% c("d", "w", "m", "q")) kc("aux_tdiff", v, l) else rep("", length(v))
+    out <- kc("format_tdiff", txt, a)
+    names(out) <- names(x)
+    print(out, quote = FALSE, max = max, ...)
+  }
+  invisible(x)
+}
+
+#' @export
+`[.kalo_tdiff` <- function(x, i, ...) as_tdiff(NextMethod(), tdiff_letter(x))
+
+#' @export
+`[[.kalo_tdiff` <- function(x, i, ...) as_tdiff(NextMethod(), tdiff_letter(x))
+
+#' @export
+`[<-.kalo_tdiff` <- function(x, i, ..., value) {
+  v <- raw_of(x)
+  value <- same_unit(value, x, "value", sys.call())
+  if (missing(i)) v[] <- value else v[i] <- value
+  as_tdiff(v, tdiff_letter(x))
+}
+
+#' @export
+rep.kalo_tdiff <- function(x, ...) as_tdiff(NextMethod(), tdiff_letter(x))
+
+#' @export
+unique.kalo_tdiff <- function(x, incomparables = FALSE, ...) {
+  as_tdiff(unique(raw_of(x), incomparables = incomparables, ...), tdiff_letter(x))
+}
+
+#' @export
+c.kalo_tdiff <- function(...) {
+  cl <- sys.call()
+  args <- list(...)
+  args <- args[!vapply(args, is.null, NA)]
+  x <- args[[1L]]
+  vals <- lapply(seq_along(args), function(k) same_unit(args[[k]], x, sprintf("..%d", k), cl))
+  as_tdiff(unlist(vals), tdiff_letter(x))
+}
+
+#' @export
+as.data.frame.kalo_tdiff <- function(x, row.names = NULL, optional = FALSE, ...,
+                                     nm = deparse1(substitute(x))) {
+  force(nm)
+  if (is.null(row.names)) row.names <- .set_row_names(length(x))
+  if (!is.null(names(x))) names(x) <- NULL
+  value <- list(x)
+  if (!optional) names(value) <- nm
+  structure(value, row.names = row.names, class = "data.frame")
+}
+
+#' @export
+Summary.kalo_tdiff <- function(..., na.rm = FALSE) {
+  args <- list(...)
+  x <- if (length(args) > 1L) do.call(c.kalo_tdiff, args) else args[[1L]]
+  if (!.Generic %in% c("sum", "min", "max", "range")) {
+    kalo_stop(sprintf("`%s()` is not defined for a time difference; use `sum()`, `min()`, `max()` or `range()`.",
+                      .Generic), call = sys.call())
+  }
+  l <- tdiff_letter(x)
+  v <- raw_of(x)
+  r <- if (.Generic == "sum") {
+    s <- sum(as.double(v), na.rm = na.rm)
+    if (l == "t") s else tdiff_counts(s, l)
+  } else {
+    r <- kc("range", v, isTRUE(na.rm))
+    switch(.Generic, min = r[1L], max = r[2L], r)
+  }
+  as_tdiff(if (l == "t") kc("validate_tdiff_t", r) else r, l)
+}
+
+# A value given to a tdiff (in `[<-` or `c()`): a tdiff of the same unit, or NA.
+same_unit <- function(value, x, arg, call) {
+  if (inherits(value, "kalo_tdiff")) {
+    if (identical(attr(value, "unit", exact = TRUE), attr(x, "unit", exact = TRUE))) return(raw_of(value))
+    kalo_stop(sprintf("Can't combine differences in %ss with differences in %ss.\nMake both one unit first, e.g. `tdiff(12 * as.numeric(%s), \"month\")` for years.",
+                      attr(x, "unit", exact = TRUE), attr(value, "unit", exact = TRUE), arg), call)
+  }
+  if (is.logical(value) && all(is.na(value))) {
+    return(if (tdiff_letter(x) == "t") as_double(value) else raw_of(`storage.mode<-`(value, "integer")))
+  }
+  kalo_stop(sprintf("`%s` must be a time difference in %ss (see `tdiff()`), not %s.",
+                    arg, attr(x, "unit", exact = TRUE), describe(value)), call)
+}
+
+# ---- shifting indices ------------------------------------------------------------
+
+# How an index of each kind moves by a unit: "add" f units of its storage per
+# unit, a native calendar routine, or the local calendar of a date-time
+# ("local_m": by months on the local date, "local_d": by days, the local
+# wall-clock time kept). A pair not in the table is an error.
+.shift <- data.frame(
+  kind = c("year", "quarter", "quarter", "month", "month", "month", "week", "week",
+           "date", "date", "date", "date", "date", "datetime", "datetime", "datetime", "datetime",
+           "datetime", "datetime", "time"),
+  unit = c("y", "y", "q", "y", "q", "m", "y", "w", "y", "q", "m", "w", "d", "y", "q", "m", "w", "d", "t", "t"),
+  how = c("add", "add", "add", "add", "add", "add", "inc_w_by_y", "add", "inc_d_by_m", "inc_d_by_m",
+          "inc_d_by_m", "add", "add", "local_m", "local_m", "local_m", "local_d", "local_d", "add", "add"),
+  f = c(1, 4, 1, 12, 3, 1, 1, 1, 12, 3, 1, 7, 1, 12, 3, 1, 7, 1, 1, 1),
+  stringsAsFactors = FALSE
+)
+
+# Raw values of x moved by n units of letter l (n validated, recycled with x).
+shift_raw <- function(x, l, n, call = sys.call(-1L)) {
+  kind <- kind_of(x)
+  i <- which(.shift$kind == kind & .shift$unit == l)
+  if (!length(i)) {
+    kalo_stop(sprintf("A kalo %s can't be shifted by %ss: %s.\nConvert it first, e.g. `kalo(x, \"%s\") + tdiff(1, \"%s\")`.",
+                      kind, .tdiff_units[[l]],
+                      if (match(l, names(.tdiff_units)) > match(.kind_unit[[kind]], names(.tdiff_units)))
+                        sprintf("a %s is finer than a %s", .tdiff_units[[l]], kind) else
+                        sprintf("a %s does not hold whole %ss", .tdiff_units[[l]], kind),
+                      .unit_kind[[l]], .tdiff_units[[l]]), call)
+  }
+  how <- .shift$how[i]
+  f <- .shift$f[i]
+  v <- raw_of(x)
+  if (how == "add") {
+    if (f != 1) n <- n * as.integer(f)
+    return(kc(.kind_validate[[kind]], v + n))
+  }
+  # The routines read only the values (and names) of x: no copy without the class.
+  if (how %in% c("inc_w_by_y", "inc_d_by_m")) return(kc(how, x, if (f != 1) n * as.integer(f) else n))
+  # Date-times move on their local calendar and keep their wall-clock time;
+  # the new local time is read in the zone by the rule of rezone(): the
+  # earlier instant where it exists twice, moved forward by the gap where it
+  # does not exist.
+  tz <- attr(x, "tz", exact = TRUE)
+  p <- local_parts(v, tz)
+  d <- if (how == "local_m") kc("inc_d_by_m", p$date, n * as.integer(f)) else
+    kc("validate_d", p$date + n * as.integer(f))
+  u <- local_to_utc(d * 86400 + p$time, tz)
+  if (length(u) == length(v)) names(u) <- names(v)
+  kc("validate_t", u)
+}
+
+# x + n, x - n, x + tdiff, x - y and the operators of time differences.
+kalo_arith <- function(e1, e2, op, unary) {
+  call <- sys.call(-1L)
+  td1 <- inherits(e1, "kalo_tdiff")
+  if (unary) {
+    if (td1 && op %in% c("-", "+")) {
+      l <- tdiff_letter(e1)
+      return(as_tdiff(if (op == "-") kc(.tdiff_validate[[l]], -raw_of(e1)) else e1, l))
+    }
+    kalo_stop(sprintf("Unary `%s` is not defined for %s.", op, describe(e1)), call)
+  }
+  td2 <- inherits(e2, "kalo_tdiff")
+  k1 <- is_kalo(e1)
+  k2 <- is_kalo(e2)
+  plain1 <- (is.numeric(e1) || is.logical(e1)) && !is.object(e1)
+  plain2 <- (is.numeric(e2) || is.logical(e2)) && !is.object(e2)
+  if (op %in% c("+", "-")) {
+    if (k1 && (td2 || plain2)) {
+      l <- if (td2) tdiff_letter(e2) else .kind_unit[[kind_of(e1)]]
+      n <- if (td2) raw_of(e2) else tdiff_counts(e2, l, "e2", call)
+      if (op == "-") n <- -n
+      # The routines keep the names; the class and zone are set here, on the
+      # fresh result, which avoids a copy.
+      r <- shift_raw(e1, l, n, call)
+      class(r) <- oldClass(e1)
+      if (.kind_double[[kind_of(e1)]]) attr(r, "tz") <- attr(e1, "tz", exact = TRUE)
+      return(r)
+    }
+    if (op == "+" && k2 && (td1 || plain1)) return(kalo_arith(e2, e1, op, FALSE))
+    if (op == "-" && k1 && k2) {
+      if (kind_of(e1) != kind_of(e2)) {
+        kalo_stop(sprintf("Can't subtract a kalo %s from a kalo %s; convert one first, e.g. `kalo(y, \"%s\")`.",
+                          kind_of(e2), kind_of(e1), kind_of(e1)), call)
+      }
+      l <- .kind_unit[[kind_of(e1)]]
+      return(as_tdiff(kc(.tdiff_validate[[l]], raw_of(e1) - raw_of(e2)), l))
+    }
+  }
+  if (td1 || td2) {
+    l <- tdiff_letter(if (td1) e1 else e2)
+    if (op %in% c("+", "-", "==", "!=", "<", ">", "<=", ">=") && td1 && td2) {
+      a <- same_unit(e2, e1, "e2", call)
+      r <- get(op, envir = baseenv())(raw_of(e1), a)
+      if (op %in% c("+", "-")) r <- as_tdiff(kc(.tdiff_validate[[l]], r), l)
+      return(r)
+    }
+    if (op %in% c("==", "!=", "<", ">", "<=", ">=") && (plain1 || plain2)) {
+      return(get(op, envir = baseenv())(if (td1) raw_of(e1) else e1, if (td2) raw_of(e2) else e2))
+    }
+    if (op == "*" && xor(td1, td2) && (plain1 || plain2)) {
+      k <- if (td1) e2 else e1
+      v <- raw_of(if (td1) e1 else e2)
+      if (l == "t") return(as_tdiff(kc("validate_tdiff_t", v * tdiff_counts(k, "t", "e2", call)), l))
+      r <- as.double(v) * as_int(k, if (td1) "e2" else "e1", call)
+      return(as_tdiff(tdiff_counts(r, l, "e1", call), l))
+    }
+  }
+  kalo_stop(sprintf("`%s` is not defined between %s and %s.\n%s", op, describe(e1), describe(e2),
+                    "Time indices take `+`/`-` with whole numbers and tdiffs; tdiffs also compare and multiply by whole numbers."),
+            call)
+}
+
+#' @export
+diff.kalo <- function(x, lag = 1L, differences = 1L, ...) {
+  lag <- check_count(lag, "lag")
+  differences <- check_count(differences, "differences")
+  l <- .kind_unit[[kind_of(x)]]
+  r <- diff(raw_of(x), lag = lag, differences = differences)
+  as_tdiff(kc(.tdiff_validate[[l]], r), l)
+}
+
+# ---- sequences ----------------------------------------------------------------------
+
+#' Sequences of time indices
+#'
+#' `seq()` for kalo vectors: `by` is a number of units of `from`'s own kind
+#' (days for dates, seconds for date-times) or a time difference such as
+#' `tdiff(1, "month")` or a text such as "2 weeks"; give `to` or
+#' `length.out`. Element k is `from` shifted by k times `by`, so a month
+#' sequence from a 31st keeps clamping from the start (31 Jan, 29 Feb,
+#' 31 Mar, 30 Apr), exactly as `from + tdiff(k, "month")`. With `to` the
+#' sequence stops at the last element not beyond `to`.
+#'
+#' @param from A kalo vector of length 1.
+#' @param to The end, a kalo of the same kind (or a text read as one).
+#' @param by The step: a whole number, a tdiff or a unit text; 1 unit of the
+#'   kind by default.
+#' @param length.out The number of elements.
+#' @param along.with A vector whose length is taken as `length.out`.
+#' @param ... Unused.
+#' @return A kalo vector of `from`'s kind.
+#' @examples
+#' seq(kalo("2024-01-31"), by = tdiff(1, "month"), length.out = 4)
+#' seq(kalo("2024Q1"), kalo("2025Q4"), by = 2)
+#' seq(kalo("2024-07-15 00:00", tz = "UTC"), by = "15 min", length.out = 3)
+#' seq(kalo("2024-01-01"), kalo("2024-03-01"), by = "2 weeks")
+#' @export
+seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
+  call <- sys.call()
+  if (length(from) != 1L || is.na(from)) {
+    kalo_stop(sprintf("`from` must be a single non-missing kalo value, not one of length %d.", length(from)), call)
+  }
+  if (!is.null(along.with)) length.out <- length(along.with)
+  has_to <- !missing(to) && !is.null(to)
+  kind <- kind_of(from)
+  if (missing(by) || is.null(by)) {
+    if (has_to && !is.null(length.out)) {
+      to <- cast_to(to, from, "to", call)
+      r <- seq(raw_of(from), to, length.out = check_count(length.out, "length.out", call, 0L))
+      if (!.kind_double[[kind]]) {
+        if (any(r != round(r))) kalo_stop("`from`, `to` and `length.out` must give whole steps; give `by` instead.", call)
+        r <- as.integer(round(r))
+      }
+      return(like(r, from))
+    }
+    u <- list(letter = .kind_unit[[kind]], n = 1L)
+  } else if (inherits(by, "kalo_tdiff") || is.character(by)) {
+    u <- read_unit(by, "by", call)
+  } else {
+    if (!is.numeric(by) || length(by) != 1L || is.na(by) || by == 0)
+      kalo_stop(sprintf("`by` must be a single non-zero number, a tdiff or a unit text such as \"2 weeks\", not %s.",
+                        describe(by)), call)
+    u <- list(letter = .kind_unit[[kind]], n = tdiff_counts(by, .kind_unit[[kind]], "by", call))
+  }
+  step <- u$n
+  if (has_to) {
+    if (!is.null(length.out)) kalo_stop("Give `to` or `length.out` with `by`, not both.", call)
+    to <- cast_to(to, from, "to", call)
+    # Sized from the unit's approximate length, then cut at `to`: element k is
+    # from + k * by, which moves monotonically with k.
+    span <- (as.double(to) - as.double(raw_of(from))) *
+      (if (.kind_double[[kind]]) 1 / 86400 else .tdiff_days[[.kind_unit[[kind]]]])
+    m <- floor(span / (as.double(step) * .tdiff_days[[u$letter]]) * 1.01) + 2
+    if (is.na(m) || m < 1) m <- 1
+    k <- seq.int(0, m)
+    r <- shift_raw(from, u$letter, step * (if (u$letter == "t") k else as.integer(k)), call)
+    keep <- if (step > 0) r <= to else r >= to
+    r <- r[!is.na(keep) & keep]
+    return(like(r, from))
+  }
+  if (is.null(length.out)) kalo_stop("Give `to` or `length.out`.", call)
+  n <- check_count(length.out, "length.out", call, 0L)
+  k <- seq_len(n) - 1L
+  if (u$letter == "t") k <- as.double(k)
+  r <- shift_raw(from, u$letter, step * k, call)
+  like(unname(r), from)
+}
+
+# Time differences share the operator method of the indices (the same
+# function object), so that R dispatches `date + tdiff` and `tdiff + date`
+# to one method instead of warning about incompatible methods.
+#' @rawNamespace S3method(Ops, kalo_tdiff, Ops.kalo)
+NULL

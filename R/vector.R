@@ -114,6 +114,8 @@ rev.kalo <- function(x) {
 
 #' @export
 Ops.kalo <- function(e1, e2) {
+  if (inherits(e1, "kalo_tdiff") || (!missing(e2) && inherits(e2, "kalo_tdiff")))
+    return(kalo_arith(e1, e2, .Generic, missing(e2)))
   cmp <- .Generic %in% c("==", "!=", "<", ">", "<=", ">=")
   if (cmp) {
     k <- if (is_kalo(e1)) e1 else e2

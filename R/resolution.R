@@ -1,0 +1,157 @@
+# What grid the data lies on: its resolution (the coarsest calendar step
+# every element is aligned to), its regular step, regularity and the valid
+# limits of each kind.
+
+# Resolution of calendar values: the routine for the unit's index, the count
+# at which every element also starts the next coarser unit, that unit and
+# the conversion to its index.
+.res_chain <- list(
+  y = list(res = "res_y"),
+  q = list(res = "res_q", full = 4L, up = "y", conv = "q2y"),
+  m = list(res = "res_m", full = 12L, up = "y", conv = "m2y"),
+  w = list(res = "res_w", full = 52L, up = "y", conv = "w2y"),
+  d = list(res = "res_d", full = c(30L, 7L), up = c("m", "w"), conv = c("d2m", "d2w"))
+)
+
+# Follows the chain from unit l: gives the unit letter, the step in it and
+# the values as indices of that unit.
+res_calendar <- function(v, l) {
+  repeat {
+    ch <- .res_chain[[l]]
+    r <- kc(ch$res, v)
+    k <- match(r, ch$full)
+    if (is.null(ch$full) || is.na(k)) return(list(l = l, n = as.integer(r), idx = v))
+    v <- kc(ch$conv[k], v)
+    l <- ch$up[k]
+  }
+}
+
+# Resolution of seconds: sub-second steps, seconds, minutes, hours; 24 hours
+# when every value is a midnight.
+res_seconds <- function(s) {
+  r <- kc("res_s", s)
+  if (identical(r, 0L)) return(kc("res_subs", s))
+  if (r < 60) return(as.double(r))
+  r <- kc("res_min", s)
+  if (r < 60) return(60 * r)
+  3600 * kc("res_h", s)
+}
+
+# Resolution of x with the values measured in its unit.
+res_info <- function(x) {
+  kind <- kind_of(x)
+  v <- raw_of(x)
+  names(v) <- NULL
+  if (kind == "time") return(list(l = "t", n = res_seconds(v), idx = v))
+  if (kind != "datetime") return(res_calendar(v, .kind_unit[[kind]]))
+  p <- local_parts(v, attr(x, "tz", exact = TRUE))
+  s <- res_seconds(p$time)
+  if (s < 86400) return(list(l = "t", n = s, idx = v))
+  res_calendar(p$date, "d")
+}
+
+#' Resolution, step and regularity of time indices
+#'
+#' `resolution()` is the coarsest step of the calendar on which every
+#' element lies: every 10 years, every 2 quarters, month starts (a month),
+#' Mondays (a week), the 1st and 16th of months (15 days), every 15 minutes,
+#' ... . Date-times use their local time: daily data at local midnights has
+#' a resolution of a day, month starts one of a month.
+#'
+#' `step_of()` is the regular step of the data: the greatest step, in the
+#' unit of the resolution, that divides every difference between
+#' neighbours (the resolution itself for fewer than two elements). Data every 15 minutes starting at :05 has a resolution of
+#' 5 minutes (it is aligned to multiples of 5 minutes only) and a step of
+#' 15 minutes.
+#'
+#' `is_regular()` tells whether each element is the one before it plus
+#' `step`: with no `step`, plus `step_of(x)` (so the data is increasing,
+#' without gaps or repeats); with a step (a tdiff, a unit text such as
+#' "15 min", or a number of the kind's own units), shifted by it as `+`
+#' shifts (calendar months on dates keep their day, clamped to the month's
+#' end). Missing elements make it FALSE; fewer than two elements are
+#' regular.
+#'
+#' `kalo_limits()` gives the first and last valid value of a kind.
+#'
+#' @param x A kalo vector.
+#' @param step The step to test, or NULL for `step_of(x)`.
+#' @param kind A kind name or letter.
+#' @return `resolution()` and `step_of()`: a tdiff of length 1. `is_regular()`:
+#'   TRUE or FALSE. `kalo_limits()`: a kalo vector of length 2 (date-times in
+#'   UTC).
+#' @examples
+#' x <- kalo("2024-07-15 00:05", tz = "UTC") + tdiff(15 * (0:7), "min")
+#' resolution(x)   # 5 minutes
+#' step_of(x)      # 15 minutes
+#' is_regular(x)
+#' is_regular(x[-3])
+#' resolution(kalo(c("2024-01-01", "2024-07-01")))  # month starts, every 6 months
+#' resolution(kalo(c("2024Q1", "2024Q3")))
+#' is_regular(kalo(c("2024-01-31", "2024-02-29")), tdiff(1, "month"))
+#' kalo_limits("date")
+#' @export
+resolution <- function(x) {
+  x <- need_kind(x)
+  r <- res_info(x)
+  as_tdiff(r$n, r$l)
+}
+
+#' @rdname resolution
+#' @export
+step_of <- function(x) {
+  x <- need_kind(x)
+  r <- res_info(x)
+  as_tdiff(step_in(r), r$l)
+}
+
+# Greatest common step of the differences of r$idx: integer counts, or for
+# seconds a multiple of the largest base (day ... microsecond) that measures
+# every difference in whole numbers.
+step_in <- function(r) {
+  dif <- abs(diff(r$idx))
+  dif <- dif[!is.na(dif)]
+  if (!length(dif)) return(r$n)
+  # The first difference twice: the routine's rule for fewer than two values
+  # would give 1.
+  if (r$l != "t") return(kc("res_i", as.integer(c(dif, dif[1L]))))
+  for (b in c(86400, 3600, 60, 1, 1e-3, 1e-6)) {
+    q <- dif / b
+    if (max(q) < .Machine$integer.max && all(abs(q - round(q)) < 1e-6)) break
+  }
+  kc("res_i", as.integer(round(c(q, q[1L])))) * b
+}
+
+#' @rdname resolution
+#' @export
+is_regular <- function(x, step = NULL) {
+  x <- need_kind(x)
+  n <- length(x)
+  if (n < 2L) return(TRUE)
+  if (anyNA(x)) return(FALSE)
+  if (is.null(step)) {
+    r <- res_info(x)
+    dif <- diff(r$idx)
+    return(dif[1L] > 0 && all(abs(dif - dif[1L]) < 5e-7))
+  }
+  kind <- kind_of(x)
+  u <- if (is.numeric(step) && !is.object(step)) {
+    l <- .kind_unit[[kind]]
+    list(letter = l, n = tdiff_counts(step, l, "step"))
+  } else {
+    read_unit(step, "step")
+  }
+  if (length(u$n) != 1L || is.na(u$n) || u$n == 0) {
+    kalo_stop(sprintf("`step` must be a single non-zero step, not %s.", describe(step)))
+  }
+  v <- raw_of(x)
+  nxt <- shift_raw(x[-n], u$letter, u$n)
+  isTRUE(all(abs(v[-1L] - nxt) < 5e-7))
+}
+
+#' @rdname resolution
+#' @export
+kalo_limits <- function(kind) {
+  kind <- match_kind(kind, null_ok = FALSE)
+  as_index(kc("tlimits", .kind_letter[[kind]]), kind, if (kind == "datetime") "UTC")
+}

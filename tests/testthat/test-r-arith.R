@@ -1,0 +1,166 @@
+# Time differences, shifts, differences of indices and sequences.
+
+test_that("tdiff reads counts, unit names and texts", {
+  cases <- list(
+    list(tdiff(c(a = 1, b = -2), "month"), structure(c(a = 1L, b = -2L), unit = "month", class = "kalo_tdiff")),
+    list(tdiff(2, "15 min"), structure(1800, unit = "second", class = "kalo_tdiff")),
+    list(tdiff(3, "2 weeks"), structure(6L, unit = "week", class = "kalo_tdiff")),
+    list(tdiff(1, "hours"), structure(3600, unit = "second", class = "kalo_tdiff")),
+    list(tdiff(1, "1 day 2 hours"), structure(93600, unit = "second", class = "kalo_tdiff")),
+    list(tdiff(c("3 months", "-1 month")), structure(c(3L, -1L), unit = "month", class = "kalo_tdiff")),
+    list(tdiff("1d02h"), structure(93600, unit = "second", class = "kalo_tdiff")),
+    list(tdiff(c(NA, 5), "y"), structure(c(NA, 5L), unit = "year", class = "kalo_tdiff")),
+    list(tdiff(10001, "year"), structure(NA_integer_, unit = "year", class = "kalo_tdiff")),
+    list(tdiff(1e12, "day"), structure(NA_integer_, unit = "day", class = "kalo_tdiff"))
+  )
+  expect_identical(lapply(cases, `[[`, 1L), lapply(cases, `[[`, 2L))
+  expect_error(tdiff(1.5, "month"), "whole numbers; element 1 is 1.5")
+  expect_error(tdiff(1, "fortnight"), "`unit` must be a unit such as \"month\".*got \"fortnight\"")
+  expect_error(tdiff(c("3 months", "2 days")), "one unit")
+  expect_error(tdiff(list(1), "day"), "must be an integer vector, not a list")
+})
+
+test_that("tdiff formats, prints, combines and summarises", {
+  x <- tdiff(c(a = 1, b = 45, c = NA), "day")
+  expect_identical(format(x), c(a = "1d", b = "45d", c = NA))
+  expect_identical(format(x, aux = TRUE)[["b"]], "45d (~1.5m)")
+  expect_identical(format(tdiff(93784.5, "sec")), "1d02h03m04.5s")
+  expect_output(print(x), "<kalo tdiff\\[3\\]> days")
+  expect_identical(as.numeric(x), c(1, 45, NA))
+  expect_identical(unname(c(x, tdiff(2, "day"))[4]), tdiff(2, "day"))
+  expect_error(c(x, tdiff(1, "month")), "Can't combine differences in days with differences in months")
+  expect_identical(sum(tdiff(1:4, "week")), tdiff(10, "week"))
+  expect_identical(max(x, na.rm = TRUE), tdiff(45, "day"))
+  expect_identical(x[2:3], tdiff(c(b = 45, c = NA), "day"))
+  y <- x
+  y[1] <- tdiff(7, "day")
+  expect_identical(as.integer(y), c(7L, 45L, NA))
+  expect_error(y[1] <- 7, "must be a time difference in days")
+  expect_identical(as.data.frame(x)$x, unname(x))
+})
+
+test_that("tdiff operators: compare, add within a unit, multiply by whole numbers", {
+  a <- tdiff(c(1, 5), "month")
+  expect_identical(a + tdiff(2, "month"), tdiff(c(3, 7), "month"))
+  expect_identical(-a, tdiff(c(-1, -5), "month"))
+  expect_identical(a * 3, tdiff(c(3, 15), "month"))
+  expect_identical(2L * a, tdiff(c(2, 10), "month"))
+  expect_identical(tdiff(90, "sec") * 2.5, tdiff(225, "sec"))
+  expect_identical(a > tdiff(2, "month"), c(FALSE, TRUE))
+  expect_identical(a == 5, c(FALSE, TRUE))
+  expect_error(a * 1.5, "whole numbers")
+  expect_error(a + tdiff(1, "day"), "Can't combine differences in months with differences in days")
+  expect_error(a / 2, "`/` is not defined")
+})
+
+test_that("indices move by whole numbers of their own unit and by calendar units", {
+  d <- kalo(c(a = "2024-01-31", b = "2023-12-31", c = NA))
+  cases <- list(
+    list(d + 1, kalo(c(a = "2024-02-01", b = "2024-01-01", c = NA))),
+    list(d - 31, kalo(c(a = "2023-12-31", b = "2023-11-30", c = NA))),
+    list(d + tdiff(1, "month"), kalo(c(a = "2024-02-29", b = "2024-01-31", c = NA))),
+    list(tdiff(1, "month") + d, kalo(c(a = "2024-02-29", b = "2024-01-31", c = NA))),
+    list(d - tdiff(1, "quarter"), kalo(c(a = "2023-10-31", b = "2023-09-30", c = NA))),
+    list(d + tdiff(1, "year"), kalo(c(a = "2025-01-31", b = "2024-12-31", c = NA))),
+    list(d + tdiff(2, "week"), kalo(c(a = "2024-02-14", b = "2024-01-14", c = NA))),
+    list(kalo("2024-02-29") + tdiff(1, "year"), kalo("2025-02-28")),
+    list(kalo("2024Q4") + tdiff(1, "year"), kalo("2025Q4")),
+    list(kalo("2024Q4") + 1, kalo("2025Q1")),
+    list(kalo("2024-11") + tdiff(1, "quarter"), kalo("2025-02")),
+    list(from_yw(2020, 53) + tdiff(1, "year"), from_yw(2021, 52)),
+    list(kalo("2024-W10") + 3, kalo("2024-W13")),
+    list(kalo("9999-12-31") + 1, new_kalo(NA, "date")),
+    list(kalo("23:00") + tdiff(30, "min"), kalo("23:30")),
+    list(kalo("23:00") + tdiff(2, "hour"), new_kalo(NA, "time"))
+  )
+  expect_identical(lapply(cases, `[[`, 1L), lapply(cases, `[[`, 2L))
+  expect_silent(d + tdiff(1, "month"))
+  expect_silent(tdiff(1, "month") + d)
+  expect_error(d + tdiff(1, "hour"), "A kalo date can't be shifted by seconds: a second is finer than a date")
+  expect_error(kalo("2024-07") + tdiff(3, "day"), "a day is finer than a month")
+  expect_error(kalo("2024-W10") + tdiff(1, "month"), "a month does not hold whole weeks")
+  expect_error(d + 1.5, "whole numbers")
+  expect_error(d * 2, "`\\*` is not defined")
+  expect_error(-d, "Unary `-` is not defined")
+})
+
+test_that("date shifts by months agree with lubridate's %m+%", {
+  skip_if_not(has_pkg("lubridate"))
+  set.seed(13)
+  d <- sample(-200000:200000, 2000)
+  m <- sample(-1200:1200, 2000, TRUE)
+  got <- as.Date(new_kalo(d, "date") + tdiff(m, "month"))
+  want <- lubridate::`%m+%`(as.Date(d, origin = "1970-01-01"), months(m))
+  expect_identical(as.integer(got), as.integer(want))
+})
+
+test_that("date-times move by seconds exactly and by calendar units on their local time", {
+  tz <- "Europe/Berlin"
+  t <- kalo(c("2024-03-30 02:30", "2024-10-26 02:30", "2024-01-31 12:00"), tz = tz)
+  got <- t + tdiff(1, "day")
+  expect_identical(format(got), c("2024-03-31 03:30+0200", "2024-10-27 02:30+0200", "2024-02-01 12:00+0100"))
+  expect_identical(format(t[3] + tdiff(1, "month")), "2024-02-29 12:00+0100")
+  expect_identical(as.numeric(t + tdiff(1, "hour")) - as.numeric(t), rep(3600, 3))
+  expect_identical(attr(t + 60, "tz"), tz)
+  skip_if_not(has_pkg("lubridate"))
+  set.seed(4)
+  u <- kalo(as.POSIXct(runif(500, 0, 2e9), origin = "1970-01-01", tz = "America/New_York"))
+  u <- floor_to(u, "sec")
+  m <- sample(-100:100, 500, TRUE)
+  want <- lubridate::`%m+%`(as.POSIXct(u), months(m))
+  got <- u + tdiff(m, "month")
+  ok <- !is.na(want)
+  expect_identical(as.numeric(got)[ok], as.numeric(want)[ok])
+})
+
+test_that("x - y of one kind is a tdiff in x's unit; diff gives tdiffs", {
+  cases <- list(
+    list(kalo("2024-03-01") - kalo("2024-02-01"), tdiff(29, "day")),
+    list(kalo("2024Q3") - kalo("2023Q1"), tdiff(6, "quarter")),
+    list(kalo("2024-07") - kalo("2024-01"), tdiff(6, "month")),
+    list(kalo("13:05") - kalo("12:00"), tdiff(3900, "sec")),
+    list(diff(kalo(c("2024-01-01", "2024-01-08", "2024-02-01"))), tdiff(c(7, 24), "day")),
+    list(diff(kalo(c("2024-01-01 00:00", "2024-01-01 00:15"), tz = "UTC")), tdiff(900, "sec"))
+  )
+  expect_identical(lapply(cases, `[[`, 1L), lapply(cases, `[[`, 2L))
+  expect_error(kalo("2024-03-01") - kalo("2024-02"), "Can't subtract a kalo month from a kalo date")
+})
+
+test_that("seq() counts every step from the start", {
+  cases <- list(
+    list(seq(kalo("2024-01-31"), by = tdiff(1, "month"), length.out = 4),
+         kalo(c("2024-01-31", "2024-02-29", "2024-03-31", "2024-04-30"))),
+    list(seq(kalo("2024-01-31"), kalo("2024-05-01"), by = "month"),
+         kalo(c("2024-01-31", "2024-02-29", "2024-03-31", "2024-04-30"))),
+    list(seq(kalo("2024-01-01"), kalo("2024-03-01"), by = "2 weeks"),
+         kalo(c("2024-01-01", "2024-01-15", "2024-01-29", "2024-02-12", "2024-02-26"))),
+    list(seq(kalo("2024Q1"), kalo("2025Q4"), by = 2), kalo(c("2024Q1", "2024Q3", "2025Q1", "2025Q3"))),
+    list(seq(kalo("2024-03"), kalo("2024-01"), by = -1), kalo(c("2024-03", "2024-02", "2024-01"))),
+    list(seq(kalo("2024-01-01"), kalo("2024-01-05")), kalo(sprintf("2024-01-0%d", 1:5))),
+    list(seq(kalo("2024-01-01"), kalo("2024-01-09"), length.out = 3), kalo(c("2024-01-01", "2024-01-05", "2024-01-09"))),
+    list(seq(kalo("2024-07-15 00:00", tz = "UTC"), by = "15 min", length.out = 3),
+         kalo(c("2024-07-15 00:00", "2024-07-15 00:15", "2024-07-15 00:30"), tz = "UTC")),
+    list(seq(kalo("2024"), by = tdiff(1, "year"), length.out = 0), kalo(character(), "year"))
+  )
+  expect_identical(lapply(cases, `[[`, 1L), lapply(cases, `[[`, 2L))
+  expect_error(seq(kalo(c("2024-01-01", "2024-01-02")), by = 1, length.out = 2), "single non-missing")
+  expect_error(seq(kalo("2024-01-01"), by = 0, length.out = 2), "non-zero")
+  expect_error(seq(kalo("2024-01-01"), by = 1), "Give `to` or `length.out`")
+  expect_error(seq(kalo("2024-01"), by = "day", length.out = 2), "finer than a month")
+})
+
+test_that("seq() by months agrees with seq.Date where no day is clamped", {
+  set.seed(2)
+  for (s in sample(-1000:20000, 5)) {
+    from <- floor_to(new_kalo(s, "date"), "month")
+    got <- seq(from, by = tdiff(3, "month"), length.out = 40)
+    expect_identical(as.Date(got), seq(as.Date(from), by = "3 months", length.out = 40))
+  }
+})
+
+test_that("arithmetic survives gctorture", {
+  d <- kalo(c("2024-01-31", NA))
+  r <- under_gctorture(list(d + tdiff(1, "month"), seq(d[1], by = "month", length.out = 3), d - d))
+  expect_identical(r[[1]], kalo(c("2024-02-29", NA)))
+  expect_length(r[[2]], 3L)
+})
