@@ -238,7 +238,7 @@ kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz
     ord <- normalize_orders(orders)
     res <- read_texts(x, ord, pattern_kind(ord, TRUE), rd, orders = TRUE)
   } else {
-    res <- detect_texts(x, rd)
+    res <- detect_texts(x, rd, if (is.null(kind)) "date" else kind)
   }
   if (is.null(kind)) res else convert_kind(res, kind_of(res), kind, if (kind == "datetime") tz,
                                            rd$ambiguous, rd$nonexistent)
@@ -399,12 +399,14 @@ canonical_case <- function(x, loc) {
   list("datetime", c("ymdHMSz", "ymdHMS", "ymdHMz", "ymdHM", "ymdIMSp", "ymdIMp"), TRUE),
   list("datetime", c("mdyHMS", "mdyHM", "mdyIMSp", "mdyIMp"), TRUE),
   list("datetime", c("dmyHMS", "dmyHM", "dmyIMSp", "dmyIMp"), TRUE),
-  list("datetime", c("umdyHMSz", "udmyHMSz", "umdyHMS", "udmyHMS"), TRUE),
-  list("date", c("umdy", "udmy"), TRUE),
+  list("datetime", c("%a, %d %b %Y %H:%M:%OS %z", "%a, %d %b %Y %H:%M:%OS %Z", "%a %b %d %H:%M:%OS %Y"), FALSE),
+  # "%B%e" reads a one-digit day after a space ("August 1"), "%B %d" two digits.
+  list("date", c("%A, %B %d, %Y", "%A, %B%e, %Y", "%a, %b %d, %Y", "%a, %b%e, %Y", "%A, %d %B %Y", "%a, %d %b %Y",
+                 "%a %b %d %Y", "%a %b%e %Y", "%A %d %B %Y"), FALSE),
   list("time", c("IMSp", "IMp", "Ip"), TRUE)
 )
 
-detect_texts <- function(x, rd, retry = TRUE) {
+detect_texts <- function(x, rd, empty_kind = "date", retry = TRUE) {
   # A trial call answers NULL at the first element its forms cannot read,
   # and also when every element is blank or NA.
   for (cand in .detect_forms) {
@@ -414,14 +416,14 @@ detect_texts <- function(x, rd, retry = TRUE) {
   keep <- !is_skipped(x)
   first <- match(TRUE, keep)
   if (is.na(first)) {
-    v <- rep(NA_integer_, length(x))
+    v <- rep(if (.kind_double[[empty_kind]]) NA_real_ else NA_integer_, length(x))
     names(v) <- names(x)
-    return(as_index(v, "date"))
+    return(as_index(v, empty_kind, if (empty_kind == "datetime") rd$tz))
   }
   if (rd$ignore_case && retry && any(grepl("[[:alpha:]]", x[keep][seq_len(min(sum(keep), 1000L))]))) {
     x2 <- canonical_case(x, rd$loc)
     if (!identical(x2, x)) {
-      res <- detect_texts(x2, rd, retry = FALSE)
+      res <- detect_texts(x2, rd, empty_kind, retry = FALSE)
       return(res)
     }
   }

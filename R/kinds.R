@@ -34,9 +34,8 @@ describe <- function(x) {
   if (is.data.frame(x)) return("a data frame")
   if (is.list(x)) return("a list")
   if (!is.null(oldClass(x))) return(sprintf("an object of class <%s>", paste(oldClass(x), collapse = "/")))
-  sprintf("%s %s vector", if (typeof(x) %in% c("integer", "double")) "a numeric" else
-    if (typeof(x) == "character") "a character" else paste("a", typeof(x)), if (length(x) == 1L) "(length 1)" else
-    sprintf("(length %d)", length(x)))
+  paste(if (typeof(x) %in% c("integer", "double")) "a numeric" else
+    if (typeof(x) == "character") "a character" else paste("a", typeof(x)), "vector")
 }
 
 kind_of <- function(x) {

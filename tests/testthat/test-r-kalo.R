@@ -192,3 +192,14 @@ test_that("bad arguments are errors that say what was expected", {
   )
   for (t in tbl) expect_error(eval(t[[1]]), t[[2]], info = deparse(t[[1]]))
 })
+
+test_that("loose orders never read week or other texts as something else", {
+  expect_warning(r <- kalo(c("2024-W53", "2020-W53")), "1 text could not be read.*\"2024-W53\"")
+  expect_identical(kind_of_r(r), "week")
+  expect_warning(r <- kalo("2024-W53"), "could not be read")
+  expect_identical(unclass_all(r), NA_integer_)
+  expect_identical(unclass_all(kalo(c("Mon, 15 Jul 2024", "Thursday, August 1, 2024"))), c(19919L, 19936L))
+  # All missing with a kind asked for: NA of that kind.
+  expect_identical(kalo(NA_character_, "time"), new_kalo(NA_real_, "time"))
+  expect_identical(zone_of(kalo(c("", NA), "datetime", tz = "UTC")), "UTC")
+})
