@@ -1,11 +1,42 @@
 # The converter: texts, calendar numbers, base R date classes and other kalo
 # kinds to a time index.
 
-#' Convert to a time index
+#' kalo: time indices, and the converter to them
 #'
 #' `kalo()` turns texts, calendar numbers, `Date`, `POSIXct` and `POSIXlt`
 #' values and other kalo vectors into a time index of one kind: year,
-#' quarter, month, ISO week, date, date-time or time of day.
+#' quarter, month, ISO week, date, date-time or time of day. This page is
+#' also the map of the package; [kalo_guide] walks through the first hour.
+#'
+#' @section The package at a glance:
+#' \itemize{
+#' \item Converting: `kalo()`; [new_kalo()] from raw index values.
+#' \item Building from components: [from_ymd()], [from_yq()], [from_ym()],
+#'   [from_yw()], [from_yj()], [from_hms()], [from_local()].
+#' \item Fields: [year_of()], [quarter_of()], [month_of()], [week_of()],
+#'   [isoyear_of()], [day_of()], [weekday_of()], [yday_of()], [hour_of()],
+#'   [minute_of()], [second_of()], [date_of()], [time_of()].
+#' \item Text: [format()][format.kalo], [kalo_locale()].
+#' \item Zones: [zone_of()], [in_zone()], [rezone()].
+#' \item Differences and arithmetic: [tdiff()], `x + n`, `x + tdiff(1, "month")`,
+#'   `x - y`, [diff()], [seq()][seq.kalo].
+#' \item Rounding: [floor_to()], [ceiling_to()].
+#' \item Calendar rules: [easter_of()], [nth_weekday_in()], [last_weekday_in()],
+#'   [weekday_after()], [weekday_before()], [month_days()], [quarter_days()],
+#'   [year_weeks()], [is_leap()].
+#' \item Analysis: [resolution()], [step_of()], [is_regular()], [kalo_limits()],
+#'   `range()`, `min()`, `max()`.
+#' \item Sorted alignment: [ord_union()], [ord_intersect()], [ord_setdiff()],
+#'   [ord_unique()], [ord_match()], [ord_merge()].
+#' \item Intervals: [tinterval()], [tint_start()], [tint_end()], [tint_match()],
+#'   [`%in_tint%`], [tint_intersect()].
+#' \item Vectors: `[`, `c()`, `sort()`, `unique()`, comparisons, `summary()`,
+#'   data-frame and tibble columns, [as.Date()], [as.POSIXct()].
+#' \item Native routines: the raw value of an index (`as.integer(x)`,
+#'   `as.numeric(x)`) is the storage of the compiled routines, callable
+#'   through `.Call` and documented in
+#'   `system.file("ROUTINES.md", package = "kalo")`.
+#' }
 #'
 #' @section Texts:
 #' With neither `format` nor `orders`, the kind and the form are detected:
@@ -338,7 +369,7 @@ is_skipped <- function(x) is.na(x) | x == "NA" | grepl("^[[:space:]]*$", x)
 
 # Conversion of texts by given format strings or orders, with a retry of the
 # failures in canonical name case, and one warning for what stays unread.
-read_texts <- function(x, pats, kind, rd, orders) {
+read_texts <- function(x, pats, kind, rd, orders, shown = x) {
   nm <- names(x)
   r <- read_call(x, pats, kind, rd, orders, trial = FALSE)
   if (length(r) == 4L) {
@@ -350,7 +381,7 @@ read_texts <- function(x, pats, kind, rd, orders) {
       bad <- bad[is.na(if (kind == "time") r2[[2L]] else r2[[1L]])]
     }
     r <- r[1:3]
-    if (length(bad)) warn_unread(x, bad)
+    if (length(bad)) warn_unread(shown, bad)
   }
   assemble(r, kind, rd, nm)
 }
@@ -374,6 +405,29 @@ canonical_case <- function(x, loc) {
   x
 }
 
+# Field orders skip whatever stands between the fields, letters included, so
+# "mdy" alone would read "1 aug 2024" as 2024-01-20. Each order candidate of
+# the detection therefore also needs every text to have its shape.
+.shape <- local({
+  num <- "\\d{1,2}[-/. ]\\d{1,2}[-/. ](?:\\d{4}|\\d{2})"
+  name_md <- "[[:alpha:]]+\\.?\\s*\\d{1,2}(?:st|nd|rd|th)?,?\\s*\\d{4}"
+  name_dm <- "\\d{1,2}(?:st|nd|rd|th)?\\.?[\\s-]*[[:alpha:]]+\\.?,?[\\s-]*(?:\\d{4}|\\d{2})"
+  iso <- "\\d{4}(?:[-/. ]\\d{1,2}[-/. ]\\d{1,2}|\\d{4})"
+  time <- "[T ]\\s*\\d{1,2}(?::?\\d{2}(?::?\\d{2}(?:\\.\\d*)?)?)?\\s*(?:[ap]\\.?m\\.?)?\\s*(?:Z|[-+]\\d{2}(?::?\\d{2})?|UTC|GMT)?"
+  whole <- function(...) sprintf("(?i)^\\s*(?:%s)\\s*$", paste(c(...), collapse = "|"))
+  list(
+    month = whole("[[:alpha:]]+\\.?[ ,-]*\\d{4}", "\\d{4}[-/. ]\\d{1,2}", "\\d{1,2}[-/.]\\d{4}",
+                  "\\d{4}[-/. ][[:alpha:]]+\\.?"),
+    ymd = whole(iso),
+    mdy = whole(num, name_md),
+    dmy = whole(num, name_dm),
+    ymd_t = whole(paste0(iso, time)),
+    mdy_t = whole(paste0(c(num, name_md), time)),
+    dmy_t = whole(paste0(c(num, name_dm), time)),
+    time12 = whole("\\d{1,2}(?::\\d{2}(?::\\d{2}(?:\\.\\d*)?)?)?\\s*[ap]\\.?m\\.?")
+  )
+})
+
 # Candidate forms for detection, in the order tried: the default form of
 # each kind, then common forms. Each is a kind, format strings (or field
 # orders where `orders` is TRUE: they read one-digit days and any
@@ -392,24 +446,32 @@ canonical_case <- function(x, loc) {
   list("week", c("%GW%V", "%G-w%V", "%G W%V"), FALSE),
   list("date", c("%G-W%V-%u", "%GW%V%u", "%Y-%j"), FALSE),
   list("month", c("%Y/%m", "%Y.%m", "%m/%Y", "%Y%m"), FALSE),
-  list("month", c("my", "ym"), TRUE),
-  list("date", "ymd", TRUE),
-  list("date", "mdy", TRUE),
-  list("date", "dmy", TRUE),
-  list("datetime", c("ymdHMSz", "ymdHMS", "ymdHMz", "ymdHM", "ymdIMSp", "ymdIMp"), TRUE),
-  list("datetime", c("mdyHMS", "mdyHM", "mdyIMSp", "mdyIMp"), TRUE),
-  list("datetime", c("dmyHMS", "dmyHM", "dmyIMSp", "dmyIMp"), TRUE),
+  list("month", c("my", "ym"), TRUE, .shape$month),
+  list("date", "ymd", TRUE, .shape$ymd),
+  list("date", "mdy", TRUE, .shape$mdy),
+  list("date", "dmy", TRUE, .shape$dmy),
+  list("datetime", c("ymdHMSz", "ymdHMS", "ymdHMz", "ymdHM", "ymdIMSp", "ymdIMp"), TRUE, .shape$ymd_t),
+  list("datetime", c("mdyHMS", "mdyHM", "mdyIMSp", "mdyIMp"), TRUE, .shape$mdy_t),
+  list("datetime", c("dmyHMS", "dmyHM", "dmyIMSp", "dmyIMp"), TRUE, .shape$dmy_t),
   list("datetime", c("%a, %d %b %Y %H:%M:%OS %z", "%a, %d %b %Y %H:%M:%OS %Z", "%a %b %d %H:%M:%OS %Y"), FALSE),
   # "%B%e" reads a one-digit day after a space ("August 1"), "%B %d" two digits.
   list("date", c("%A, %B %d, %Y", "%A, %B%e, %Y", "%a, %b %d, %Y", "%a, %b%e, %Y", "%A, %d %B %Y", "%a, %d %b %Y",
                  "%a %b %d %Y", "%a %b%e %Y", "%A %d %B %Y"), FALSE),
-  list("time", c("IMSp", "IMp", "Ip"), TRUE)
+  list("time", c("IMSp", "IMp", "Ip"), TRUE, .shape$time12)
 )
 
-detect_texts <- function(x, rd, empty_kind = "date", retry = TRUE) {
+# Whether every text that is not blank or NA has a candidate's shape.
+has_shape <- function(x, shape) {
+  if (is.null(shape)) return(TRUE)
+  off <- which(!grepl(shape, x, perl = TRUE))
+  !length(off) || all(is_skipped(x[off]))
+}
+
+detect_texts <- function(x, rd, empty_kind = "date", retry = TRUE, shown = x) {
   # A trial call answers NULL at the first element its forms cannot read,
   # and also when every element is blank or NA.
   for (cand in .detect_forms) {
+    if (!has_shape(x, cand[4L][[1L]])) next
     r <- read_call(x, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE)
     if (!is.null(r)) return(assemble(r, cand[[1L]], rd, names(x)))
   }
@@ -423,7 +485,7 @@ detect_texts <- function(x, rd, empty_kind = "date", retry = TRUE) {
   if (rd$ignore_case && retry && any(grepl("[[:alpha:]]", x[keep][seq_len(min(sum(keep), 1000L))]))) {
     x2 <- canonical_case(x, rd$loc)
     if (!identical(x2, x)) {
-      res <- detect_texts(x2, rd, empty_kind, retry = FALSE)
+      res <- detect_texts(x2, rd, empty_kind, retry = FALSE, shown = x)
       return(res)
     }
   }
@@ -431,13 +493,18 @@ detect_texts <- function(x, rd, empty_kind = "date", retry = TRUE) {
   # the others NA with a warning.
   for (i in which(keep)) {
     for (cand in .detect_forms) {
+      shape <- cand[4L][[1L]]
+      if (!has_shape(x[i], shape)) next
       if (!is.null(read_call(x[i], cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE))) {
-        return(read_texts(x, cand[[2L]], cand[[1L]], rd, orders = cand[[3L]]))
+        # Texts of another shape are not read by loose orders: they fail.
+        xs <- x
+        if (!is.null(shape)) xs[!grepl(shape, x, perl = TRUE) & !is_skipped(x)] <- "\u00a7"
+        return(read_texts(xs, cand[[2L]], cand[[1L]], rd, orders = cand[[3L]], shown = shown))
       }
     }
     if (i - first > 100L) break
   }
-  warn_unread(x, which(keep))
+  warn_unread(shown, which(keep))
   v <- rep(NA_integer_, length(x))
   names(v) <- names(x)
   as_index(v, "date")

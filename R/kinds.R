@@ -13,8 +13,10 @@
                     time = "validate_h")
 .calendar_kinds <- c("year", "quarter", "month", "week", "date")
 
-# Calls a registered routine by name.
-kc <- function(name, ...) .Call(name, ..., PACKAGE = "kalo")
+# Calls a registered routine by name, through its registration record (kept
+# in .native when the package loads).
+.native <- new.env(parent = emptyenv())
+kc <- function(name, ...) .Call(.native[[name]], ...)
 
 # Errors in R's usual form: the call of the exported function, then a message
 # that says what was expected, what was given and how to fix it.

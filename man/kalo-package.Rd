@@ -2,31 +2,12 @@
 % Please edit documentation in R/kalo-package.R
 \docType{package}
 \name{kalo-package}
-\alias{kalo}
 \alias{kalo-package}
 \title{kalo: time indices for R}
 \description{
 Typed vectors of years, quarters, months, ISO weeks, dates, date-times
-and times of day, backed by compiled routines.
-}
-\section{Map of the package}{
-
-\itemize{
-\item Converting: \code{\link[=kalo]{kalo()}} (texts, calendar numbers, Date, POSIXct and other
-kinds), \code{\link[=new_kalo]{new_kalo()}} (raw index values).
-\item Building from components: \code{\link[=from_ymd]{from_ymd()}}, \code{\link[=from_yq]{from_yq()}}, \code{\link[=from_ym]{from_ym()}},
-\code{\link[=from_yw]{from_yw()}}, \code{\link[=from_yj]{from_yj()}}, \code{\link[=from_hms]{from_hms()}}, \code{\link[=from_local]{from_local()}}.
-\item Fields: \code{\link[=year_of]{year_of()}} and the other \verb{*_of()} functions in \link{fields}.
-\item Text: \code{\link[=format.kalo]{format.kalo()}}, \code{\link[=kalo_locale]{kalo_locale()}}.
-\item Zones: \code{\link[=zone_of]{zone_of()}}, \code{\link[=in_zone]{in_zone()}}, \code{\link[=rezone]{rezone()}}.
-}
-
-The compiled routines are also callable through \code{.Call} for package
-authors; the raw value of an index is \code{as.integer(x)} or \code{as.numeric(x)}.
-}
-
-\author{
-\strong{Maintainer}: kalo developers \email{dev@kalo.invalid}
-
+and times of day, backed by compiled routines. The map of the package is
+on the help page of \code{\link[=kalo]{kalo()}}; a walk through the first hour of work is
+in \link{kalo_guide}.
 }
 \keyword{internal}

@@ -11,7 +11,7 @@
 \alias{kalo.numeric}
 \alias{kalo.factor}
 \alias{kalo.character}
-\title{Convert to a time index}
+\title{kalo: time indices, and the converter to them}
 \usage{
 kalo(x, kind = NULL, ...)
 
@@ -82,8 +82,41 @@ A kalo vector, with the names of \code{x}.
 \description{
 \code{kalo()} turns texts, calendar numbers, \code{Date}, \code{POSIXct} and \code{POSIXlt}
 values and other kalo vectors into a time index of one kind: year,
-quarter, month, ISO week, date, date-time or time of day.
+quarter, month, ISO week, date, date-time or time of day. This page is
+also the map of the package; \link{kalo_guide} walks through the first hour.
 }
+\section{The package at a glance}{
+
+\itemize{
+\item Converting: \code{kalo()}; \code{\link[=new_kalo]{new_kalo()}} from raw index values.
+\item Building from components: \code{\link[=from_ymd]{from_ymd()}}, \code{\link[=from_yq]{from_yq()}}, \code{\link[=from_ym]{from_ym()}},
+\code{\link[=from_yw]{from_yw()}}, \code{\link[=from_yj]{from_yj()}}, \code{\link[=from_hms]{from_hms()}}, \code{\link[=from_local]{from_local()}}.
+\item Fields: \code{\link[=year_of]{year_of()}}, \code{\link[=quarter_of]{quarter_of()}}, \code{\link[=month_of]{month_of()}}, \code{\link[=week_of]{week_of()}},
+\code{\link[=isoyear_of]{isoyear_of()}}, \code{\link[=day_of]{day_of()}}, \code{\link[=weekday_of]{weekday_of()}}, \code{\link[=yday_of]{yday_of()}}, \code{\link[=hour_of]{hour_of()}},
+\code{\link[=minute_of]{minute_of()}}, \code{\link[=second_of]{second_of()}}, \code{\link[=date_of]{date_of()}}, \code{\link[=time_of]{time_of()}}.
+\item Text: \link[=format.kalo]{format()}, \code{\link[=kalo_locale]{kalo_locale()}}.
+\item Zones: \code{\link[=zone_of]{zone_of()}}, \code{\link[=in_zone]{in_zone()}}, \code{\link[=rezone]{rezone()}}.
+\item Differences and arithmetic: \code{\link[=tdiff]{tdiff()}}, \code{x + n}, \code{x + tdiff(1, "month")},
+\code{x - y}, \code{\link[=diff]{diff()}}, \link[=seq.kalo]{seq()}.
+\item Rounding: \code{\link[=floor_to]{floor_to()}}, \code{\link[=ceiling_to]{ceiling_to()}}.
+\item Calendar rules: \code{\link[=easter_of]{easter_of()}}, \code{\link[=nth_weekday_in]{nth_weekday_in()}}, \code{\link[=last_weekday_in]{last_weekday_in()}},
+\code{\link[=weekday_after]{weekday_after()}}, \code{\link[=weekday_before]{weekday_before()}}, \code{\link[=month_days]{month_days()}}, \code{\link[=quarter_days]{quarter_days()}},
+\code{\link[=year_weeks]{year_weeks()}}, \code{\link[=is_leap]{is_leap()}}.
+\item Analysis: \code{\link[=resolution]{resolution()}}, \code{\link[=step_of]{step_of()}}, \code{\link[=is_regular]{is_regular()}}, \code{\link[=kalo_limits]{kalo_limits()}},
+\code{range()}, \code{min()}, \code{max()}.
+\item Sorted alignment: \code{\link[=ord_union]{ord_union()}}, \code{\link[=ord_intersect]{ord_intersect()}}, \code{\link[=ord_setdiff]{ord_setdiff()}},
+\code{\link[=ord_unique]{ord_unique()}}, \code{\link[=ord_match]{ord_match()}}, \code{\link[=ord_merge]{ord_merge()}}.
+\item Intervals: \code{\link[=tinterval]{tinterval()}}, \code{\link[=tint_start]{tint_start()}}, \code{\link[=tint_end]{tint_end()}}, \code{\link[=tint_match]{tint_match()}},
+\code{\link{\%in_tint\%}}, \code{\link[=tint_intersect]{tint_intersect()}}.
+\item Vectors: \code{[}, \code{c()}, \code{sort()}, \code{unique()}, comparisons, \code{summary()},
+data-frame and tibble columns, \code{\link[=as.Date]{as.Date()}}, \code{\link[=as.POSIXct]{as.POSIXct()}}.
+\item Native routines: the raw value of an index (\code{as.integer(x)},
+\code{as.numeric(x)}) is the storage of the compiled routines, callable
+through \code{.Call} and documented in
+\code{system.file("ROUTINES.md", package = "kalo")}.
+}
+}
+
 \section{Texts}{
 
 With neither \code{format} nor \code{orders}, the kind and the form are detected:

@@ -203,3 +203,13 @@ test_that("loose orders never read week or other texts as something else", {
   expect_identical(kalo(NA_character_, "time"), new_kalo(NA_real_, "time"))
   expect_identical(zone_of(kalo(c("", NA), "datetime", tz = "UTC")), "UTC")
 })
+
+test_that("order-based forms read only texts of their shape", {
+  # Orders skip letters between fields; a text with a name where a number
+  # stands must not be read as another date.
+  expect_warning(r <- kalo(c("July 15, 2024", "1 aug 2024")), "element 2: \"1 aug 2024\"")
+  expect_identical(format(r), c("2024-07-15", NA))
+  expect_warning(r <- kalo(c("7/15/2024", "1 aug 2024 13:00")), "1 text could not be read.*\"1 aug 2024 13:00\"")
+  expect_identical(format(r), c("2024-07-15", NA))
+  expect_warning(kalo(c("2024-01-01", "the 3rd of May 2024")), "element 2")
+})

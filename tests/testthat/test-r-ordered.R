@@ -50,7 +50,8 @@ test_that("ord_merge agrees with a keyed data.table join", {
   y <- new_kalo(sort(sample(19000:20000, 300)), "date")
   X <- data.table::data.table(v = as.integer(x), xi = seq_along(x), key = "v")
   Y <- data.table::data.table(v = as.integer(y), yi = seq_along(y), key = "v")
-  j <- X[Y, nomatch = NULL]
+  # merge(), not X[Y]: a test environment is not one where data.table's `[` is enabled.
+  j <- data.table::merge.data.table(X, Y)
   m <- ord_merge(x, y)
   expect_identical(list(as.integer(m$index), m$xi, m$yi), list(j$v, j$xi, j$yi))
   o <- data.table::merge.data.table(X, Y, all = TRUE)
