@@ -28,4 +28,17 @@ register_vctrs_methods <- function() {
       reg("vec_cast", paste0(cl, ".", cl), function(x, to, ...) like(raw_of(x), to))
     })
   }
+  # Time differences: one unit per vector.
+  reg("vec_ptype_abbr", "kalo_tdiff", function(x, ...) "tdiff")
+  # Intervals hold their ends in an attribute: vctrs sees both bounds as the
+  # columns of a data frame.
+  reg("vec_proxy", "kalo_tinterval", function(x, ...) {
+    data.frame(start = unname(raw_of(x)), end = attr(x, "end", exact = TRUE))
+  })
+  reg("vec_restore", "kalo_tinterval", function(x, to, ...) {
+    new_tinterval(x$start, x$end, tint_kind(to), attr(to, "tz", exact = TRUE))
+  })
+  reg("vec_ptype_abbr", "kalo_tinterval", function(x, ...) "tint")
+  reg("vec_ptype2", "kalo_tinterval.kalo_tinterval", function(x, y, ...) x[0L])
+  reg("vec_cast", "kalo_tinterval.kalo_tinterval", function(x, to, ...) x)
 }

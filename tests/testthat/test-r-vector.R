@@ -99,3 +99,13 @@ test_that("vector methods survive gctorture", {
   r <- under_gctorture(list(format(sort(x)), x > "2024-03-01"))
   expect_identical(r, list(c("2024-01-01", "2024-07-15"), c(TRUE, FALSE)))
 })
+
+test_that("intervals and time differences work as tibble columns", {
+  skip_if_not(has_pkg("vctrs") && has_pkg("tibble"))
+  iv <- tinterval(kalo(c("2024-01-01", "2024-04-01")), kalo(c("2024-03-31", NA)))
+  tb <- tibble::tibble(iv = iv, n = 1:2)
+  expect_identical(tb$iv, iv)
+  expect_identical(vctrs::vec_slice(tb, 2)$iv, iv[2])
+  expect_identical(vctrs::vec_c(iv, iv), c(iv, iv))
+  expect_output(print(tb), "2024-01-01")
+})
