@@ -5,7 +5,7 @@ RSCRIPT  ?= Rscript
 LIB      := $(CURDIR)/.lib
 DEVFLAGS := $(CURDIR)/tools/Makevars.dev
 
-.PHONY: install demo test check sanitize bench clean
+.PHONY: install demo test check sanitize bench readme clean
 
 install:
 	@mkdir -p $(LIB)
@@ -28,6 +28,11 @@ check:
 
 sanitize:
 	tools/sanitize.sh
+
+# Reruns the README's "Getting started" examples, writes their outputs into
+# the README and the same walk-through into man/kalo_guide.Rd.
+readme: install
+	R_LIBS=$(LIB) $(RSCRIPT) tools/readme.R
 
 bench: install
 	for f in bench/*.R; do R_LIBS=$(LIB) $(RSCRIPT) $$f; done
