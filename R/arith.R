@@ -28,7 +28,7 @@
 # Reads a unit: a name ("month", "min"), a text with a count ("15 min",
 # "2 weeks", "1 day 2 hours") or a tdiff of length one. Gives the unit letter
 # and the count of it (seconds for "t").
-read_unit <- function(unit, arg = "unit", call = sys.call(-1L)) {
+read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent())) {
   if (inherits(unit, "kalo_tdiff") && length(unit) == 1L && !is.na(unit)) {
     return(list(letter = tdiff_letter(unit), n = unclass(raw_of(unit))))
   }
@@ -58,7 +58,7 @@ as_tdiff <- function(v, l) {
 }
 
 # Whole counts of unit l from numbers, validated to the unit's range.
-tdiff_counts <- function(n, l, arg = "n", call = sys.call(-1L)) {
+tdiff_counts <- function(n, l, arg = "n", call = sys.call(sys.parent())) {
   if (l == "t") {
     if (!is.numeric(n) && !(is.logical(n) && all(is.na(n))) || is.object(n))
       kalo_stop(sprintf("`%s` must be a numeric vector, not %s.", arg, describe(n)), call)
@@ -259,7 +259,7 @@ same_unit <- function(value, x, arg, call) {
 )
 
 # Raw values of x moved by n units of letter l (n validated, recycled with x).
-shift_raw <- function(x, l, n, call = sys.call(-1L)) {
+shift_raw <- function(x, l, n, call = sys.call(sys.parent())) {
   kind <- kind_of(x)
   i <- which(.shift$kind == kind & .shift$unit == l)
   if (!length(i)) {

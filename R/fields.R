@@ -17,7 +17,7 @@
 field_kinds <- function(field) names(.fields)[vapply(.fields, function(f) field %in% names(f), NA)]
 
 # The field of x, through the routines of its kind.
-field_of <- function(x, field, call = sys.call(-1L)) {
+field_of <- function(x, field, call = sys.call(sys.parent())) {
   x <- need_kind(x, field_kinds(field), call = call)
   kind <- kind_of(x)
   v <- raw_of(x)

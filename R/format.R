@@ -118,7 +118,8 @@ kalo_header <- function(x) {
 #' @export
 kalo_locale <- function(months = NULL, months_abb = NULL, weekdays = NULL, weekdays_abb = NULL,
                         ampm = NULL, lc_time = NULL) {
-  base <- system_names(lc_time)
+  cl <- sys.call()
+  base <- system_names(lc_time, cl)
   take <- function(v, n, arg, abb_of = NULL) {
     if (is.null(v)) {
       if (!is.null(abb_of)) return(substr(abb_of, 1L, 3L))
@@ -126,8 +127,7 @@ kalo_locale <- function(months = NULL, months_abb = NULL, weekdays = NULL, weekd
     }
     if (!is.character(v) || length(v) != n || anyNA(v) || any(!nzchar(v))) {
       kalo_stop(sprintf("`%s` must be %d non-empty names, not %s.", arg, n,
-                        if (is.character(v)) sprintf("%d names", length(v)) else describe(v)),
-                sys.call(-2L))
+                        if (is.character(v)) sprintf("%d names", length(v)) else describe(v)), cl)
     }
     enc2utf8(v)
   }
@@ -146,16 +146,16 @@ kalo_locale <- function(months = NULL, months_abb = NULL, weekdays = NULL, weekd
 }
 
 # The names of a locale (the session's by default), kept per locale.
-system_names <- function(lc_time = NULL) {
+system_names <- function(lc_time = NULL, call = NULL) {
   cur <- Sys.getlocale("LC_TIME")
-  want <- if (is.null(lc_time)) cur else check_string(lc_time, "lc_time", sys.call(-2L))
+  want <- if (is.null(lc_time)) cur else check_string(lc_time, "lc_time", call)
   hit <- .locale_cache[[want]]
   if (!is.null(hit)) return(hit)
   if (!identical(want, cur)) {
     ok <- suppressWarnings(Sys.setlocale("LC_TIME", want))
     if (!nzchar(ok)) {
       kalo_stop(sprintf("`lc_time` must be a locale this system has (see `locale -a` in a shell); \"%s\" is not one.",
-                        want), sys.call(-2L))
+                        want), call)
     }
     on.exit(Sys.setlocale("LC_TIME", cur), add = TRUE)
   }
@@ -169,7 +169,7 @@ system_names <- function(lc_time = NULL) {
 }
 
 # A locale argument as the routines take it: 40 names.
-locale_names <- function(locale, call = sys.call(-1L)) {
+locale_names <- function(locale, call = sys.call(sys.parent())) {
   if (is.null(locale)) return(system_names())
   if (is.character(locale) && length(locale) == 40L && !anyNA(locale)) return(enc2utf8(as.vector(locale)))
   kalo_stop(sprintf("`locale` must be 40 month, weekday and AM/PM names from `kalo_locale()`, not %s.",

@@ -11,5 +11,5 @@
 #' @keywords internal
 #' @useDynLib kalo, .registration = TRUE, .fixes = "C_"
 #' @importFrom utils str head tail
-#' @importFrom stats quantile
+#' @importFrom stats quantile median
 NULL

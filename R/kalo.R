@@ -137,7 +137,7 @@ kalo.kalo <- function(x, kind = NULL, ..., tz = NULL, ambiguous = c("earliest", 
 )
 
 convert_kind <- function(x, from, to, tz = NULL, ambiguous = "earliest", nonexistent = "shift",
-                         call = sys.call(-1L)) {
+                         call = sys.call(sys.parent())) {
   if (from == to) {
     if (from == "datetime" && !is.null(tz)) attr(x, "tz") <- tz
     return(x)
@@ -283,7 +283,7 @@ kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz
 # Orders as R users write them: separators dropped, "Y" for "y", "b"/"B" for
 # month names, "a"/"A" for weekday names, "OS" for "S", "Z" for "z", and a
 # time part in lower case ("ymd_hms").
-normalize_orders <- function(orders, call = sys.call(-1L)) {
+normalize_orders <- function(orders, call = sys.call(sys.parent())) {
   # A lower-case "h" starts the time part, written in lower case elsewhere
   # ("ymd_hms", "dmy_hm"): its "m" is the minute.
   tp <- regexpr("h", orders, fixed = TRUE)
@@ -305,7 +305,7 @@ normalize_orders <- function(orders, call = sys.call(-1L)) {
 
 # The kind a format string or an order gives: its date fields decide the
 # index kind, its time fields make it a time of day or a date-time.
-pattern_kind <- function(p, orders, call = sys.call(-1L)) {
+pattern_kind <- function(p, orders, call = sys.call(sys.parent())) {
   if (orders) {
     has <- function(set) grepl(sprintf("[%s]", set), p)
   } else {

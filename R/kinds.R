@@ -20,7 +20,7 @@ kc <- function(name, ...) .Call(.native[[name]], ...)
 
 # Errors in R's usual form: the call of the exported function, then a message
 # that says what was expected, what was given and how to fix it.
-kalo_stop <- function(msg, call = sys.call(-1L)) {
+kalo_stop <- function(msg, call = sys.call(sys.parent())) {
   stop(simpleError(msg, call))
 }
 
@@ -50,7 +50,7 @@ is_kalo <- function(x) inherits(x, "kalo")
 
 # Reads a kind argument given as a full name or a letter; NULL stays NULL
 # when allowed.
-match_kind <- function(kind, arg = "kind", null_ok = TRUE, call = sys.call(-1L)) {
+match_kind <- function(kind, arg = "kind", null_ok = TRUE, call = sys.call(sys.parent())) {
   if (is.null(kind) && null_ok) return(NULL)
   if (is.character(kind) && length(kind) == 1L && !is.na(kind)) {
     k <- tolower(kind)
@@ -68,7 +68,7 @@ match_kind <- function(kind, arg = "kind", null_ok = TRUE, call = sys.call(-1L))
 
 # Checks that x is a kalo of one of the given kinds and returns it; the
 # message names the allowed kinds and how to get one.
-need_kind <- function(x, kinds = .kinds, arg = "x", call = sys.call(-1L)) {
+need_kind <- function(x, kinds = .kinds, arg = "x", call = sys.call(sys.parent())) {
   k <- if (is_kalo(x)) kind_of(x) else NA_character_
   if (!is.na(k) && k %in% kinds) return(x)
   fn <- if (is.call(call)) deparse(call[[1L]])[1L] else "this function"
@@ -153,7 +153,7 @@ new_kalo <- function(x = integer(), kind, tz = "") {
 
 # Integer storage from integer, logical or whole double values; a double that
 # is not whole or lies outside the int range is an error.
-as_int <- function(x, arg = "x", call = sys.call(-1L)) {
+as_int <- function(x, arg = "x", call = sys.call(sys.parent())) {
   if (is.integer(x)) return(raw_of(x))
   if (is.logical(x)) return(raw_of(`storage.mode<-`(x, "integer")))
   if (is.double(x) && is.null(oldClass(x))) {
@@ -178,18 +178,18 @@ as_double <- function(x) {
 }
 
 # Argument checks for single values.
-check_string <- function(x, arg, call = sys.call(-1L), null_ok = FALSE) {
+check_string <- function(x, arg, call = sys.call(sys.parent()), null_ok = FALSE) {
   if (is.null(x) && null_ok) return(NULL)
   if (is.character(x) && length(x) == 1L && !is.na(x)) return(x)
   kalo_stop(sprintf("`%s` must be a single string, not %s.", arg, describe(x)), call)
 }
 
-check_flag <- function(x, arg, call = sys.call(-1L)) {
+check_flag <- function(x, arg, call = sys.call(sys.parent())) {
   if (is.logical(x) && length(x) == 1L && !is.na(x)) return(x)
   kalo_stop(sprintf("`%s` must be TRUE or FALSE, not %s.", arg, describe(x)), call)
 }
 
-check_count <- function(x, arg, call = sys.call(-1L), min = 1L) {
+check_count <- function(x, arg, call = sys.call(sys.parent()), min = 1L) {
   if (is.numeric(x) && length(x) == 1L && !is.na(x) && x == trunc(x) && x >= min &&
       abs(x) <= .Machine$integer.max) return(as.integer(x))
   kalo_stop(sprintf("`%s` must be a single whole number of at least %d, not %s.", arg, min,

@@ -3,7 +3,7 @@
 
 # Years given as whole numbers or as a kalo that carries the field (the year
 # of a date, the ISO year of a week).
-years_arg <- function(x, field = "year", call = sys.call(-1L)) {
+years_arg <- function(x, field = "year", call = sys.call(sys.parent())) {
   if (is_kalo(x)) return(field_of(x, field, call))
   if (is.numeric(x) || is.logical(x)) return(as_int(x, "x", call))
   kalo_stop(sprintf("`x` must be years (whole numbers or a kalo vector that has a %s), not %s.",
@@ -12,13 +12,13 @@ years_arg <- function(x, field = "year", call = sys.call(-1L)) {
 
 # Raw values of x as a kind it converts to (a date's month, a date-time's
 # local date).
-as_kind_raw <- function(x, to, from_kinds, call = sys.call(-1L)) {
+as_kind_raw <- function(x, to, from_kinds, call = sys.call(sys.parent())) {
   x <- need_kind(x, from_kinds, call = call)
   raw_of(convert_kind(x, kind_of(x), to, call = call))
 }
 
 # Weekdays 1 (Monday) ... 7 (Sunday) and counts, checked in one pass.
-check_ints <- function(x, arg, lo, hi, what, call = sys.call(-1L)) {
+check_ints <- function(x, arg, lo, hi, what, call = sys.call(sys.parent())) {
   v <- as_int(x, arg, call)
   bad <- which(!is.na(v) & (v < lo | v > hi))
   if (length(bad)) {

@@ -5,7 +5,7 @@
 # Values given to a time index (in `[<-`, `c()` or a comparison) as raw
 # values of x's kind: a kalo of that kind, texts read as that kind, or NA. A
 # value of another kind, or a text that cannot be read, is an error.
-cast_to <- function(value, x, arg = "value", call = sys.call(-1L)) {
+cast_to <- function(value, x, arg = "value", call = sys.call(sys.parent())) {
   kind <- kind_of(x)
   if (is_kalo(value)) {
     vk <- kind_of(value)
@@ -149,6 +149,7 @@ summary.kalo <- function(object, ...) {
   nas <- sum(is.na(v))
   q <- if (length(v) > nas) stats::quantile(v, c(0, 0.25, 0.5, 0.75, 1), type = 1, na.rm = TRUE, names = FALSE) else
     rep(NA, 5L)
+  storage.mode(q) <- storage.mode(v)
   out <- format(like(q, object))
   names(out) <- c("Min.", "1st Qu.", "Median", "3rd Qu.", "Max.")
   if (nas) out <- c(out, "NA's" = as.character(nas))
@@ -199,4 +200,32 @@ as.POSIXct.kalo <- function(x, tz = NULL, ...) {
 #' @export
 as.POSIXlt.kalo <- function(x, tz = NULL, ...) {
   as.POSIXlt(as.POSIXct.kalo(x, tz = tz))
+}
+
+# Means exist for instants, times of day and dates (the day the mean falls
+# in); a mean of calendar periods (the mean quarter) is no period, so it is
+# an error that says what to use.
+#' @export
+mean.kalo <- function(x, ...) {
+  kind <- kind_of(x)
+  if (kind %in% c("year", "quarter", "month", "week")) {
+    kalo_stop(sprintf(paste0("`mean()` is not defined for a kalo %s: the mean of %ss is no %s.\n",
+                             "Use `median()`, or `mean(as.integer(x))` for the mean raw value."), kind, kind, kind),
+              call = sys.call())
+  }
+  m <- mean(unname(raw_of(x)), ...)
+  if (kind == "date") m <- as.integer(floor(m))
+  like(m, x)
+}
+
+# The lower median: always one of the values, so every kind has one.
+#' @export
+median.kalo <- function(x, na.rm = FALSE, ...) {
+  v <- raw_of(x)
+  v <- unname(v)
+  if (anyNA(v) && !na.rm) return(like(v[NA_integer_], x))
+  v <- v[!is.na(v)]
+  r <- if (length(v)) stats::quantile(v, 0.5, type = 1, names = FALSE) else v[NA_integer_]
+  storage.mode(r) <- storage.mode(v)
+  like(r, x)
 }

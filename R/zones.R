@@ -50,7 +50,7 @@ known_zones <- function() {
 
 # A zone argument: one string naming a zone of R's database ("" for the
 # session's zone).
-check_tz <- function(tz, arg = "tz", call = sys.call(-1L)) {
+check_tz <- function(tz, arg = "tz", call = sys.call(sys.parent())) {
   if (is.character(tz) && length(tz) == 1L && !is.na(tz)) {
     if (!nzchar(tz) || is_utc_name(tz) || tz %in% known_zones()) return(tz)
     dist <- drop(utils::adist(tz, known_zones(), ignore.case = TRUE))

@@ -28,21 +28,35 @@ constexpr int kNaInt = INT32_MIN;
 // before anything is allocated.
 inline bool is_int_like(SEXP x) { return TYPEOF(x) == INTSXP || TYPEOF(x) == LGLSXP; }
 
+// The error for an argument of the wrong type: what was expected, what was
+// given and, for classed objects such as a Date or a kalo index, how to pass
+// their plain values. Raised before anything is allocated.
+[[noreturn]] inline void type_error(SEXP x, const char* what, const char* expected) {
+  SEXP cls = Rf_getAttrib(x, R_ClassSymbol);
+  if (TYPEOF(cls) == STRSXP && XLENGTH(cls) > 0) {
+    Rf_error("'%s' must be %s, not an object of class \"%s\" (%s storage); pass plain values, "
+             "such as as.integer() or as.numeric() of a kalo index",
+             what, expected, R_CHAR(STRING_ELT(cls, 0)), Rf_type2char(TYPEOF(x)));
+  }
+  if (x == R_NilValue) Rf_error("'%s' must be %s, not NULL", what, expected);
+  Rf_error("'%s' must be %s, not a %s vector", what, expected, Rf_type2char(TYPEOF(x)));
+}
+
 inline void need_int(SEXP x, const char* what) {
-  if (!is_int_like(x)) Rf_error("'%s' must be an integer vector", what);
+  if (!is_int_like(x)) type_error(x, what, "an integer vector");
 }
 inline void need_dbl(SEXP x, const char* what) {
-  if (TYPEOF(x) != REALSXP) Rf_error("'%s' must be a double vector", what);
+  if (TYPEOF(x) != REALSXP) type_error(x, what, "a double vector");
 }
 inline void need_chr(SEXP x, const char* what) {
-  if (TYPEOF(x) != STRSXP) Rf_error("'%s' must be a character vector", what);
+  if (TYPEOF(x) != STRSXP) type_error(x, what, "a character vector");
 }
 // Integer or double, for the routines that serve both storage types.
 inline void need_num(SEXP x, const char* what) {
-  if (!is_int_like(x) && TYPEOF(x) != REALSXP) Rf_error("'%s' must be an integer or double vector", what);
+  if (!is_int_like(x) && TYPEOF(x) != REALSXP) type_error(x, what, "an integer or double vector");
 }
 inline void need_chr_or_null(SEXP x, const char* what) {
-  if (x != R_NilValue && TYPEOF(x) != STRSXP) Rf_error("'%s' must be a character vector or NULL", what);
+  if (x != R_NilValue && TYPEOF(x) != STRSXP) type_error(x, what, "a character vector or NULL");
 }
 
 // ---- single-value parameters -----------------------------------------------
