@@ -14,7 +14,9 @@ DATE_MIN <- -719528L; DATE_MAX <- 2932896L
 WEEK_MIN <- -102789L; WEEK_MAX <- 418985L
 ALL_DATES <- seq.int(DATE_MIN, DATE_MAX)
 
-has_pkg <- function(p) requireNamespace(p, quietly = TRUE)
+# Loading some peers asks the system for its zone, which warns on machines
+# without a time service.
+has_pkg <- function(p) suppressWarnings(requireNamespace(p, quietly = TRUE))
 
 # Evaluates expr with gctorture on and returns its value; checks are made
 # afterwards, outside the torture, since testthat's own allocations would make
