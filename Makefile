@@ -5,7 +5,7 @@ RSCRIPT  ?= Rscript
 LIB      := $(CURDIR)/.lib
 DEVFLAGS := $(CURDIR)/tools/Makevars.dev
 
-.PHONY: install demo test check sanitize bench readme clean
+.PHONY: install demo test check sanitize bench bench-figure readme clean
 
 install:
 	@mkdir -p $(LIB)
@@ -35,7 +35,13 @@ readme: install
 	R_LIBS=$(LIB) $(RSCRIPT) tools/readme.R
 
 bench: install
-	for f in bench/*.R; do R_LIBS=$(LIB) $(RSCRIPT) $$f; done
+	for f in bench/*.R; do R_LIBS=$(LIB) $(RSCRIPT) $$f || exit 1; done
+
+# Timings against lubridate, clock and base R (bench/peers.csv) and the
+# figure drawn from them (man/figures/peers.png).
+bench-figure: install
+	R_LIBS=$(LIB) $(RSCRIPT) bench/peers.R
+	$(RSCRIPT) tools/bench_figure.R
 
 clean:
 	rm -rf $(LIB) .lib-san kalo.Rcheck kalo_*.tar.gz src/*.o src/*.so
