@@ -352,11 +352,20 @@ assemble <- function(r, kind, rd, nm) {
     datetime = {
       l <- r[[1L]] * 86400 + r[[2L]]
       code <- r[[3L]]
-      off <- code
-      off[!is.na(code) & code >= 100000L] <- 0L
-      u <- l - off
-      local <- which(is.na(code) & !is.na(l))
-      if (length(local)) u[local] <- local_to_utc(l[local], rd$tz, rd$ambiguous, rd$nonexistent)
+      if (!anyNA(code)) {
+        u <- l - code
+        # Zone names (codes from 100000 on) are all UTC.
+        named <- which(code >= 100000L)
+        if (length(named)) u[named] <- l[named]
+      } else if (all(is.na(code))) {
+        u <- local_to_utc(l, rd$tz, rd$ambiguous, rd$nonexistent)
+      } else {
+        off <- code
+        off[!is.na(code) & code >= 100000L] <- 0L
+        u <- l - off
+        local <- which(is.na(code) & !is.na(l))
+        if (length(local)) u[local] <- local_to_utc(l[local], rd$tz, rd$ambiguous, rd$nonexistent)
+      }
       kc("validate_t", u)
     },
     r[[1L]])
