@@ -139,7 +139,8 @@ format.kalo_tdiff <- function(x, aux = FALSE, ...) {
   out <- if (l == "t") kc("tdiff_t2char", v) else kc("tdiff_yqmwd2char", v, l)
   if (isTRUE(aux) && l %in% c("d", "w", "m", "q")) {
     a <- kc("aux_tdiff", v, l)
-    out <- ifelse(nzchar(a), paste0(out, " (", a, ")"), out)
+    has <- which(nzchar(a))
+    out[has] <- paste0(out[has], " (", a[has], ")")
   }
   names(out) <- names(x)
   out

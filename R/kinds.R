@@ -13,10 +13,8 @@
                     time = "validate_h")
 .calendar_kinds <- c("year", "quarter", "month", "week", "date")
 
-# Calls a registered routine by name, through its registration record (kept
-# in .native when the package loads).
-.native <- new.env(parent = emptyenv())
-kc <- function(name, ...) .Call(.native[[name]], ...)
+# Calls a registered routine by name, through its wrapper in R/native.R.
+kc <- function(name, ...) .k[[name]](...)
 
 # Errors in R's usual form: the call of the exported function, then a message
 # that says what was expected, what was given and how to fix it.

@@ -2,8 +2,6 @@
 # vctrs is installed, so it stays an optional dependency.
 
 .onLoad <- function(libname, pkgname) {
-  routines <- getDLLRegisteredRoutines("kalo")$.Call
-  for (r in names(routines)) assign(r, routines[[r]], envir = .native)
   s3_register_lazy("vctrs", register_vctrs_methods)
   invisible()
 }

@@ -78,7 +78,8 @@ format(d, "\%a \%e \%b \%Y, week \%V")
 #> [3] "Mon 30 Dec 2024, week 01"
 fr <- kalo_locale(months = c("janvier", "f\\u00e9vrier", "mars", "avril", "mai", "juin", "juillet",
                              "ao\\u00fbt", "septembre", "octobre", "novembre", "d\\u00e9cembre"),
-                  weekdays = c("lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"))
+                  weekdays = c("lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi",
+                               "dimanche"))
 format(d, "\%A \%e \%B \%Y", locale = fr)
 #> [1] "mercredi 31 janvier 2024" "jeudi 29 février 2024"   
 #> [3] "lundi 30 décembre 2024"  
@@ -209,7 +210,8 @@ quarter_of(kalo("2024-07"))
 format(d, "\%a \%e \%b \%Y, week \%V")
 fr <- kalo_locale(months = c("janvier", "f\\u00e9vrier", "mars", "avril", "mai", "juin", "juillet",
                              "ao\\u00fbt", "septembre", "octobre", "novembre", "d\\u00e9cembre"),
-                  weekdays = c("lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"))
+                  weekdays = c("lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi",
+                               "dimanche"))
 format(d, "\%A \%e \%B \%Y", locale = fr)
 kalo("29 f\\u00e9vrier 2024", format = "\%d \%B \%Y", locale = fr)
 t <- kalo("2024-03-31 01:30:00Z", tz = "Europe/Berlin")

@@ -19,3 +19,9 @@ test_that("R rejects a call with the wrong number of arguments before the routin
   expect_error(K("d2y", 1L, 2L), "argument")
   expect_error(K("format", 1L), "argument")
 })
+
+test_that("the interface has one wrapper per routine, taking its arguments", {
+  k <- kalo:::.k
+  expect_identical(names(k), registry$name)
+  expect_identical(vapply(k, function(f) length(formals(f)), 1L), stats::setNames(registry$nargs, registry$name))
+})
