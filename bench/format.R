@@ -16,42 +16,58 @@ tt <- .POSIXct(86400 * as.double(d) + h, tz = "UTC")
 loc <- c(month.abb, month.name, c("Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"),
          c("Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"), "AM", "PM")
 
-have_bench <- requireNamespace("bench", quietly = TRUE)
 have_clock <- requireNamespace("clock", quietly = TRUE)
-timed <- function(f, reps = 3L) {
-  if (have_bench) {
-    m <- bench::mark(f(), iterations = reps, check = FALSE, memory = FALSE, filter_gc = FALSE)
-    as.double(m$min)
-  } else {
-    min(vapply(seq_len(reps), function(i) system.time(f())[["elapsed"]], 0))
-  }
-}
 
-# Warm-up: the first million strings of a session grow R's heap and string
-# cache; pay for that before any timing, so no candidate is charged for it.
-invisible(K("yqmwd2char", d, "d")); invisible(gc())
-
-t_kalo_d <- timed(function() K("yqmwd2char", d, "d"))
-t_base_d <- timed(function() format(dates))
-t_clock_d <- if (have_clock) timed(function() clock::date_format(dates)) else NA
-t_kalo_f <- timed(function() K("format", d, NULL, NULL, NULL, "d", "%Y-%m-%d", loc))
-t_kalo_t <- timed(function() K("t2char", d, h, NULL, NULL))
-t_base_t <- timed(function() format(tt, "%Y-%m-%d %H:%M:%OS2"))
-
-# A baseline for what R itself costs: the same number of distinct strings
-# made by t2char, and by t2char when every element gives the same text (R
-# then finds each string in its cache instead of creating it).
+# The floor of a writer: R's own work for the same number of new strings of
+# the same lengths. substr() of the writer's texts behind a one-character
+# prefix creates each of them afresh, doing little else per string but what
+# any writer must: one string creation and one store.
+pre_d <- paste0("x", K("yqmwd2char", d, "d"))
+pre_t <- paste0("x", K("t2char", d, h, NULL, NULL))
+pre_h <- paste0("x", K("h2char", h))
 d0 <- rep(0L, n)
 h0 <- rep(0, n)
-t_same <- timed(function() K("t2char", d0, h0, NULL, NULL))
 
-row <- function(what, t, base, target) {
-  cat(sprintf("%-52s %8.3f s  %8.3f s  %6.3f x  (target <= %.2f)\n", what, t, base, t / base, target))
+exprs <- list(
+  kalo_d = quote(K("yqmwd2char", d, "d")),
+  kalo_f = quote(K("format", d, NULL, NULL, NULL, "d", "%Y-%m-%d", loc)),
+  kalo_t = quote(K("t2char", d, h, NULL, NULL)),
+  kalo_h = quote(K("h2char", h)),
+  floor_d = quote(substr(pre_d, 2L, 100L)),
+  floor_t = quote(substr(pre_t, 2L, 100L)),
+  floor_h = quote(substr(pre_h, 2L, 100L)),
+  # t2char when every element gives the same text: R then finds each string
+  # in its cache instead of creating it.
+  same_t = quote(K("t2char", d0, h0, NULL, NULL)),
+  base_d = quote(format(dates)),
+  base_t = quote(format(tt, "%Y-%m-%d %H:%M:%OS2"))
+)
+if (have_clock) exprs$clock_d <- quote(clock::date_format(dates))
+
+# Every round runs every expression once, each after a full collection: a
+# run that creates strings must not find the previous run's results still in
+# R's string cache (which would turn creating a string into finding it), and
+# load from other work falls on all candidates alike. The fastest round of
+# each counts. The first round also grows R's heap and string cache, so that
+# no candidate alone is charged for that.
+rounds <- 5L
+times <- matrix(NA_real_, rounds, length(exprs), dimnames = list(NULL, names(exprs)))
+for (r in seq_len(rounds)) {
+  for (e in names(exprs)) times[r, e] <- system.time(eval(exprs[[e]]), gcFirst = TRUE)[["elapsed"]]
+}
+best <- apply(times, 2, min)
+
+row <- function(what, k, base, target) {
+  cat(sprintf("%-52s %8.3f s  %8.3f s  %6.3f x  (target <= %.2f)\n", what, best[[k]], best[[base]],
+              best[[k]] / best[[base]], target))
 }
 cat(sprintf("%-52s %10s  %10s  %8s\n", "comparison (1e6 dates)", "kalo", "baseline", "ratio"))
-if (have_clock) row("yqmwd2char 'd' vs clock::date_format", t_kalo_d, t_clock_d, 0.5)
-row("yqmwd2char 'd' vs base format(<Date>)", t_kalo_d, t_base_d, 0.08)
-row("format '%Y-%m-%d' vs base format(<Date>)", t_kalo_f, t_base_d, 0.08)
-row("t2char vs base format(<POSIXct>, '%OS2')", t_kalo_t, t_base_t, 0.15)
+if (have_clock) row("yqmwd2char 'd' vs clock::date_format", "kalo_d", "clock_d", 0.5)
+row("yqmwd2char 'd' vs base format(<Date>)", "kalo_d", "base_d", 0.08)
+row("format '%Y-%m-%d' vs base format(<Date>)", "kalo_f", "base_d", 0.08)
+row("t2char vs base format(<POSIXct>, '%OS2')", "kalo_t", "base_t", 0.15)
+row("yqmwd2char 'd' vs floor (substr, same texts)", "kalo_d", "floor_d", 1.3)
+row("t2char vs floor (substr, same texts)", "kalo_t", "floor_t", 1.3)
+row("h2char vs floor (substr, same texts)", "kalo_h", "floor_h", 1.3)
 cat(sprintf("t2char with one repeated text: %.3f s, so creating 1e6 distinct R strings costs about %.3f s of %.3f s\n",
-            t_same, t_kalo_t - t_same, t_kalo_t))
+            best[["same_t"]], best[["kalo_t"]] - best[["same_t"]], best[["kalo_t"]]))

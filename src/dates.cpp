@@ -6,6 +6,44 @@
 
 using namespace kalo;
 
+// ---- one 400-year cycle ------------------------------------------------------
+// The calendar repeats every 400 years, which are 146097 days. day_of_year and
+// d2q read their part of a valid date from tables of one cycle that begins on
+// 0000-01-01: the date's distance from that day, divided by 146097, gives the
+// cycle and the day within it, where the calendar core would take half a
+// dozen multiplications. Other indices take the calendar core's rules.
+namespace {
+
+constexpr uint32_t kCycleDays = 146097;
+
+struct Cycle {
+  uint16_t yday[kCycleDays];     // day of the year, 1 ... 366
+  uint16_t quarter[kCycleDays];  // quarter index from the cycle's first: 4 * year + quarter - 1, 0 ... 1599
+  uint32_t filled;
+};
+constexpr Cycle cycle() {
+  Cycle t{};
+  for (int y = 0; y < 400; ++y) {
+    int yday = 0;
+    for (int mon = 1; mon <= 12; ++mon) {
+      for (int day = 1; day <= cal::month_length(y, mon); ++day) {
+        t.yday[t.filled] = static_cast<uint16_t>(++yday);
+        t.quarter[t.filled] = static_cast<uint16_t>(4 * y + (mon - 1) / 3);
+        ++t.filled;
+      }
+    }
+  }
+  return t;
+}
+constexpr Cycle kCycle = cycle();
+static_assert(kCycle.filled == kCycleDays && cal::jan1(400) - cal::kDateMin == static_cast<int>(kCycleDays),
+              "400 years are 146097 days");
+
+// Days from 0000-01-01 of a valid date.
+constexpr uint32_t days_from_min(int v) { return static_cast<uint32_t>(v - cal::kDateMin); }
+
+}  // namespace
+
 extern "C" SEXP validate_d(SEXP x) {
   return map_int(x, [](int v) { return cal::in_range(v, cal::kDateMin, cal::kDateMax) ? v : kNaInt; });
 }
@@ -13,7 +51,11 @@ extern "C" SEXP d2y(SEXP x) {
   return map_int_na(x, [](int v) { return cal::d2y(v); });
 }
 extern "C" SEXP d2q(SEXP x) {
-  return map_int_na(x, [](int v) { return cal::d2q(v); });
+  return map_int_na(x, [](int v) {
+    if (!cal::in_range(v, cal::kDateMin, cal::kDateMax)) return cal::d2q(v);
+    const uint32_t u = days_from_min(v);
+    return static_cast<int>(1600u * (u / kCycleDays) + kCycle.quarter[u % kCycleDays]);
+  });
 }
 extern "C" SEXP d2m(SEXP x) {
   return map_int_na(x, [](int v) { return cal::d2m(v); });
@@ -22,7 +64,9 @@ extern "C" SEXP d2day(SEXP x) {
   return map_int_na(x, [](int v) { return cal::d2day(v); });
 }
 extern "C" SEXP day_of_year(SEXP x) {
-  return map_int_na(x, [](int v) { return cal::yday(v); });
+  return map_int_na(x, [](int v) {
+    return cal::in_range(v, cal::kDateMin, cal::kDateMax) ? kCycle.yday[days_from_min(v) % kCycleDays] : cal::yday(v);
+  });
 }
 extern "C" SEXP day_of_week(SEXP x) {
   return map_int_na(x, [](int v) { return cal::wday(v); });

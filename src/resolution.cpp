@@ -289,35 +289,35 @@ extern "C" SEXP res_w(SEXP x) {
 // ---- dates ----------------------------------------------------------------------
 namespace {
 
-// Between 1900-03-01 and 2100-02-28 no century year interrupts the leap-year
-// rule, so there the days of the month repeat every 1461 days (four years) and
-// are read from a table of one cycle, built from cal::d2ymd at compile time;
-// other dates take cal::d2ymd itself. res_d needs the day of every element,
-// and the table read costs about half of the full conversion.
-constexpr int kCycleStart = cal::ymd2d(1900, 3, 1);
-constexpr uint32_t kCycleSpan = static_cast<uint32_t>(cal::ymd2d(2100, 2, 28) - kCycleStart + 1);
-constexpr uint32_t kCycleDays = 1461;
+// The days of the month repeat every 400 years (146097 days), so res_d, which
+// needs the day of every element, reads it from a table of one cycle that
+// starts on 0000-01-01: one division by a constant and one byte load, where
+// the full conversion takes half a dozen multiplications. Indices outside the
+// valid range take cal::d2ymd itself.
+constexpr uint32_t kCycleDays = 146097;
 
 struct CycleDays {
-  unsigned char day[kCycleDays];
+  unsigned char day[kCycleDays];  // day of the month, 1 ... 31
+  uint32_t filled;
 };
 constexpr CycleDays cycle_days() {
   CycleDays t{};
-  for (uint32_t k = 0; k < kCycleDays; ++k) {
-    t.day[k] = static_cast<unsigned char>(cal::d2ymd(kCycleStart + static_cast<int>(k)).d);
+  for (int y = 0; y < 400; ++y) {
+    for (int mon = 1; mon <= 12; ++mon) {
+      for (int day = 1; day <= cal::month_length(y, mon); ++day) t.day[t.filled++] = static_cast<unsigned char>(day);
+    }
   }
   return t;
 }
 constexpr CycleDays kCycle = cycle_days();
-static_assert(kCycleSpan == 50 * kCycleDays - 1, "fifty cycles less 2100-02-29");
-static_assert(kCycle.day[kCycleDays - 1] == 29 && kCycle.day[(kCycleSpan - 1) % kCycleDays] == 28,
-              "a cycle ends on 29 February, the window on 28 February");
+static_assert(kCycle.filled == kCycleDays && cal::jan1(400) - cal::kDateMin == static_cast<int>(kCycleDays),
+              "400 years are 146097 days");
 
-// Bit d for a date on the d-th day of its month; 0 for NA, which lies far
-// outside the window. cal::d2ymd gives a day 1 ... 31 for any int32.
+// Bit d for a date on the d-th day of its month; 0 for NA. cal::d2ymd gives a
+// day 1 ... 31 for any int32.
 inline uint32_t day_bit(int v) {
-  const uint32_t u = static_cast<uint32_t>(v) - static_cast<uint32_t>(kCycleStart);
-  if (u < kCycleSpan) return 1u << kCycle.day[u % kCycleDays];
+  if (cal::in_range(v, cal::kDateMin, cal::kDateMax))
+    return 1u << kCycle.day[static_cast<uint32_t>(v - cal::kDateMin) % kCycleDays];
   return v == kNaInt ? 0u : 1u << (cal::d2ymd(v).d & 31);
 }
 

@@ -102,6 +102,19 @@ test_that("every valid date agrees with an independent calendar", {
   expect_identical(K("d2yf", d), y + (K("day_of_year", d) - 1L) / ifelse(K("is_leap_year", y), 366, 365))
 })
 
+test_that("the parts of every valid date agree with the rules that define them", {
+  # Without any other package: each part against its definition by the other
+  # routines (the day of the year as the distance from 1 January, the quarter
+  # through the month, the ISO week through the Thursday's day of the year).
+  d <- ALL_DATES
+  y <- K("d2y", d)
+  expect_identical(K("day_of_year", d), d - K("y2d", y) + 1L)
+  expect_identical(K("d2q", d), K("m2q", K("d2m", d)))
+  ok <- d >= -719526L
+  thu <- K("w2d", K("d2w", d[ok])) + 3L
+  expect_identical(K("w2week", K("d2w", d[ok])), (K("day_of_year", thu) + 6L) %/% 7L)
+})
+
 test_that("every week, month and quarter index round-trips through its parts", {
   w <- seq.int(WEEK_MIN, WEEK_MAX)
   y <- K("w2y", w)

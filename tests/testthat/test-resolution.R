@@ -186,10 +186,12 @@ test_that("res_d agrees with a brute force on base R's civil dates", {
 
 test_that("res_d tells the 1st and the 16th of a month from every other date", {
   # Every date paired with a 1st: the answer says what the date is. Exhaustive
-  # over 1899 to 2101 (where a table of days serves) and sampled elsewhere.
+  # over 1899 to 2101 and over one whole 400-year cycle (the days of the month
+  # repeat with it, so every day of the cycle is met), and sampled elsewhere.
   set.seed(84)
   span <- as.integer(as.Date("1899-01-01")):as.integer(as.Date("2101-12-31"))
-  d <- c(span, sample(ALL_DATES, 30000L), DATE_MIN, DATE_MAX)
+  cycle <- as.integer(as.Date("1500-01-01")):as.integer(as.Date("1899-12-31"))
+  d <- c(span, cycle, sample(ALL_DATES, 30000L), DATE_MIN, DATE_MAX)
   lt <- as.POSIXlt(as_date(d), tz = "UTC")
   want <- ifelse(lt$mday == 1L, 30L, ifelse(lt$mday == 16L, 15L, 1L))
   first <- as.integer(as.Date("2023-06-01"))  # a Thursday

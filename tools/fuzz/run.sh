@@ -5,7 +5,10 @@
 #   tools/fuzz/run.sh write     [seconds]   format-directed writer
 #   tools/fuzz/run.sh tdiff     [seconds]   time-difference texts, read and written
 #   tools/fuzz/run.sh tinterval [seconds]   interval texts: split and laid out
-# Needs clang with libFuzzer (Debian: apt-get install clang libclang-rt-14-dev).
+# Needs clang with libFuzzer and the sanitizer runtimes (Debian 12:
+# apt-get install clang-14 libclang-rt-14-dev). The compiler is $CXX when set,
+# else clang++, else the newest clang++-NN on the PATH (Debian's clang-14
+# package installs only the versioned name).
 # The corpus grows in tools/fuzz/corpus-<entry>/ (not committed); the seeds in
 # tools/fuzz/seeds/<entry>/ start it. Findings are written to
 # tools/fuzz/build/ as crash-*/timeout-* files; rerun one with
@@ -15,7 +18,17 @@ entry=${1:-formats}
 secs=${2:-600}
 here=$(cd "$(dirname "$0")" && pwd)
 src="$here/../../src"
-CXX=${CXX:-clang++}
+if [ -z "${CXX:-}" ]; then
+  if command -v clang++ >/dev/null 2>&1; then
+    CXX=clang++
+  else
+    CXX=$(IFS=:; for d in $PATH; do ls "$d" 2>/dev/null; done | grep -E '^clang\+\+-[0-9]+$' | sort -t- -k2 -n | tail -n 1)
+  fi
+  if [ -z "$CXX" ]; then
+    echo "$0: neither clang++ nor clang++-NN is on the PATH (Debian 12: apt-get install clang-14 libclang-rt-14-dev)" >&2
+    exit 1
+  fi
+fi
 def=
 maxlen=256
 case "$entry" in
@@ -29,7 +42,10 @@ esac
 mkdir -p "$here/build" "$here/corpus-$entry"
 bin="$here/build/fuzz_$entry"
 $CXX -std=c++17 -O1 -g $def -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I"$src" "$here/$harness" "$src/$engine" -o "$bin"
+  -I"$src" "$here/$harness" "$src/$engine" -o "$bin" || {
+  echo "$0: building with $CXX failed; libFuzzer and the sanitizer runtimes come with libclang-rt-<version>-dev" >&2
+  exit 1
+}
 cd "$here/build"
 # A small quarantine keeps the run's memory modest on a shared machine.
 ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32} exec nice -n 19 "$bin" \
