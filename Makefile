@@ -19,11 +19,13 @@ demo: install
 test: install
 	R_LIBS=$(LIB) $(RSCRIPT) tools/run-tests.R
 
+# CHECK_OPTS: more options for R CMD check (CI passes --no-tests: it runs the
+# suite itself, with the sanitizers and plainly).
 check:
 	rm -rf kalo.Rcheck kalo_*.tar.gz
 	$(R) CMD build --no-manual .
 	_R_CHECK_CRAN_INCOMING_=false _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_FUTURE_FILE_TIMESTAMPS_=false _R_CHECK_SYSTEM_CLOCK_=0 \
-	  $(R) CMD check --as-cran --no-manual kalo_*.tar.gz
+	  $(R) CMD check --as-cran --no-manual $(CHECK_OPTS) kalo_*.tar.gz
 	@grep -q '^Status: OK' kalo.Rcheck/00check.log || { echo "R CMD check: not clean"; exit 1; }
 
 sanitize:

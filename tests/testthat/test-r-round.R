@@ -89,7 +89,8 @@ test_that("bad units and blocks say what is allowed", {
 
 test_that("rounding survives gctorture", {
   t <- kalo(c("2024-07-15 13:05", NA), tz = "Europe/Berlin")
-  r <- under_gctorture(list(floor_to(t, "15 min"), ceiling_to(kalo("2024-02-14"), "quarter")))
+  d <- kalo("2024-02-14")
+  r <- under_gctorture(list(floor_to(t, "15 min"), ceiling_to(d, "quarter")))
   expect_identical(format(r[[1]]), c("2024-07-15 13:00+0200", NA))
   expect_identical(r[[2]], kalo("2024-04-01"))
 })

@@ -96,7 +96,8 @@ test_that("no exported name masks one of base R or the peer packages", {
 
 test_that("vector methods survive gctorture", {
   x <- kalo(c("2024-07-15", "2024-01-01"))
-  r <- under_gctorture(list(format(sort(x)), x > "2024-03-01"))
+  y <- kalo("2024-03-01")
+  r <- under_gctorture(list(format(sort(x)), x > y))
   expect_identical(r, list(c("2024-01-01", "2024-07-15"), c(TRUE, FALSE)))
 })
 
