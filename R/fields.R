@@ -20,13 +20,17 @@ field_kinds <- function(field) names(.fields)[vapply(.fields, function(f) field 
 field_of <- function(x, field, call = sys.call(sys.parent())) {
   x <- need_kind(x, field_kinds(field), call = call)
   kind <- kind_of(x)
-  v <- raw_of(x)
+  # The routines read the storage and copy only the names, so x itself is
+  # passed: no copy without its class.
+  v <- x
   if (kind == "datetime") {
-    p <- local_parts(v, attr(x, "tz", exact = TRUE))
+    p <- local_parts(raw_of(x), attr(x, "tz", exact = TRUE))
     v <- if (field %in% names(.fields$time)) p$time else p$date
     names(v) <- names(x)
   }
-  for (r in .fields[[kind]][[field]]) v <- kc(r, v)
+  chain <- .fields[[kind]][[field]]
+  if (!length(chain)) return(raw_of(x))
+  for (r in chain) v <- kc(r, v)
   v
 }
 
