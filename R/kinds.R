@@ -193,3 +193,15 @@ check_count <- function(x, arg, call = sys.call(sys.parent()), min = 1L) {
   kalo_stop(sprintf("`%s` must be a single whole number of at least %d, not %s.", arg, min,
                     if (is.numeric(x) && length(x) == 1L) format(x) else describe(x)), call)
 }
+
+# A nomatch argument: one whole number or NA, as an integer.
+check_nomatch <- function(nomatch, call = sys.call(sys.parent())) {
+  if (!(length(nomatch) == 1L && (is.na(nomatch) && is.atomic(nomatch) ||
+                                  is.numeric(nomatch) && nomatch == trunc(nomatch) &&
+                                    abs(nomatch) <= .Machine$integer.max))) {
+    kalo_stop(sprintf("`nomatch` must be a single whole number or NA, not %s.",
+                      if (is.numeric(nomatch) && length(nomatch) == 1L) format(nomatch) else describe(nomatch)),
+              call)
+  }
+  as.integer(nomatch)
+}

@@ -427,14 +427,7 @@ tint_match <- function(x, table, nomatch = NA) {
   call <- sys.call()
   need_tinterval(table, "table", call)
   need_points(x, table, call)
-  if (!(length(nomatch) == 1L && (is.na(nomatch) && is.atomic(nomatch) ||
-                                  is.numeric(nomatch) && nomatch == trunc(nomatch) &&
-                                    abs(nomatch) <= .Machine$integer.max))) {
-    kalo_stop(sprintf("`nomatch` must be a single whole number or NA, not %s.",
-                      if (is.numeric(nomatch) && length(nomatch) == 1L) format(nomatch) else describe(nomatch)),
-              call)
-  }
-  r <- kc("match_tint", x, table, attr(table, "end", exact = TRUE), as.integer(nomatch))
+  r <- kc("match_tint", x, table, attr(table, "end", exact = TRUE), check_nomatch(nomatch, call))
   nm <- names(x)
   if (!is.null(nm)) names(r) <- nm
   r
