@@ -189,23 +189,14 @@ unique.kalo_tdiff <- function(x, incomparables = FALSE, ...) {
 
 #' @export
 c.kalo_tdiff <- function(...) {
-  cl <- sys.call()
-  args <- list(...)
-  args <- args[!vapply(args, is.null, NA)]
-  x <- args[[1L]]
-  vals <- lapply(seq_along(args), function(k) same_unit(args[[k]], x, sprintf("..%d", k), cl))
-  as_tdiff(unlist(vals), tdiff_letter(x))
+  a <- combine_args(list(...), same_unit, sys.call())
+  as_tdiff(unlist(a$values), tdiff_letter(a$first))
 }
 
 #' @export
 as.data.frame.kalo_tdiff <- function(x, row.names = NULL, optional = FALSE, ...,
                                      nm = deparse1(substitute(x))) {
-  force(nm)
-  if (is.null(row.names)) row.names <- .set_row_names(length(x))
-  if (!is.null(names(x))) names(x) <- NULL
-  value <- list(x)
-  if (!optional) names(value) <- nm
-  structure(value, row.names = row.names, class = "data.frame")
+  df_column(x, if (is.null(row.names)) .set_row_names(length(x)) else row.names, optional, nm)
 }
 
 #' @export

@@ -221,13 +221,9 @@ same_tint_kind <- function(value, x, arg, call) {
 
 #' @export
 c.kalo_tinterval <- function(...) {
-  call <- sys.call()
-  args <- list(...)
-  args <- args[!vapply(args, is.null, NA)]
-  x <- args[[1L]]
-  args <- lapply(seq_along(args), function(k) same_tint_kind(args[[k]], x, sprintf("..%d", k), call))
-  new_tinterval(unlist(lapply(args, raw_of)), unlist(lapply(args, attr, "end", exact = TRUE)), tint_kind(x),
-                attr(x, "tz", exact = TRUE))
+  a <- combine_args(list(...), same_tint_kind, sys.call())
+  new_tinterval(unlist(lapply(a$values, raw_of)), unlist(lapply(a$values, attr, "end", exact = TRUE)),
+                tint_kind(a$first), attr(a$first, "tz", exact = TRUE))
 }
 
 #' @export
@@ -335,16 +331,7 @@ str.kalo_tinterval <- function(object, ...) {
 #' @export
 as.data.frame.kalo_tinterval <- function(x, row.names = NULL, optional = FALSE, ...,
                                          nm = deparse1(substitute(x))) {
-  force(nm)
-  n <- length(x)
-  if (is.null(row.names)) {
-    row.names <- if (n == 0L) character() else if (!is.null(names(x)) && !anyDuplicated(names(x))) names(x) else
-      .set_row_names(n)
-  }
-  names(x) <- NULL
-  value <- list(x)
-  if (!optional) names(value) <- nm
-  structure(value, row.names = row.names, class = "data.frame")
+  df_column(x, row.names, optional, nm)
 }
 
 #' @export

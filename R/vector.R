@@ -71,14 +71,17 @@ cast_to <- function(value, x, arg = "value", call = sys.call(sys.parent())) {
 
 #' @export
 c.kalo <- function(...) {
-  cl <- sys.call()
-  args <- list(...)
+  a <- combine_args(list(...), cast_to, sys.call())
+  like(unlist(a$values), a$first)
+}
+
+# The arguments of a c() method without the NULLs: the first, and each
+# argument (the first included) passed through cast(value, first, arg, call),
+# which gives its values in the first's terms or raises the error.
+combine_args <- function(args, cast, call) {
   args <- args[!vapply(args, is.null, NA)]
   x <- args[[1L]]
-  vals <- lapply(seq_along(args), function(k) {
-    if (k == 1L) raw_of(args[[k]]) else cast_to(args[[k]], x, sprintf("..%d", k), cl)
-  })
-  like(unlist(vals), x)
+  list(first = x, values = lapply(seq_along(args), function(k) cast(args[[k]], x, sprintf("..%d", k), call)))
 }
 
 #' @export
@@ -167,7 +170,12 @@ str.kalo <- function(object, ...) {
 
 #' @export
 as.data.frame.kalo <- function(x, row.names = NULL, optional = FALSE, ..., nm = deparse1(substitute(x))) {
-  force(nm)
+  df_column(x, row.names, optional, nm)
+}
+
+# A one-column data frame of x; unique names of x become the row names
+# unless row names are given.
+df_column <- function(x, row.names, optional, nm) {
   nrows <- length(x)
   if (is.null(row.names)) {
     row.names <- if (nrows == 0L) character() else if (!is.null(names(x)) && !anyDuplicated(names(x))) names(x) else

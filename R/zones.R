@@ -100,19 +100,26 @@ day_table <- function(tz, lo, hi, what = "off") {
   val[seq.int(lo - lo2 + 1, length.out = hi - lo + 1)]
 }
 
-# Offsets at the starts of the given UTC days: from the dense table of the
-# zone when the days span at most .tz_dense_max (or twice their number),
-# else by their distinct values.
-day_offsets <- function(days, tz, what = "off") {
+# Offsets (or abbreviations) at the starts of the UTC days days + s, for
+# each shift s: a list with one vector per shift. One table of the zone
+# serves all shifts when the days span at most .tz_dense_max (or twice their
+# number); wider data is looked up by its distinct days instead.
+day_offsets <- function(days, tz, what = "off", shifts = 0) {
   r <- kc("range", days, TRUE)
-  if (is.na(r[1L])) return(rep(if (what == "abbr") NA_character_ else NA_integer_, length(days)))
-  if (r[2L] - r[1L] < max(.tz_dense_max, 2 * length(days))) {
-    return(day_table(tz, r[1L], r[2L], what)[days - (r[1L] - 1)])
+  if (is.na(r[1L])) return(rep(list(rep(if (what == "abbr") NA_character_ else NA_integer_, length(days))),
+                               length(shifts)))
+  lo <- r[1L] + min(shifts)
+  hi <- r[2L] + max(shifts)
+  if (hi - lo < max(.tz_dense_max, 2 * length(days))) {
+    tab <- day_table(tz, lo, hi, what)
+    i <- days - (lo - 1)
+    return(lapply(shifts, function(s) tab[i + s]))
   }
   u <- unique(days)
   u <- u[!is.na(u)]
+  m <- match(days, u)
   at <- if (what == "abbr") abbrevs_at else offsets_at
-  at(u * 86400, tz)[match(days, u)]
+  lapply(shifts, function(s) at((u + s) * 86400, tz)[m])
 }
 
 # Offsets of the date-times t (UTC seconds) in zone tz: integer seconds east
@@ -121,9 +128,9 @@ tz_offsets <- function(t, tz) {
   tz <- resolve_tz(tz)
   if (is_utc_name(tz)) return(`[<-`(integer(length(t)), is.na(t), NA_integer_))
   day <- floor(t / 86400)
-  start <- day_offsets(day, tz)
-  end <- day_offsets(day + 1, tz)
-  odd <- which(start != end)
+  o <- day_offsets(day, tz, shifts = 0:1)
+  start <- o[[1L]]
+  odd <- which(start != o[[2L]])
   if (length(odd)) start[odd] <- offsets_at(t[odd], tz)
   start
 }
@@ -142,8 +149,9 @@ local_to_utc <- function(l, tz, ambiguous = "earliest", nonexistent = "shift") {
   tz <- resolve_tz(tz)
   if (is_utc_name(tz)) return(l)
   day <- floor(l / 86400)
-  o1 <- day_offsets(day - 1, tz)
-  o2 <- day_offsets(day + 2, tz)
+  o <- day_offsets(day, tz, shifts = c(-1, 2))
+  o1 <- o[[1L]]
+  o2 <- o[[2L]]
   u <- l - o1
   near <- which(o1 != o2)
   if (length(near)) {
@@ -173,8 +181,9 @@ tz_abbrevs <- function(t, tz) {
   tz <- resolve_tz(tz)
   if (is_utc_name(tz)) return(`[<-`(rep("UTC", length(t)), is.na(t), ""))
   day <- floor(t / 86400)
-  out <- day_offsets(day, tz, "abbr")
-  odd <- which(day_offsets(day, tz) != day_offsets(day + 1, tz))
+  out <- day_offsets(day, tz, "abbr")[[1L]]
+  o <- day_offsets(day, tz, shifts = 0:1)
+  odd <- which(o[[1L]] != o[[2L]])
   if (length(odd)) out[odd] <- abbrevs_at(t[odd], tz)
   out[is.na(out)] <- ""
   out
