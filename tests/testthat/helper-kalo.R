@@ -36,3 +36,8 @@ unclass_all <- function(x) {
   names(x) <- nm
   x
 }
+
+# Two tiers. `make test` runs the quick tier; long sweeps, torture loops and
+# long property runs also run when KALO_TEST_FULL=true (.ci/run sets it).
+full_tier <- function() identical(Sys.getenv("KALO_TEST_FULL"), "true")
+skip_unless_full <- function() skip_if_not(full_tier(), "long test: set KALO_TEST_FULL=true to run it")
