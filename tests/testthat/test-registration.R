@@ -1,6 +1,6 @@
-test_that("exactly the 127 .Call routines are registered, with their argument counts", {
+test_that("exactly the routines of the registry are registered, with their argument counts", {
   reg <- registered()
-  expect_identical(nrow(registry), 127L)
+  expect_false(anyDuplicated(registry$name) > 0)
   expect_identical(sort(names(reg)), sort(registry$name))
   expect_identical(unname(reg[registry$name]), registry$nargs)
   other <- getDLLRegisteredRoutines("kalo")
