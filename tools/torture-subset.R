@@ -3,6 +3,8 @@
 # line by a pattern. Top-level definitions of each file are evaluated first.
 # Used by tools/valgrind.sh; also runs on its own against an installed build.
 suppressPackageStartupMessages(library(testthat))
+# The torture tests belong to the long tier of the suite.
+Sys.setenv(KALO_TEST_FULL = "true")
 args <- commandArgs(trailingOnly = TRUE)
 pattern <- if (length(args)) args[[1]] else "gctorture"
 env <- new.env()

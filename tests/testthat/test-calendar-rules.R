@@ -186,6 +186,7 @@ test_that("wrong argument types are a clean error", {
 })
 
 test_that("shifts and rules survive garbage collection at every allocation", {
+  skip_unless_full()
   gctorture(TRUE)
   on.exit(gctorture(FALSE))
   a <- K("inc_d_by_m", c(a = 30L), 1:2)

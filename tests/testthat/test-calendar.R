@@ -79,6 +79,7 @@ test_that("year fractions are exact to the last bit", {
 })
 
 test_that("every valid date agrees with an independent calendar", {
+  skip_unless_full()
   skip_if_not_installed("clock")
   d <- ALL_DATES
   dt <- structure(as.double(d), class = "Date")
@@ -172,6 +173,7 @@ test_that("floor and ceiling follow their block rules", {
 })
 
 test_that("day floors and ceilings are the nearest block starts over every date", {
+  skip_unless_full()
   d <- ALL_DATES
   wd <- K("day_of_week", d); md <- K("d2day", d)
   starts <- list(`2` = wd %in% c(1L, 3L, 5L), `3` = wd %in% c(1L, 4L), `7` = wd == 1L,
@@ -273,6 +275,7 @@ test_that("wrong argument types are clean R errors", {
 })
 
 test_that("small calls survive gctorture", {
+  skip_unless_full()
   x <- c(a = 19919L, b = NA)
   got <- under_gctorture(list(K("d2y", x), K("floor_d", x, 7L), K("yqm2yf", x, "z"), K("w2yf", c(w = 0L)),
                               K("ceiling_w", x, 2L), K("is_leap_year", x)))

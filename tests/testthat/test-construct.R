@@ -140,6 +140,7 @@ test_that("wrong argument types are a clean error", {
 })
 
 test_that("constructors survive garbage collection at every allocation", {
+  skip_unless_full()
   gctorture(TRUE)
   on.exit(gctorture(FALSE))
   a <- K("validate_ymd", c(a = 2020L, b = 2021L), 2L, 29L)

@@ -198,6 +198,7 @@ test_that("t2char: missing times, names, empty input and wrong types", {
 })
 
 test_that("the default forms survive gctorture", {
+  skip_unless_full()
   gctorture(TRUE)
   on.exit(gctorture(FALSE))
   a <- K("yqmwd2char", c(x = 19919L, y = NA), "d")

@@ -246,6 +246,7 @@ test_that("format agrees with the default forms", {
 })
 
 test_that("format survives gctorture", {
+  skip_unless_full()
   lit <- paste0(strrep("-", 100), "%B %A")
   zones <- c("CET", strrep("X", 100))
   gctorture(TRUE)

@@ -106,6 +106,7 @@ test_that("the typical calls work as a baseline", {
 })
 
 test_that("every routine survives every hostile argument", {
+  skip_unless_full()
   reg <- registered()
   for (r in intersect(names(typical), names(reg))) {
     n <- length(typical[[r]]())

@@ -207,6 +207,7 @@ test_that("the interval routines reject mixed or wrong types cleanly", {
 })
 
 test_that("the interval routines survive gctorture", {
+  skip_unless_full()
   gctorture(TRUE)
   on.exit(gctorture(FALSE))
   a <- K("intersect_tint", c(NA, 8L), c(4L, NA), c(3L, 9L), c(5L, 12L))

@@ -86,6 +86,7 @@ test_that("merges refuse wrong types and mixed storage", {
 })
 
 test_that("merges survive gctorture", {
+  skip_unless_full()
   gctorture(TRUE)
   on.exit(gctorture(FALSE))
   d <- structure(c(1, 2, 2), class = "Date")

@@ -35,6 +35,7 @@ test_that("num2d and d2num round-trip over every valid date", {
 })
 
 test_that("date numbers agree with clock over every valid date and with base R on a sample", {
+  skip_unless_full()
   set.seed(72)
   # base R pads %Y to four digits from year 1000 on
   d <- c(sample(ALL_DATES[ALL_DATES >= as.integer(as.Date("1000-01-01"))], 50000L),
@@ -57,6 +58,7 @@ test_that("num2d gives NA exactly for the numbers that are not dates", {
 })
 
 test_that("num2w and w2num round-trip over every valid week", {
+  skip_unless_full()
   expect_identical(K("w2num", ALL_WEEKS), ALL_WEEK_NUMS)
   expect_identical(K("num2w", ALL_WEEK_NUMS), ALL_WEEKS)
   v <- c(0:20000, 99990000:100000, 201950:202160, -202001L, .Machine$integer.max)
@@ -143,6 +145,7 @@ test_that("wrong argument types are clean R errors", {
 })
 
 test_that("the routines survive garbage collection at every allocation", {
+  skip_unless_full()
   x <- c(a = 20200229L, b = NA)
   gctorture(TRUE)
   on.exit(gctorture(FALSE))

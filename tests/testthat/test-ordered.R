@@ -182,6 +182,7 @@ test_that("fi2match rewrites interval-search positions in place in each mode", {
 })
 
 test_that("ordered routines survive gctorture", {
+  skip_unless_full()
   gctorture(TRUE)
   on.exit(gctorture(FALSE))
   d <- structure(c(1, 1, 3), class = "Date")

@@ -342,6 +342,7 @@ test_that("wrong argument types are R errors", {
 })
 
 test_that("default text forms of every index parse back by order", {
+  skip_unless_full()
   d <- ALL_DATES
   txt <- sprintf("%04d-%02d-%02d", K("d2y", d), K("d2m", d) %% 12L + 1L, K("d2day", d))
   expect_identical(prs(txt, "ymd")[[1]], d)
@@ -463,6 +464,7 @@ test_that("mutated texts never crash and fail cleanly", {
 })
 
 test_that("the parsers survive gctorture", {
+  skip_unless_full()
   gctorture(TRUE)
   on.exit(gctorture(FALSE))
   a <- strp(c(a = "2020-01-01 10:00 CET", b = "x"), "%Y-%m-%d %H:%M %Z", "t")

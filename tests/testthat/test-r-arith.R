@@ -159,6 +159,7 @@ test_that("seq() by months agrees with seq.Date where no day is clamped", {
 })
 
 test_that("arithmetic survives gctorture", {
+  skip_unless_full()
   d <- kalo(c("2024-01-31", NA))
   r <- under_gctorture(list(d + tdiff(1, "month"), seq(d[1], by = "month", length.out = 3), d - d))
   expect_identical(r[[1]], kalo(c("2024-02-29", NA)))

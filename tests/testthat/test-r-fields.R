@@ -61,6 +61,7 @@ test_that("a field a kind does not carry is an error naming the kinds that do", 
 })
 
 test_that("fields survive gctorture", {
+  skip_unless_full()
   x <- new_kalo(c(19919L, NA), "date")
   t <- new_kalo(c(1721041509.25, NA), "datetime", tz = "Europe/Berlin")
   r <- under_gctorture(list(year_of(x), hour_of(t)))

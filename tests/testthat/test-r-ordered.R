@@ -108,6 +108,7 @@ test_that("unsorted input, NA and wrong arguments are errors that say what to do
 })
 
 test_that("sorted alignment under gctorture", {
+  skip_unless_full()
   x <- new_kalo(c(1L, 2L, 2L, 5L), "date")
   y <- new_kalo(c(2L, 3L, 5L), "date")
   r <- under_gctorture(ord_merge(x, y, all = TRUE))

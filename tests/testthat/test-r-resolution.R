@@ -62,6 +62,7 @@ test_that("limits of each kind", {
 })
 
 test_that("resolution survives gctorture", {
+  skip_unless_full()
   d <- kalo(c("2024-01-01", "2024-07-01"))
   r <- under_gctorture(list(resolution(d), step_of(d), is_regular(d)))
   expect_identical(r, list(tdiff(6, "month"), tdiff(6, "month"), TRUE))

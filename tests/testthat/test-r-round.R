@@ -88,6 +88,7 @@ test_that("bad units and blocks say what is allowed", {
 })
 
 test_that("rounding survives gctorture", {
+  skip_unless_full()
   t <- kalo(c("2024-07-15 13:05", NA), tz = "Europe/Berlin")
   d <- kalo("2024-02-14")
   r <- under_gctorture(list(floor_to(t, "15 min"), ceiling_to(d, "quarter")))

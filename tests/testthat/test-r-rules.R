@@ -52,6 +52,7 @@ test_that("bad arguments to calendar rules are clear errors", {
 })
 
 test_that("calendar rules survive gctorture", {
+  skip_unless_full()
   r <- under_gctorture(list(easter_of(2024:2025), nth_weekday_in(kalo("2024-11"), 4, 4)))
   expect_identical(r, list(kalo(c("2024-03-31", "2025-04-20")), kalo("2024-11-28")))
 })

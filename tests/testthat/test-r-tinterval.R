@@ -168,6 +168,7 @@ test_that("wrong arguments are errors that say what to do", {
 })
 
 test_that("intervals under gctorture", {
+  skip_unless_full()
   q <- tinterval(c("2024-01 -- 2024-03", "2024-07 -- ..."))
   p <- kalo(c("2024-02", "2024-05"))
   r <- under_gctorture(list(kalo:::kc("format_tinterval", c("2024-01", "2024-07", "2024-03", NA), c("", ""), " -- ", "..."),

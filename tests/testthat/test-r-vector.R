@@ -95,6 +95,7 @@ test_that("no exported name masks one of base R or the peer packages", {
 })
 
 test_that("vector methods survive gctorture", {
+  skip_unless_full()
   x <- kalo(c("2024-07-15", "2024-01-01"))
   y <- kalo("2024-03-01")
   r <- under_gctorture(list(format(sort(x)), x > y))

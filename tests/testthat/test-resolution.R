@@ -335,6 +335,7 @@ test_that("wrong argument types are clean R errors and extreme values return cle
 })
 
 test_that("the routines survive garbage collection at every allocation", {
+  skip_unless_full()
   gctorture(TRUE)
   on.exit(gctorture(FALSE))
   a <- K("res_y", c(2000L, 2010L))

@@ -332,6 +332,7 @@ test_that("wrong argument types are clean errors", {
 })
 
 test_that("the text routines survive gctorture", {
+  skip_unless_full()
   gctorture(TRUE)
   on.exit(gctorture(FALSE))
   a <- K("parse_tdiff_yqmwd", c(x = "3 months", y = "m"))

@@ -209,6 +209,7 @@ test_that("wrong argument types are a clean error", {
 })
 
 test_that("time-of-day routines survive garbage collection at every allocation", {
+  skip_unless_full()
   gctorture(TRUE)
   on.exit(gctorture(FALSE))
   a <- K("validate_hms", c(a = 1L, b = 24L), 0L, c(0.5, 0))
