@@ -14,15 +14,18 @@
 # block size, as floor_to() rounds to them. Each kind takes the units it
 # rounds to and that read well on an axis.
 .tick_ladder <- data.frame(
-  l = c(rep("t", 26L), rep("d", 3L), rep("w", 5L), rep("m", 4L), rep("q", 2L), rep("y", 12L)),
+  l = c(rep("t", 26L), rep("d", 4L), rep("w", 5L), rep("m", 4L), rep("q", 2L), rep("y", 12L)),
   n = c(0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 15, 30,
         60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200,
-        1, 7, 15,
+        1, 2, 7, 15,
         1, 2, 4, 13, 26,
         1, 2, 3, 6,
         1, 2,
         1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000),
   stringsAsFactors = FALSE)
+# Every other day is the odd days of the month (1, 3, ..., 29), which read
+# better on an axis than blocks of two days (Monday, Wednesday, Friday).
+.tick_ladder$odd_days <- .tick_ladder$l == "d" & .tick_ladder$n == 2
 .tick_units <- list(year = "y", quarter = c("q", "y"), month = c("m", "y"), week = c("w", "y"),
                     date = c("d", "m", "y"), datetime = c("t", "d", "m", "y"), time = "t")
 
@@ -37,7 +40,7 @@ tick_steps <- function(kind) {
 # [lo, hi] of a kind: a sequence at a third of the block length (so no block
 # is missed where blocks are shorter, as months or days around
 # daylight-saving changes), rounded down to the blocks by floor_to().
-tick_bounds <- function(kind, tz, lo, hi, l, n, len) {
+tick_bounds <- function(kind, tz, lo, hi, l, n, len, odd_days = FALSE) {
   g <- seq(lo - len, hi + len, by = len / 3)
   # Whole microseconds, the resolution of date-times and times of day.
   g <- if (.kind_double[[kind]]) round(g * 1e6) / 1e6 else unique(floor(g))
@@ -45,6 +48,11 @@ tick_bounds <- function(kind, tz, lo, hi, l, n, len) {
   g <- g[g >= lim[1L] & g <= lim[2L]]
   if (!length(g)) return(g)
   x <- as_index(if (.kind_double[[kind]]) as.double(g) else as.integer(g), kind, tz)
+  if (isTRUE(odd_days)) {
+    b <- floor_to(x, "day")
+    day <- day_of(b)
+    return(unique(raw_of(b)[!is.na(day) & day %% 2L == 1L & day <= 29L]))
+  }
   b <- raw_of(floor_to(x, as_tdiff(if (l == "t") as.double(n) else as.integer(n), l)))
   b <- b[!is.na(b)]
   if (l != "t") return(unique(b))
@@ -84,7 +92,7 @@ kalo_ticks <- function(kind, tz, lo, hi, step = NULL, format = NULL, locale = NU
     if (is.na(i)) i <- nrow(s)
     step <- s[i, ]
   }
-  at <- tick_bounds(kind, tz, lo, hi, step$l, step$n, step$len)
+  at <- tick_bounds(kind, tz, lo, hi, step$l, step$n, step$len, step$odd_days)
   at <- as.double(at[at >= lo & at <= hi])
   list(at = at, labels = tick_labels(at, kind, tz, step, format, locale), step = step)
 }
@@ -273,6 +281,7 @@ hist.kalo <- function(x, breaks = NULL, ..., plot = TRUE, freq = TRUE, format = 
     step <- tick_unit(breaks, kind, "breaks", call)
     if (is.null(step)) {
       s <- tick_steps(kind)
+      s <- s[!s$odd_days, ]
       i <- which(s$len * ceiling(log2(length(v)) + 1) >= hi - lo)[1L]
       step <- s[if (is.na(i)) nrow(s) else i, ]
     }

@@ -45,6 +45,10 @@ test_that("axes tick at each kind's boundaries with calendar labels", {
          lab = c("Jul 2024", "Aug 2024", "Sep 2024", "Oct 2024", "Nov 2024")),
     list(x = seq(kalo("2024-07-01"), by = 1, length.out = 20),
          at = kalo(c("2024-07-01", "2024-07-08", "2024-07-15")), lab = c("Jul 01", "Jul 08", "Jul 15")),
+    # Every other day: the odd days of the month.
+    list(x = seq(kalo("2024-07-25"), by = 1, length.out = 12),
+         at = kalo(c("2024-07-25", "2024-07-27", "2024-07-29", "2024-08-01", "2024-08-03", "2024-08-05")),
+         lab = c("Jul 25", "Jul 27", "Jul 29", "Aug 01", "Aug 03", "Aug 05")),
     # Days across a new year carry the year.
     list(x = seq(kalo("2024-12-01"), by = 1, length.out = 60),
          at = kalo(c("2024-12-01", "2024-12-16", "2025-01-01", "2025-01-16")),
@@ -148,8 +152,13 @@ test_that("ticks lie on block boundaries, at most a few, over ranges of every si
       expect_true(n >= 1L && n <= 10L, info = info)
       expect_true(all(diff(tk$at) > 0), info = info)
       x <- new_kalo(tk$at, kind, tz = if (is.null(tz)) "" else tz)
-      u <- kalo:::as_tdiff(if (tk$step$l == "t") tk$step$n else as.integer(tk$step$n), tk$step$l)
-      expect_equal(raw_num(floor_to(x, u)), tk$at, tolerance = 1e-12, info = info)
+      if (isTRUE(tk$step$odd_days)) {
+        expect_equal(raw_num(floor_to(x, "day")), tk$at, info = info)
+        expect_true(all(day_of(x) %% 2L == 1L & day_of(x) <= 29L), info = info)
+      } else {
+        u <- kalo:::as_tdiff(if (tk$step$l == "t") tk$step$n else as.integer(tk$step$n), tk$step$l)
+        expect_equal(raw_num(floor_to(x, u)), tk$at, tolerance = 1e-12, info = info)
+      }
       expect_false(anyNA(tk$labels), info = info)
     }
   }
