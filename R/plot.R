@@ -81,12 +81,24 @@ unit_step <- function(u, kind, call) {
   list(l = u$letter, n = u$n, len = u$n * .tick_unit_sec[[u$letter]] / .tick_kind_sec[[kind]])
 }
 
+# A step given by the user must leave a drawable number of ticks or bins.
+check_step_count <- function(lo, hi, step, call) {
+  k <- (hi - lo) / step$len
+  if (k > 1e4) {
+    kalo_stop(sprintf("A step of %s %s is too fine for this range: it gives about %.0f ticks; use a longer one.",
+                      format(step$n), .tdiff_units[[step$l]], k), call)
+  }
+}
+
 # The ticks of a kind over the raw range [lo, hi]: the step is the finest
 # candidate that gives at most `most` ticks (unless given), the positions
 # are that step's block boundaries inside the range. Gives the raw positions,
 # their labels and the step.
-kalo_ticks <- function(kind, tz, lo, hi, step = NULL, format = NULL, locale = NULL, most = 8) {
-  if (is.null(step)) {
+kalo_ticks <- function(kind, tz, lo, hi, step = NULL, format = NULL, locale = NULL, most = 8,
+                       call = NULL) {
+  if (!is.null(step)) {
+    check_step_count(lo, hi, step, call)
+  } else {
     s <- tick_steps(kind)
     i <- which(s$len * most >= hi - lo)[1L]
     if (is.na(i)) i <- nrow(s)
@@ -122,16 +134,18 @@ tick_labels <- function(at, kind, tz, step = NULL, format = NULL, locale = NULL)
   fmt <- switch(l,
     y = if (kind == "week") "%G" else "%Y",
     q = , m = "%b %Y",
-    w = , d = if (length(unique(year_of(x))) > 1L) "%Y-%m-%d" else "%b %d",
+    w = , d = if (n_distinct(year_of(x)) > 1L) "%Y-%m-%d" else "%b %d",
     t = if (n < 1) paste0("%H:%M:%OS", min(6L, ceiling(-log10(n) - 1e-9))) else
       if (n < 60) "%H:%M:%S" else "%H:%M")
   out <- format.kalo(x, fmt, locale = locale)
-  if (l == "t" && kind == "datetime" && length(unique(date_of(x))) > 1L) {
+  if (l == "t" && kind == "datetime" && n_distinct(raw_of(date_of(x))) > 1L) {
     midnight <- which(raw_of(time_of(x)) == 0)
     out[midnight] <- format.kalo(x[midnight], "%b %d", locale = locale)
   }
   out
 }
+
+n_distinct <- function(v) length(unique(v[!is.na(v)]))
 
 # Raw positions from `at` given as a kalo vector of the axis's kind or as
 # numbers.
@@ -211,7 +225,8 @@ axis_kalo <- function(side, x, at = NULL, step = NULL, format = NULL, labels = T
   if (is.null(at)) {
     r <- graphics::par("usr")[if (side %% 2 == 1) 1:2 else 3:4]
     if (graphics::par(if (side %% 2 == 1) "xlog" else "ylog")) r <- 10^r
-    tk <- kalo_ticks(kind, tz, min(r), max(r), tick_unit(step, kind, "step", call), format, locale)
+    tk <- kalo_ticks(kind, tz, min(r), max(r), tick_unit(step, kind, "step", call), format, locale,
+                     call = call)
     at <- tk$at
     lab <- tk$labels
   } else {
@@ -279,6 +294,7 @@ hist.kalo <- function(x, breaks = NULL, ..., plot = TRUE, freq = TRUE, format = 
     lo <- min(v)
     hi <- max(v)
     step <- tick_unit(breaks, kind, "breaks", call)
+    if (!is.null(step)) check_step_count(lo, hi, step, call)
     if (is.null(step)) {
       s <- tick_steps(kind)
       s <- s[!s$odd_days, ]
@@ -345,7 +361,8 @@ kalo_scale_proto <- function() {
       if (is.null(self$kalo_kind) || !inherits(self$breaks, "waiver") || any(!is.finite(limits))) {
         return(ggplot2::ggproto_parent(parent, self)$get_breaks(limits))
       }
-      kalo_ticks(self$kalo_kind, self$kalo_tz, min(limits), max(limits), self$kalo_step())$at
+      kalo_ticks(self$kalo_kind, self$kalo_tz, min(limits), max(limits), self$kalo_step(),
+                 call = call("scale_kalo"))$at
     },
     get_labels = function(self, breaks = self$get_breaks()) {
       if (is.null(self$kalo_kind) || !inherits(self$labels, "waiver") || is.null(breaks)) {
@@ -414,11 +431,11 @@ kalo_scale <- function(aesthetics, name, breaks, labels, step, format, locale, l
 #' @return A ggplot2 scale.
 #' @examples
 #' if (requireNamespace("ggplot2", quietly = TRUE)) {
-#'   library(ggplot2)
 #'   df <- data.frame(month = seq(kalo("2022-01"), by = 1, length.out = 30),
 #'                    value = cumsum(sin(1:30 / 3)))
-#'   p <- ggplot(df, aes(month, value)) + geom_line()
-#'   p + scale_x_kalo(breaks = "6 months", format = "%b %y")
+#'   p <- ggplot2::ggplot(df, ggplot2::aes(month, value)) + ggplot2::geom_line()
+#'   print(p)
+#'   print(p + scale_x_kalo(breaks = "6 months", format = "%b %y"))
 #' }
 #' @export
 scale_x_kalo <- function(name = ggplot2::waiver(), breaks = ggplot2::waiver(), labels = ggplot2::waiver(),

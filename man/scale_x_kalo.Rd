@@ -64,10 +64,10 @@ labels are those of \code{\link[=axis_kalo]{axis_kalo()}}.
 }
 \examples{
 if (requireNamespace("ggplot2", quietly = TRUE)) {
-  library(ggplot2)
   df <- data.frame(month = seq(kalo("2022-01"), by = 1, length.out = 30),
                    value = cumsum(sin(1:30 / 3)))
-  p <- ggplot(df, aes(month, value)) + geom_line()
-  p + scale_x_kalo(breaks = "6 months", format = "\%b \%y")
+  p <- ggplot2::ggplot(df, ggplot2::aes(month, value)) + ggplot2::geom_line()
+  print(p)
+  print(p + scale_x_kalo(breaks = "6 months", format = "\%b \%y"))
 }
 }

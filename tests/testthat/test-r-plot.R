@@ -128,6 +128,10 @@ test_that("axis_kalo refuses what it can't draw", {
   expect_error(axis_kalo("x", m), "`side` must be 1, 2, 3 or 4")
   expect_error(axis_kalo(1, m, step = "6 hours"), "month axis can't have ticks in steps of seconds, minutes or hours; use steps of years, quarters or months")
   expect_error(axis_kalo(1, m, step = "fortnight"), "`step` must be a unit")
+  expect_error(axis_kalo(1, m, step = "1 sec"), "month axis can't have ticks in steps of seconds")
+  d <- seq(kalo("1900-01-01"), by = 365 * 100, length.out = 2)
+  plot(d, 1:2)
+  expect_error(axis_kalo(1, d, step = "day"), "A step of 1 day is too fine for this range: it gives about 3")
   expect_error(axis_kalo(1, m, at = kalo("2024-01-01")), "`at` must be a kalo month vector")
   expect_error(axis_kalo(1, m, at = "2024-01"), "`at` must be a kalo month vector or raw positions")
   expect_error(axis_kalo(1, m, format = 3), "`format` must be a single string")
@@ -184,6 +188,8 @@ test_that("hist counts in calendar bins and draws a calendar axis", {
   expect_identical(hist(t, "hour", plot = FALSE)$counts, c(3L, 2L, 1L))
   expect_error(hist(kalo(NA, "date")), "at least one value")
   expect_error(hist(m, "day"), "month axis can't have ticks in steps of days")
+  expect_error(hist(kalo(c("2000-01-01 00:00", "2024-01-01 00:00"), tz = "UTC"), "1 sec"),
+               "A step of 1 second is too fine")
 })
 
 # ---- ggplot2 ------------------------------------------------------------------
