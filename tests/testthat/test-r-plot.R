@@ -148,23 +148,23 @@ test_that("ticks lie on block boundaries, at most a few, over ranges of every si
     lo <- switch(kind, year = 1000, quarter = 8000, month = 24000, week = 2800, date = 19000,
                  datetime = 1.7e9, time = 0) + runif(60, 0, 1) * (if (kind == "time") 0 else 5)
     if (kind == "time") w <- pmin(w, 86399)
+    tz <- if (kind == "datetime") "America/New_York" else ""
+    bad <- character()
     for (j in seq_along(w)) {
-      tz <- if (kind == "datetime") "America/New_York" else NULL
       tk <- kalo:::kalo_ticks(kind, tz, lo[j], lo[j] + w[j])
-      n <- length(tk$at)
-      info <- sprintf("%s over %g from %g: %d ticks", kind, w[j], lo[j], n)
-      expect_true(n >= 1L && n <= 10L, info = info)
-      expect_true(all(diff(tk$at) > 0), info = info)
-      x <- new_kalo(tk$at, kind, tz = if (is.null(tz)) "" else tz)
-      if (isTRUE(tk$step$odd_days)) {
-        expect_equal(raw_num(floor_to(x, "day")), tk$at, info = info)
-        expect_true(all(day_of(x) %% 2L == 1L & day_of(x) <= 29L), info = info)
+      x <- new_kalo(tk$at, kind, tz = tz)
+      on_grid <- if (isTRUE(tk$step$odd_days)) {
+        isTRUE(all.equal(raw_num(floor_to(x, "day")), tk$at)) && all(day_of(x) %% 2L == 1L & day_of(x) <= 29L)
       } else {
         u <- kalo:::as_tdiff(if (tk$step$l == "t") tk$step$n else as.integer(tk$step$n), tk$step$l)
-        expect_equal(raw_num(floor_to(x, u)), tk$at, tolerance = 1e-12, info = info)
+        isTRUE(all.equal(raw_num(floor_to(x, u)), tk$at, tolerance = 1e-12))
       }
-      expect_false(anyNA(tk$labels), info = info)
+      n <- length(tk$at)
+      ok <- n >= 1L && n <= 10L && all(diff(tk$at) > 0) && on_grid && !anyNA(tk$labels) &&
+        length(tk$labels) == n
+      if (!ok) bad <- c(bad, sprintf("over %g from %g: %d ticks", w[j], lo[j], n))
     }
+    expect_identical(bad, character(), info = kind)
   }
 })
 
