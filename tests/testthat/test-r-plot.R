@@ -235,3 +235,17 @@ test_that("kalo scales refuse bad arguments and mixed kinds", {
     ggplot2::geom_vline(xintercept = kalo("2022-01-15"))
   expect_error(ggplot2::ggplot_build(p), "one kind; it has month and date values")
 })
+
+test_that("without ggplot2 the scales say how to install it", {
+  # A fresh R that sees kalo's library but not the site library.
+  code <- paste0("library(kalo); if (requireNamespace('ggplot2', quietly = TRUE)) cat('HAS GGPLOT2') else ",
+                 "cat(tryCatch(scale_y_kalo(), error = conditionMessage))")
+  out <- suppressWarnings(system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(code)),
+                                  env = c(paste0("R_LIBS=", dirname(find.package("kalo"))),
+                                          "R_LIBS_SITE=/nonexistent", "R_LIBS_USER=/nonexistent"),
+                                  stdout = TRUE, stderr = TRUE))
+  out <- paste(out, collapse = "\n")
+  skip_if(grepl("HAS GGPLOT2", out, fixed = TRUE), "ggplot2 is in kalo's own library")
+  expect_match(out, "The ggplot2 package is needed for kalo scales but is not installed", fixed = TRUE)
+  expect_match(out, "install.packages(\"ggplot2\")", fixed = TRUE)
+})
