@@ -32,6 +32,8 @@
 #'   [`%in_tint%`], [tint_intersect()].
 #' \item Vectors: `[`, `c()`, `sort()`, `unique()`, comparisons, `summary()`,
 #'   data-frame and tibble columns, [as.Date()], [as.POSIXct()].
+#' \item Plots: `plot()`, `lines()`, `points()` and [hist()][hist.kalo] with
+#'   calendar axes ([axis_kalo()]); ggplot2 scales [scale_x_kalo()], [scale_y_kalo()].
 #' \item Native routines: the raw value of an index (`as.integer(x)`,
 #'   `as.numeric(x)`) is the storage of the compiled routines, callable
 #'   through `.Call` and documented in
