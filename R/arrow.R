@@ -174,12 +174,17 @@ seconds_array <- function(v, schema, m, what, call) {
                         what, bad[1L], names(.arrow_units)[match(m, .arrow_units)]), call)
     }
   }
-  big <- which(ok & abs(p$s * m) >= 9.2e18)
+  # 2^63 - 1 = top * m + rest: the last count of the unit that fits in 64 bits.
+  top <- floor(9223372036854775807 / m)
+  rest <- c(`1` = 807, `1000` = 807, `1e+06` = 775807, `1e+09` = 854775807)[[format(m)]]
+  fm <- p$f * m / 1e6
+  big <- which(ok & (p$s > top | (p$s == top & fm > rest) | p$s < -top - 1 |
+                       (p$s == -top - 1 & fm < m - rest - 1)))
   if (length(big)) {
     kalo_stop(sprintf("%s element %d is outside the range of 64-bit counts of the Arrow unit; use a coarser unit such as \"us\".",
                       what, big[1L]), call)
   }
-  arrow_build(schema, ok, int64_raw(p$s, p$f * m / 1e6, m))
+  arrow_build(schema, ok, int64_raw(p$s, fm, m))
 }
 
 int32_array <- function(v, schema) {
@@ -321,6 +326,10 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent())) {
     finer(us != floor(us), sprintf("%s[%s]", type, p$time_unit), "a microsecond", call)
     v <- us * 0.000001 + d$q
     if (type == "duration") {
+      # Differences are held by magnitude (as -0.002 is written), not as a
+      # floor and a positive fraction.
+      neg <- which(d$q < 0 & us > 0)
+      v[neg] <- -((1e6 - us[neg]) * 0.000001 + (-d$q[neg] - 1))
       r <- kc("validate_tdiff_t", v)
       out_of_range(v, r, "differences in seconds", call)
       return(as_tdiff(r, "t"))
@@ -615,7 +624,7 @@ batch_aggregate <- function(x, unit, index = 1L, value = 2L,
   r <- combine_partials(do.call(rbind, parts))
   value <- switch(fun, sum = r$sum, mean = r$sum / r$n, min = r$min, max = r$max, count = r$n)
   period <- if (is.null(proto)) r$g else like(r$g, proto)
-  data.frame(period = period, n = r$n, value = value)
+  data.frame(period = period, n = unname(r$n), value = unname(value))
 }
 
 batch_column <- function(b, j, arg, call) {
