@@ -41,8 +41,30 @@ arrow_valid <- function(a) {
 
 # Floor division of the int64 values of an array by d: q (whole units of d)
 # and r (0 <= r < d), both exact doubles for |q| < 2^53; NA where missing.
-# Long division in base 2^16 keeps every partial value below 2^47.
+# Values below 2^53 (all but far dates in fine units) convert to doubles
+# exactly and divide directly; the quotient of a rounded division is off by
+# at most one, which the remainder shows.
 int64_div <- function(a, d) {
+  s <- nanoarrow::nanoarrow_array_init(nanoarrow::na_int64())
+  s <- nanoarrow::nanoarrow_array_modify(s, list(length = a$length, null_count = a$null_count,
+                                                 offset = a$offset, buffers = a$buffers[1:2]))
+  v <- suppressWarnings(nanoarrow::convert_array(s, double()))
+  if (any(abs(v) >= 9007199254740992, na.rm = TRUE)) return(int64_div_exact(a, d))
+  if (d == 1) return(list(q = v, r = v * 0))
+  q <- floor(v / d)
+  r <- v - q * d
+  lo <- which(r < 0)
+  q[lo] <- q[lo] - 1
+  r[lo] <- r[lo] + d
+  hi <- which(r >= d)
+  q[hi] <- q[hi] + 1
+  r[hi] <- r[hi] - d
+  list(q = q, r = r)
+}
+
+# The same for any int64 value: long division in base 2^16 keeps every
+# partial value below 2^47.
+int64_div_exact <- function(a, d) {
   n <- a$length
   b <- as.raw(a$buffers[[2L]])
   b <- b[8 * a$offset + seq_len(8 * n)]
@@ -183,6 +205,12 @@ seconds_array <- function(v, schema, m, what, call) {
   if (length(big)) {
     kalo_stop(sprintf("%s element %d is outside the range of 64-bit counts of the Arrow unit; use a coarser unit such as \"us\".",
                       what, big[1L]), call)
+  }
+  if (all(abs(p$s) < 9007199254740992 / m / 2, na.rm = TRUE)) {
+    # Counts below 2^53 are exact doubles, which nanoarrow writes as int64.
+    a <- nanoarrow::as_nanoarrow_array(p$s * m + fm, schema = nanoarrow::na_int64())
+    nanoarrow::nanoarrow_array_set_schema(a, schema)
+    return(a)
   }
   arrow_build(schema, ok, int64_raw(p$s, fm, m))
 }
@@ -618,9 +646,9 @@ batch_aggregate <- function(x, unit, index = 1L, value = 2L,
     }
     p <- floor_to(ix, unit, n)
     if (is.null(proto)) proto <- p[0L]
-    parts[[length(parts) + 1L]] <- period_partials(raw_of(p), as.double(vx), na.rm)
+    parts[[length(parts) + 1L]] <- period_partials(raw_of(p), as.double(vx), na.rm, fun %in% c("min", "max"))
   }
-  if (!length(parts)) parts <- list(period_partials(integer(), double(), FALSE))
+  if (!length(parts)) parts <- list(period_partials(integer(), double(), FALSE, FALSE))
   r <- combine_partials(do.call(rbind, parts))
   value <- switch(fun, sum = r$sum, mean = r$sum / r$n, min = r$min, max = r$max, count = r$n)
   period <- if (is.null(proto)) r$g else like(r$g, proto)
@@ -638,29 +666,36 @@ batch_column <- function(b, j, arg, call) {
   if (arg == "index") arrow_to_kalo(kid, call) else kid
 }
 
-# Per-period partial results of one batch: count, sum, min and max per
-# distinct g, from one radix order (sorted batches stay in place).
-period_partials <- function(g, v, na.rm) {
+# Per-period partial results of one batch: count, sum and (with ext) min and
+# max per distinct g.
+period_partials <- function(g, v, na.rm, ext) {
   keep <- !is.na(g)
   if (na.rm) keep <- keep & !is.na(v)
   if (!all(keep)) {
     g <- g[keep]
     v <- v[keep]
   }
-  o <- order(g, v, method = "radix", na.last = TRUE)
-  g <- g[o]
-  v <- v[o]
+  # Sorted by period, and within one by value when the extremes are asked
+  # for; a batch already in order is left as it is.
+  o <- if (ext) order(g, v, method = "radix", na.last = TRUE) else if (is.unsorted(g)) order(g, method = "radix")
+  if (!is.null(o)) {
+    g <- g[o]
+    v <- v[o]
+  }
   m <- length(g)
   last <- c(g[-1L] != g[-m], m > 0L)
   end <- which(last)
   start <- c(1L, end[-length(end)] + 1L)[seq_along(end)]
   cnt <- end - start + 1
   sums <- rowsum(v, g, reorder = FALSE, na.rm = FALSE)[, 1L]
-  mins <- v[start]
-  maxs <- v[end]
-  # NA sorts last within a period, so the last value shows whether it holds one.
-  has_na <- is.na(maxs)
-  mins[has_na] <- NA
+  if (ext) {
+    mins <- v[start]
+    maxs <- v[end]
+    # NA sorts last within a period, so the last value shows whether it holds one.
+    mins[is.na(maxs)] <- NA
+  } else {
+    mins <- maxs <- rep.int(NA_real_, length(end))
+  }
   data.frame(g = g[end], n = cnt, sum = unname(sums), min = mins, max = maxs)
 }
 

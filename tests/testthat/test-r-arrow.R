@@ -97,6 +97,13 @@ test_that("64-bit counts are exact beyond 2^53, at both limits", {
   expect_identical(data_bytes(ns), as.raw(c(0xe8, 0x03, 0xba, 0xc9, 0x3a, 0x04, 0xba, 0x64)))
   expect_identical(kalo(ns), x)
   expect_identical(kalo(a), lim)
+  # the direct division of values below 2^53 agrees with the long division
+  set.seed(3)
+  v <- c(round(runif(300, -2^52, 2^52)), -1, 0, 1, -1e9, 1e9 - 1, NA)
+  big <- int64_as(v, nanoarrow::na_int64())
+  for (d in c(1, 1e3, 1e6, 1e9, 86400000)) {
+    expect_identical(kalo:::int64_div(big, d), kalo:::int64_div_exact(big, d), info = d)
+  }
 })
 
 test_that("Arrow date and time types of every unit come in as their kinds", {
