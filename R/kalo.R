@@ -32,6 +32,8 @@
 #'   [`%in_tint%`], [tint_intersect()].
 #' \item Vectors: `[`, `c()`, `sort()`, `unique()`, comparisons, `summary()`,
 #'   data-frame and tibble columns, [as.Date()], [as.POSIXct()].
+#' \item Arrow columns and series larger than memory (with nanoarrow):
+#'   [kalo_arrow], [batch_aggregate()].
 #' \item Native routines: the raw value of an index (`as.integer(x)`,
 #'   `as.numeric(x)`) is the storage of the compiled routines, callable
 #'   through `.Call` and documented in

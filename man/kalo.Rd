@@ -110,6 +110,8 @@ also the map of the package; \link{kalo_guide} walks through the first hour.
 \code{\link{\%in_tint\%}}, \code{\link[=tint_intersect]{tint_intersect()}}.
 \item Vectors: \code{[}, \code{c()}, \code{sort()}, \code{unique()}, comparisons, \code{summary()},
 data-frame and tibble columns, \code{\link[=as.Date]{as.Date()}}, \code{\link[=as.POSIXct]{as.POSIXct()}}.
+\item Arrow columns and series larger than memory (with nanoarrow):
+\link{kalo_arrow}, \code{\link[=batch_aggregate]{batch_aggregate()}}.
 \item Native routines: the raw value of an index (\code{as.integer(x)},
 \code{as.numeric(x)}) is the storage of the compiled routines, callable
 through \code{.Call} and documented in
