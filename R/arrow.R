@@ -639,7 +639,7 @@ batch_aggregate <- function(x, unit, index = 1L, value = 2L,
     if (!is.numeric(vx)) {
       kalo_stop(sprintf("`value` must name a numeric column; column %s is %s.", value, describe(vx)), call)
     }
-    if (b$offset > 0L) {
+    if (b$offset > 0L || length(ix) != b$length) {
       sl <- b$offset + seq_len(b$length)
       ix <- ix[sl]
       vx <- vx[sl]

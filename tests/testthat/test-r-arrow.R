@@ -147,6 +147,11 @@ test_that("sliced arrays read from their offset", {
     a <- nanoarrow::nanoarrow_array_modify(nanoarrow::as_nanoarrow_array(v), list(offset = 1L, length = 3L))
     expect_identical(kalo(a), v[2:4])
   }
+  # a sliced record batch: its columns keep their own offsets
+  df <- data.frame(d = kalo(c("2024-07-01", "2024-07-31", "2024-08-01", "2024-09-01")), v = c(1, 2, 4, 8))
+  b <- nanoarrow::nanoarrow_array_modify(nanoarrow::as_nanoarrow_array(df), list(offset = 1L, length = 2L))
+  expect_identical(kalo(b), `row.names<-`(df[2:3, ], NULL))
+  expect_identical(batch_aggregate(nanoarrow::basic_array_stream(list(b), validate = FALSE), "month")$value, c(2, 4))
 })
 
 test_that("values finer than a kind, out of range or of other types are clear errors", {
