@@ -457,13 +457,14 @@ is_struct_array <- function(a) {
 #' if (requireNamespace("nanoarrow", quietly = TRUE)) {
 #'   m <- kalo(c("2024-07", "2024-08", NA))
 #'   a <- nanoarrow::as_nanoarrow_array(m)
-#'   a$length
-#'   kalo(a)
-#'   kalo(nanoarrow::as_nanoarrow_array(as.Date("2024-07-15")))
+#'   print(nanoarrow::infer_nanoarrow_schema(a))
+#'   print(kalo(a))
+#'   print(kalo(nanoarrow::as_nanoarrow_array(as.Date("2024-07-15")), "quarter"))
+#'   print(nanoarrow::convert_array(a, to = kalo("2024-01-01")))  # month starts
 #'   df <- data.frame(when = kalo("2024-07-15 13:05:09.25", tz = "UTC"), q = kalo("2024Q3"))
 #'   f <- tempfile(fileext = ".arrows")
 #'   nanoarrow::write_nanoarrow(df, f)
-#'   kalo(nanoarrow::read_nanoarrow(f))
+#'   print(kalo(nanoarrow::read_nanoarrow(f)))
 #'   unlink(f)
 #' }
 NULL
