@@ -351,7 +351,7 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent())) {
       d <- int64_div(a, m)
     }
     us <- d$r * (1e6 / m)
-    finer(us != floor(us), sprintf("%s[%s]", type, p$time_unit), "a microsecond", call)
+    if (m > 1e6) finer(us != floor(us), sprintf("%s[%s]", type, p$time_unit), "a microsecond", call)
     v <- us * 0.000001 + d$q
     if (type == "duration") {
       # Differences are held by magnitude (as -0.002 is written), not as a
@@ -487,6 +487,7 @@ kalo.nanoarrow_array_stream <- function(x, kind = NULL, ...) {
   parts <- list()
   while (!is.null(b <- x$get_next())) {
     parts[[length(parts) + 1L]] <- if (is_struct_array(b)) arrow_frame(b, call) else arrow_to_kalo(b, call)
+    nanoarrow::nanoarrow_pointer_release(b)
   }
   x$release()
   if (length(parts) == 0L) kalo_stop("The Arrow stream holds no batch, so it has no type to read.", call)
@@ -645,6 +646,10 @@ batch_aggregate <- function(x, unit, index = 1L, value = 2L,
       ix <- ix[sl]
       vx <- vx[sl]
     }
+    # The columns are R copies now: free the batch's Arrow memory at once
+    # rather than when R's collector next runs, which it does not hurry to
+    # do for memory it does not see.
+    nanoarrow::nanoarrow_pointer_release(b)
     p <- floor_to(ix, unit, n)
     if (is.null(proto)) proto <- p[0L]
     parts[[length(parts) + 1L]] <- period_partials(raw_of(p), as.double(vx), na.rm, fun %in% c("min", "max"))
