@@ -594,9 +594,9 @@ register_nanoarrow_methods <- function() {
 #' `na.rm = FALSE` a period holding an NA value gives NA (except for
 #' "count", which counts rows).
 #'
-#' @param x A `nanoarrow_array_stream`, a path or connection of an Arrow IPC
-#'   stream (read with `nanoarrow::read_nanoarrow()`), or anything
-#'   `nanoarrow::as_nanoarrow_array_stream()` takes.
+#' @param x A `nanoarrow_array_stream`, the path or a connection of an Arrow
+#'   IPC stream (read with `nanoarrow::read_nanoarrow()`), a record batch
+#'   (`nanoarrow_array`) or a data frame.
 #' @param unit The period: a unit such as "month", "quarter", "day" or a
 #'   text with a count such as "15 min" (see [floor_to()]).
 #' @param index,value The index and value columns, by name or position. The
@@ -630,8 +630,19 @@ batch_aggregate <- function(x, unit, index = 1L, value = 2L,
       kalo_stop(sprintf("`%s` must be one column name or position, not %s.", a, describe(v)), call)
     }
   }
-  s <- if (is.character(x) || inherits(x, "connection")) nanoarrow::read_nanoarrow(x) else
-    if (inherits(x, "nanoarrow_array_stream")) x else nanoarrow::as_nanoarrow_array_stream(x)
+  if (is.character(x) && length(x) == 1L && !is.na(x)) {
+    if (!file.exists(x)) kalo_stop(sprintf("`x` names no file: \"%s\" does not exist.", x), call)
+    s <- nanoarrow::read_nanoarrow(x)
+  } else if (inherits(x, "connection")) {
+    s <- nanoarrow::read_nanoarrow(x)
+  } else if (inherits(x, "nanoarrow_array_stream")) {
+    s <- x
+  } else if (inherits(x, "nanoarrow_array") || is.data.frame(x)) {
+    s <- nanoarrow::as_nanoarrow_array_stream(x)
+  } else {
+    kalo_stop(sprintf(paste0("`x` must be an Arrow stream (`nanoarrow::read_nanoarrow()`), the path of an ",
+                             "Arrow IPC file, a record batch or a data frame, not %s."), describe(x)), call)
+  }
   on.exit(s$release())
   parts <- list()
   proto <- NULL

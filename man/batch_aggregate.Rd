@@ -15,9 +15,9 @@ batch_aggregate(
 )
 }
 \arguments{
-\item{x}{A \code{nanoarrow_array_stream}, a path or connection of an Arrow IPC
-stream (read with \code{nanoarrow::read_nanoarrow()}), or anything
-\code{nanoarrow::as_nanoarrow_array_stream()} takes.}
+\item{x}{A \code{nanoarrow_array_stream}, the path or a connection of an Arrow
+IPC stream (read with \code{nanoarrow::read_nanoarrow()}), a record batch
+(\code{nanoarrow_array}) or a data frame.}
 
 \item{unit}{The period: a unit such as "month", "quarter", "day" or a
 text with a count such as "15 min" (see \code{\link[=floor_to]{floor_to()}}).}

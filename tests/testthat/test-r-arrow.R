@@ -253,4 +253,8 @@ test_that("batch_aggregate() reads IPC files by path and checks its arguments", 
   expect_error(batch_aggregate(f, "fortnight", index = "d", value = "v"), "`unit` must be a unit")
   expect_error(batch_aggregate(f, "month", index = c("d", "v")), "`index` must be one column name or position")
   expect_error(batch_aggregate(f, "month", "d", "v", fun = "median"), "should be one of")
+  expect_error(batch_aggregate(42, "month"), "`x` must be an Arrow stream.*not a numeric vector")
+  expect_error(batch_aggregate(paste0(f, "-none"), "month"), "`x` names no file")
+  # a data frame is one batch
+  expect_identical(batch_aggregate(df, "month", "d", "v", fun = "max")$value, c(2, 4))
 })
