@@ -667,9 +667,9 @@ batch_aggregate <- function(x, unit, index = 1L, value = 2L,
   }
   if (!length(parts)) parts <- list(period_partials(integer(), double(), FALSE, FALSE))
   r <- combine_partials(do.call(rbind, parts))
-  value <- switch(fun, sum = r$sum, mean = r$sum / r$n, min = r$min, max = r$max, count = r$n)
+  agg <- switch(fun, sum = r$sum, mean = r$sum / r$n, min = r$min, max = r$max, count = r$n)
   period <- if (is.null(proto)) r$g else like(r$g, proto)
-  data.frame(period = period, n = unname(r$n), value = unname(value))
+  data.frame(period = period, n = unname(r$n), value = unname(agg))
 }
 
 batch_column <- function(b, j, arg, call) {
