@@ -34,6 +34,8 @@
 #'   data-frame and tibble columns, [as.Date()], [as.POSIXct()].
 #' \item Plots: `plot()`, `lines()`, `points()` and [hist()][hist.kalo] with
 #'   calendar axes ([axis_kalo()]); ggplot2 scales [scale_x_kalo()], [scale_y_kalo()].
+#' \item Arrow columns and series larger than memory (with nanoarrow):
+#'   [kalo_arrow], [batch_aggregate()].
 #' \item Native routines: the raw value of an index (`as.integer(x)`,
 #'   `as.numeric(x)`) is the storage of the compiled routines, callable
 #'   through `.Call` and documented in

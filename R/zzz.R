@@ -4,6 +4,7 @@
 .onLoad <- function(libname, pkgname) {
   s3_register_lazy("vctrs", register_vctrs_methods)
   s3_register_lazy("ggplot2", register_ggplot2_methods)
+  s3_register_lazy("nanoarrow", register_nanoarrow_methods)
   invisible()
 }
 

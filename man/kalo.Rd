@@ -112,6 +112,8 @@ also the map of the package; \link{kalo_guide} walks through the first hour.
 data-frame and tibble columns, \code{\link[=as.Date]{as.Date()}}, \code{\link[=as.POSIXct]{as.POSIXct()}}.
 \item Plots: \code{plot()}, \code{lines()}, \code{points()} and \link[=hist.kalo]{hist()} with
 calendar axes (\code{\link[=axis_kalo]{axis_kalo()}}); ggplot2 scales \code{\link[=scale_x_kalo]{scale_x_kalo()}}, \code{\link[=scale_y_kalo]{scale_y_kalo()}}.
+\item Arrow columns and series larger than memory (with nanoarrow):
+\link{kalo_arrow}, \code{\link[=batch_aggregate]{batch_aggregate()}}.
 \item Native routines: the raw value of an index (\code{as.integer(x)},
 \code{as.numeric(x)}) is the storage of the compiled routines, callable
 through \code{.Call} and documented in

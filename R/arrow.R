@@ -1,0 +1,745 @@
+# Arrow columns, through the nanoarrow package (a Suggests dependency: every
+# call goes through `nanoarrow::`, and the methods for nanoarrow's generics
+# are registered in zzz.R only when it is installed).
+#
+# Kinds Arrow has a type for travel as that type: date as date32, date-time
+# as timestamp[us, zone], time of day as time64[us], differences in seconds
+# as duration[us]. The others travel as extension types over plain storage
+# ("kalo.year", "kalo.quarter", "kalo.month", "kalo.week" over int32,
+# "kalo.tdiff" over int32, "kalo.tinterval" over a struct of start and end),
+# with JSON metadata that names the kind or unit and the storage's meaning.
+#
+# Arrow's 64-bit integers (timestamps, durations, time64, date64) have no R
+# type, and doubles hold them exactly only below 2^53 (about 285 years of
+# microseconds). They are read and written here as four 16-bit pieces, so the
+# division of a count into whole seconds and a fraction is exact for every
+# value, and a value finer than a microsecond is found, not rounded away.
+
+.arrow_ext_kinds <- c("year", "quarter", "month", "week")
+.arrow_storage <- c(year = "the year", quarter = "4 * year + quarter - 1",
+                    month = "12 * year + month - 1",
+                    week = "ISO weeks since the week of Monday 1969-12-29")
+.arrow_units <- c(s = 1, ms = 1e3, us = 1e6, ns = 1e9)
+.arrow_ext_names <- c(paste0("kalo.", .arrow_ext_kinds), "kalo.tdiff", "kalo.tinterval")
+
+need_nanoarrow <- function(call = sys.call(sys.parent())) {
+  if (!requireNamespace("nanoarrow", quietly = TRUE)) {
+    kalo_stop("Arrow conversion needs the nanoarrow package; install it with `install.packages(\"nanoarrow\")`.", call)
+  }
+}
+
+# ---- 64-bit integers ----------------------------------------------------------
+
+# Validity of the elements of an array: TRUE where a value is present.
+arrow_valid <- function(a) {
+  n <- a$length
+  if (a$null_count == 0L || length(a$buffers) == 0L) return(rep.int(TRUE, n))
+  bits <- rawToBits(as.raw(a$buffers[[1L]]))
+  if (length(bits) == 0L) return(rep.int(TRUE, n))
+  as.logical(bits[a$offset + seq_len(n)])
+}
+
+# Floor division of the int64 values of an array by d: q (whole units of d)
+# and r (0 <= r < d), both exact doubles for |q| < 2^53; NA where missing.
+# Values below 2^53 (all but far dates in fine units) convert to doubles
+# exactly and divide directly; the quotient of a rounded division is off by
+# at most one, which the remainder shows.
+int64_div <- function(a, d) {
+  s <- nanoarrow::nanoarrow_array_init(nanoarrow::na_int64())
+  s <- nanoarrow::nanoarrow_array_modify(s, list(length = a$length, null_count = a$null_count,
+                                                 offset = a$offset, buffers = a$buffers[1:2]))
+  v <- suppressWarnings(nanoarrow::convert_array(s, double()))
+  if (any(abs(v) >= 9007199254740992, na.rm = TRUE)) return(int64_div_exact(a, d))
+  if (d == 1) return(list(q = v, r = v * 0))
+  q <- floor(v / d)
+  r <- v - q * d
+  lo <- which(r < 0)
+  q[lo] <- q[lo] - 1
+  r[lo] <- r[lo] + d
+  hi <- which(r >= d)
+  q[hi] <- q[hi] + 1
+  r[hi] <- r[hi] - d
+  list(q = q, r = r)
+}
+
+# The same for any int64 value: long division in base 2^16 keeps every
+# partial value below 2^47.
+int64_div_exact <- function(a, d) {
+  n <- a$length
+  b <- as.raw(a$buffers[[2L]])
+  b <- b[8 * a$offset + seq_len(8 * n)]
+  p <- readBin(b, "integer", n = 4L * n, size = 2L, signed = FALSE, endian = "little")
+  i <- seq.int(1L, by = 4L, length.out = n)
+  top <- p[i + 3L]
+  t <- top - 65536 * (top >= 32768)
+  q <- floor(t / d)
+  r <- t - q * d
+  for (k in 2:0) {  # the three lower pieces
+    t <- r * 65536 + p[i + k]
+    qk <- floor(t / d)
+    r <- t - qk * d
+    q <- q * 65536 + qk
+  }
+  ok <- arrow_valid(a)
+  q[!ok] <- NA
+  r[!ok] <- NA
+  list(q = q, r = r)
+}
+
+# The int64 data buffer of s * m + f for whole doubles s and 0 <= f < m
+# (missing values written as 0), in two's complement, built from pieces
+# that stay exact: s splits at 2^16 so that s * m never leaves 2^53.
+int64_raw <- function(s, f, m) {
+  s[is.na(s)] <- 0
+  f[is.na(f)] <- 0
+  hi <- floor(s / 65536)
+  t <- hi * m
+  b <- (s - hi * 65536) * m + f
+  p0 <- b %% 65536
+  t <- t + (b - p0) / 65536
+  p1 <- t %% 65536
+  t <- (t - p1) / 65536
+  p2 <- t %% 65536
+  p3 <- ((t - p2) / 65536) %% 65536
+  p <- rbind(p0, p1, p2, p3)
+  p <- p - 65536 * (p >= 32768)
+  writeBin(as.integer(p), raw(), size = 2L, endian = "little")
+}
+
+# An array of `schema` from its validity and data buffers.
+arrow_build <- function(schema, ok, data) {
+  n <- length(ok)
+  nulls <- n - sum(ok)
+  validity <- if (nulls > 0L) packBits(c(ok, logical((8L - n %% 8L) %% 8L)), "raw") else raw()
+  a <- nanoarrow::nanoarrow_array_init(schema)
+  nanoarrow::nanoarrow_array_modify(a, list(length = n, null_count = nulls, offset = 0L,
+                                            buffers = list(validity, data)))
+}
+
+# Integer values of an array whose storage is int32 (date32, time32 and the
+# extension types), read as plain int32.
+arrow_int32 <- function(a) {
+  s <- nanoarrow::nanoarrow_array_init(nanoarrow::na_int32())
+  s <- nanoarrow::nanoarrow_array_modify(s, list(length = a$length, null_count = a$null_count,
+                                                 offset = a$offset, buffers = a$buffers[1:2]))
+  nanoarrow::convert_array(s, integer())
+}
+
+# ---- kalo to Arrow ------------------------------------------------------------
+
+json_meta <- function(...) {
+  v <- c(...)
+  paste0("{", paste0("\"", names(v), "\":\"", v, "\"", collapse = ","), "}")
+}
+
+ext_meta <- function(p) {
+  m <- p$extension_metadata
+  if (is.null(m)) "" else if (is.raw(m)) rawToChar(m) else as.character(m)
+}
+
+json_field <- function(meta, key) {
+  m <- regmatches(meta, regexec(sprintf("\"%s\"[[:space:]]*:[[:space:]]*\"([^\"]*)\"", key), meta))[[1L]]
+  if (length(m) == 2L) m[[2L]] else NA_character_
+}
+
+ext_type <- function(storage, name, meta) {
+  nanoarrow::na_extension(storage, name, meta)
+}
+
+# The Arrow type of a kind's values (intervals of it use the same type for
+# both bounds, without the extension for the integer kinds).
+kind_type <- function(kind, tz, plain = FALSE) {
+  switch(kind,
+         date = nanoarrow::na_date32(),
+         datetime = nanoarrow::na_timestamp("us", timezone = resolve_tz(if (is.null(tz)) "" else tz)),
+         time = nanoarrow::na_time64("us"),
+         if (plain) nanoarrow::na_int32() else
+           ext_type(nanoarrow::na_int32(), paste0("kalo.", kind),
+                    json_meta(kind = kind, storage = .arrow_storage[[kind]])))
+}
+
+arrow_schema_of <- function(x) {
+  if (is_tinterval(x)) {
+    k <- tint_kind(x)
+    tz <- attr(x, "tz", exact = TRUE)
+    t <- kind_type(k, tz, plain = TRUE)
+    meta <- if (k == "datetime") json_meta(kind = k, tz = resolve_tz(tz)) else json_meta(kind = k)
+    return(ext_type(nanoarrow::na_struct(list(start = t, end = t)), "kalo.tinterval", meta))
+  }
+  if (inherits(x, "kalo_tdiff")) {
+    u <- attr(x, "unit", exact = TRUE)
+    if (u == "second") return(nanoarrow::na_duration("us"))
+    return(ext_type(nanoarrow::na_int32(), "kalo.tdiff", json_meta(unit = u, storage = paste0("count of ", u, "s"))))
+  }
+  kind_type(kind_of(x), attr(x, "tz", exact = TRUE))
+}
+
+# Whole seconds and microseconds of double seconds, as kalo holds them.
+split_us <- function(v) {
+  s <- floor(v)
+  f <- floor((v - s) * 1e6 + 0.5)
+  up <- !is.na(f) & f >= 1e6
+  s[up] <- s[up] + 1
+  f[up] <- 0
+  list(s = s, f = f)
+}
+
+# Seconds to counts of a time unit (1, 1e3, 1e6 or 1e9 per second), as an
+# int64 array of `schema`; a fraction the unit cannot hold is an error.
+seconds_array <- function(v, schema, m, what, call) {
+  p <- split_us(unclass(v))
+  ok <- !is.na(v)
+  if (m < 1e6) {
+    bad <- which(ok & p$f %% (1e6 / m) != 0)
+    if (length(bad)) {
+      kalo_stop(sprintf("%s element %d has a fraction of a second finer than the Arrow unit (%s); write it in a finer unit such as \"us\", or round it first with `floor_to()`.",
+                        what, bad[1L], names(.arrow_units)[match(m, .arrow_units)]), call)
+    }
+  }
+  # 2^63 - 1 = top * m + rest: the last count of the unit that fits in 64 bits.
+  top <- floor(9223372036854775807 / m)
+  rest <- c(`1` = 807, `1000` = 807, `1e+06` = 775807, `1e+09` = 854775807)[[format(m)]]
+  fm <- p$f * m / 1e6
+  big <- which(ok & (p$s > top | (p$s == top & fm > rest) | p$s < -top - 1 |
+                       (p$s == -top - 1 & fm < m - rest - 1)))
+  if (length(big)) {
+    kalo_stop(sprintf("%s element %d is outside the range of 64-bit counts of the Arrow unit; use a coarser unit such as \"us\".",
+                      what, big[1L]), call)
+  }
+  if (all(abs(p$s) < 9007199254740992 / m / 2, na.rm = TRUE)) {
+    # Counts below 2^53 are exact doubles, which nanoarrow writes as int64.
+    a <- nanoarrow::as_nanoarrow_array(p$s * m + fm, schema = nanoarrow::na_int64())
+    nanoarrow::nanoarrow_array_set_schema(a, schema)
+    return(a)
+  }
+  arrow_build(schema, ok, int64_raw(p$s, fm, m))
+}
+
+int32_array <- function(v, schema) {
+  a <- nanoarrow::as_nanoarrow_array(unname(v), schema = nanoarrow::na_int32())
+  nanoarrow::nanoarrow_array_set_schema(a, schema)
+  a
+}
+
+# The Arrow array of a kalo vector, as `schema` (by default the type of its
+# kind).
+kalo_to_arrow <- function(x, schema = NULL, call = sys.call(sys.parent())) {
+  schema <- if (is.null(schema)) arrow_schema_of(x) else nanoarrow::as_nanoarrow_schema(schema)
+  p <- nanoarrow::nanoarrow_schema_parse(schema)
+  what <- sprintf("The %s", sub("^an? ", "", describe(x)))
+  ext <- p$extension_name
+  if (!is.null(ext)) {
+    if (is_tinterval(x) && ext == "kalo.tinterval") {
+      st <- schema$children$start
+      kids <- list(start = tint_side(x, "start"), end = tint_side(x, "end"))
+      if (!tint_kind(x) %in% c("date", "datetime", "time")) kids <- lapply(kids, raw_of)
+      arrs <- lapply(kids, function(k) if (is_kalo(k)) kalo_to_arrow(k, st, call) else
+        nanoarrow::as_nanoarrow_array(unname(k), schema = st))
+      a <- nanoarrow::nanoarrow_array_init(nanoarrow::na_struct(list(start = st, end = st)))
+      a <- nanoarrow::nanoarrow_array_modify(a, list(length = length(x), null_count = 0L,
+                                                     children = arrs))
+      nanoarrow::nanoarrow_array_set_schema(a, schema)
+      return(a)
+    }
+    if (inherits(x, "kalo_tdiff") && ext == "kalo.tdiff" &&
+        identical(json_field(ext_meta(p), "unit"), attr(x, "unit", exact = TRUE))) {
+      return(int32_array(unclass(raw_of(x)), schema))
+    }
+    if (is_kalo(x) && ext == paste0("kalo.", kind_of(x))) return(int32_array(raw_of(x), schema))
+  } else if (inherits(x, "kalo_tdiff") && attr(x, "unit", exact = TRUE) == "second" && p$type == "duration") {
+    return(seconds_array(raw_of(x), schema, .arrow_units[[p$time_unit]], what, call))
+  } else if (is_kalo(x)) {
+    k <- kind_of(x)
+    v <- raw_of(x)
+    if (k == "date" && p$type == "date32") return(int32_array(v, schema))
+    if (k == "date" && p$type == "date64") {
+      return(arrow_build(schema, !is.na(v), int64_raw(as.double(v), 0, 86400000)))
+    }
+    if (k == "datetime" && p$type == "timestamp") {
+      return(seconds_array(v, schema, .arrow_units[[p$time_unit]], what, call))
+    }
+    if (k == "time" && p$type == "time64") {
+      return(seconds_array(v, schema, .arrow_units[[p$time_unit]], what, call))
+    }
+    if (k == "time" && p$type == "time32") {
+      m <- .arrow_units[[p$time_unit]]
+      s <- split_us(v)
+      bad <- which(!is.na(v) & s$f %% (1e6 / m) != 0)
+      if (length(bad)) {
+        kalo_stop(sprintf("%s element %d has a fraction of a second finer than the Arrow unit (%s); write it as time64 in \"us\".",
+                          what, bad[1L], p$time_unit), call)
+      }
+      return(int32_array(as.integer(s$s * m + s$f * m / 1e6), schema))
+    }
+  }
+  kalo_stop(sprintf("%s can't be written as the Arrow type %s.\nLeave `schema` NULL to use its own type (%s).",
+                    what, format_schema(schema), format_schema(arrow_schema_of(x))), call)
+}
+
+format_schema <- function(s) {
+  p <- nanoarrow::nanoarrow_schema_parse(s)
+  if (!is.null(p$extension_name)) return(p$extension_name)
+  paste0(p$type, if (!is.null(p$time_unit)) sprintf("[%s%s]", p$time_unit,
+                                                      if (!is.null(p$timezone) && nzchar(p$timezone)) paste0(", ", p$timezone) else ""))
+}
+
+# ---- Arrow to kalo ------------------------------------------------------------
+
+# Arrow time zones: names of R's zone database, or fixed offsets "+HH:MM"
+# (whole hours map to the Etc/GMT zones, whose sign is inverted by POSIX
+# convention). No zone is a wall-clock time: it is read as UTC, so the
+# fields read back are those written.
+arrow_tz <- function(tz, call) {
+  if (is.null(tz) || !nzchar(tz)) return("UTC")
+  m <- regmatches(tz, regexec("^([+-])([0-9]{2}):?([0-9]{2})$", tz))[[1L]]
+  if (length(m) == 4L) {
+    h <- as.integer(m[[3L]])
+    if (m[[4L]] != "00") {
+      kalo_stop(sprintf("The Arrow zone \"%s\" is an offset that is not a whole number of hours, and R's zone database has no zone for it; convert the column to a named zone or to UTC first.", tz), call)
+    }
+    if (h == 0L) return("UTC")
+    return(sprintf("Etc/GMT%s%d", if (m[[2L]] == "+") "-" else "+", h))
+  }
+  check_tz(tz, "the Arrow zone", call)
+}
+
+# A kalo vector (or interval or difference) from an array of a kind's Arrow
+# type; values out of the kind's range or finer than it are errors.
+arrow_to_kalo <- function(a, call = sys.call(sys.parent())) {
+  schema <- nanoarrow::infer_nanoarrow_schema(a)
+  p <- nanoarrow::nanoarrow_schema_parse(schema)
+  ext <- p$extension_name
+  if (!is.null(ext) && ext %in% .arrow_ext_names) {
+    meta <- ext_meta(p)
+    if (ext == "kalo.tinterval") {
+      k <- json_field(meta, "kind")
+      if (is.na(k) || !k %in% .kinds) kalo_stop(sprintf("The Arrow extension kalo.tinterval has metadata without a valid kind: %s.", meta), call)
+      kids <- lapply(a$children[c("start", "end")], function(ch) {
+        if (k %in% c("date", "datetime", "time")) raw_of(arrow_to_kalo(ch, call)) else
+          checked_int(arrow_int32(ch), k, call)
+      })
+      sl <- a$offset + seq_len(a$length)
+      tz <- if (k == "datetime") arrow_tz(nanoarrow::nanoarrow_schema_parse(
+        nanoarrow::infer_nanoarrow_schema(a$children$start))$timezone, call)
+      return(new_tinterval(kids[[1L]][sl], kids[[2L]][sl], k, tz))
+    }
+    if (ext == "kalo.tdiff") {
+      u <- json_field(meta, "unit")
+      l <- names(.tdiff_units)[match(u, .tdiff_units)]
+      if (is.na(l) || l == "t") kalo_stop(sprintf("The Arrow extension kalo.tdiff has metadata without a valid unit: %s.", meta), call)
+      v <- arrow_int32(a)
+      r <- kc(.tdiff_validate[[l]], v)
+      out_of_range(v, r, sprintf("differences in %ss", u), call)
+      return(as_tdiff(r, l))
+    }
+    k <- sub("^kalo[.]", "", ext)
+    return(as_index(checked_int(arrow_int32(a), k, call), k))
+  }
+  type <- p$type
+  if (type == "date32") return(as_index(checked_int(arrow_int32(a), "date", call), "date"))
+  if (type == "date64") {
+    d <- int64_div(a, 86400000)
+    finer(d$r != 0, "date64", "a whole day", call)
+    return(as_index(checked_int(d$q, "date", call), "date"))
+  }
+  if (type %in% c("timestamp", "time32", "time64", "duration")) {
+    m <- .arrow_units[[p$time_unit]]
+    if (type == "time32") {
+      v <- arrow_int32(a)
+      d <- list(q = floor(v / m), r = v %% m)
+    } else {
+      d <- int64_div(a, m)
+    }
+    us <- d$r * (1e6 / m)
+    if (m > 1e6) finer(us != floor(us), sprintf("%s[%s]", type, p$time_unit), "a microsecond", call)
+    v <- us * 0.000001 + d$q
+    if (type == "duration") {
+      # Differences are held by magnitude (as -0.002 is written), not as a
+      # floor and a positive fraction.
+      neg <- which(d$q < 0 & us > 0)
+      v[neg] <- -((1e6 - us[neg]) * 0.000001 + (-d$q[neg] - 1))
+      r <- kc("validate_tdiff_t", v)
+      out_of_range(v, r, "differences in seconds", call)
+      return(as_tdiff(r, "t"))
+    }
+    k <- if (type == "timestamp") "datetime" else "time"
+    r <- kc(.kind_validate[[k]], v)
+    out_of_range(v, r, if (k == "time") "times of day" else "date-times", call)
+    return(as_index(r, k, if (k == "datetime") arrow_tz(p$timezone, call)))
+  }
+  kalo_stop(sprintf(paste0("An Arrow %s array has no kalo kind.\nkalo reads date32, date64, timestamp, ",
+                           "time32, time64 and duration arrays and its own extension types (%s)."),
+                    format_schema(schema), paste(.arrow_ext_names, collapse = ", ")), call)
+}
+
+checked_int <- function(v, kind, call) {
+  r <- kc(.kind_validate[[kind]], as_int(v))
+  out_of_range(v, r, paste0(kind, "s"), call)
+  r
+}
+
+out_of_range <- function(v, r, what, call) {
+  bad <- which(!is.na(v) & is.na(r))
+  if (length(bad)) {
+    kalo_stop(sprintf("Arrow element %d (%s) is outside the range of kalo %s; see `kalo_limits()`.",
+                      bad[1L], format(v[bad[1L]], digits = 15), what), call)
+  }
+}
+
+finer <- function(bad, type, unit, call) {
+  bad <- which(bad)
+  if (length(bad)) {
+    kalo_stop(sprintf("Arrow %s element %d is finer than %s, which is the finest step kalo holds; round it in the source first.",
+                      type, bad[1L], unit), call)
+  }
+}
+
+# A data frame from a struct array: columns of Arrow date and time types
+# and kalo's extension types become kalo vectors, others convert as
+# nanoarrow converts them.
+arrow_frame <- function(a, call) {
+  kids <- a$children
+  cols <- lapply(kids, function(ch) {
+    p <- nanoarrow::nanoarrow_schema_parse(nanoarrow::infer_nanoarrow_schema(ch))
+    if (p$type %in% c("date32", "date64", "timestamp", "time32", "time64", "duration") ||
+        (!is.null(p$extension_name) && p$extension_name %in% .arrow_ext_names)) {
+      arrow_to_kalo(ch, call)
+    } else {
+      nanoarrow::convert_array(ch)
+    }
+  })
+  if (a$offset > 0L || any(vapply(cols, NROW, 0L) != a$length)) {
+    sl <- a$offset + seq_len(a$length)
+    cols <- lapply(cols, function(v) if (is.data.frame(v)) v[sl, , drop = FALSE] else v[sl])
+  }
+  structure(cols, names = names(kids), row.names = c(NA_integer_, -a$length), class = "data.frame")
+}
+
+is_struct_array <- function(a) {
+  p <- nanoarrow::nanoarrow_schema_parse(nanoarrow::infer_nanoarrow_schema(a))
+  p$type == "struct" && is.null(p$extension_name)
+}
+
+#' Time indices from Arrow arrays
+#'
+#' `kalo()` reads Arrow arrays and streams of the nanoarrow package. Arrow's
+#' own date and time types become the matching kind: `date32` and `date64`
+#' dates, `timestamp` date-times (any unit; the zone kept, no zone read as
+#' UTC), `time32` and `time64` times of day, `duration` time differences in
+#' seconds. kalo's extension types (`kalo.year`, `kalo.quarter`,
+#' `kalo.month`, `kalo.week`, `kalo.tdiff`, `kalo.tinterval`) become their
+#' kinds again. A struct array (a record batch) or a stream of them becomes a
+#' data frame in which those columns are kalo vectors and the others convert
+#' as nanoarrow converts them.
+#'
+#' Values are exact to the microsecond. A value finer than that (a
+#' nanosecond timestamp that is not a whole microsecond) or outside a kind's
+#' valid range is an error that gives its position: nothing is rounded or
+#' turned into NA silently.
+#'
+#' Going the other way, `nanoarrow::as_nanoarrow_array()` of a kalo vector
+#' (or a data frame holding them) gives Arrow's own type where Arrow has one
+#' and kalo's extension type otherwise (see the README section "Beyond one
+#' machine" for the table); `nanoarrow::convert_array(array, to = <a kalo
+#' vector>)` converts to that vector's kind. These methods are registered
+#' when nanoarrow is installed.
+#'
+#' @param x A `nanoarrow_array` or `nanoarrow_array_stream`.
+#' @param kind The kind wanted, when it differs from the array's own (for
+#'   example "month" from a date32 array); NULL to keep it. Ignored for
+#'   record batches.
+#' @param ... Passed on to [kalo()] when `kind` is given.
+#' @return A kalo vector, `kalo_tdiff` or `kalo_tinterval`; a data frame for
+#'   struct arrays and streams.
+#' @seealso [batch_aggregate()] to aggregate a stream batch by batch.
+#' @name kalo_arrow
+#' @examples
+#' if (requireNamespace("nanoarrow", quietly = TRUE)) {
+#'   m <- kalo(c("2024-07", "2024-08", NA))
+#'   a <- nanoarrow::as_nanoarrow_array(m)
+#'   print(nanoarrow::infer_nanoarrow_schema(a))
+#'   print(kalo(a))
+#'   print(kalo(nanoarrow::as_nanoarrow_array(as.Date("2024-07-15")), "quarter"))
+#'   print(nanoarrow::convert_array(a, to = kalo("2024-01-01")))  # month starts
+#'   df <- data.frame(when = kalo("2024-07-15 13:05:09.25", tz = "UTC"), q = kalo("2024Q3"))
+#'   f <- tempfile(fileext = ".arrows")
+#'   nanoarrow::write_nanoarrow(df, f)
+#'   print(kalo(nanoarrow::read_nanoarrow(f)))
+#'   unlink(f)
+#' }
+NULL
+
+#' @rdname kalo_arrow
+#' @export
+kalo.nanoarrow_array <- function(x, kind = NULL, ...) {
+  call <- sys.call()
+  need_nanoarrow(call)
+  if (is_struct_array(x)) return(arrow_frame(x, call))
+  r <- arrow_to_kalo(x, call)
+  if (is.null(kind)) r else kalo(r, kind, ...)
+}
+
+#' @rdname kalo_arrow
+#' @export
+kalo.nanoarrow_array_stream <- function(x, kind = NULL, ...) {
+  call <- sys.call()
+  need_nanoarrow(call)
+  parts <- list()
+  while (!is.null(b <- x$get_next())) {
+    parts[[length(parts) + 1L]] <- if (is_struct_array(b)) arrow_frame(b, call) else arrow_to_kalo(b, call)
+    nanoarrow::nanoarrow_pointer_release(b)
+  }
+  x$release()
+  if (length(parts) == 0L) kalo_stop("The Arrow stream holds no batch, so it has no type to read.", call)
+  if (length(parts) == 1L) {
+    r <- parts[[1L]]
+  } else if (is.data.frame(parts[[1L]])) {
+    cols <- lapply(seq_along(parts[[1L]]), function(j) do.call(c, lapply(parts, `[[`, j)))
+    r <- structure(cols, names = names(parts[[1L]]), row.names = c(NA_integer_, -length(cols[[1L]])),
+                   class = "data.frame")
+  } else {
+    r <- do.call(c, parts)
+  }
+  if (is.null(kind) || is.data.frame(r)) r else kalo(r, kind, ...)
+}
+
+# ---- methods for nanoarrow's generics (registered in zzz.R) ------------------
+
+arrow_infer_schema <- function(x, ...) arrow_schema_of(x)
+
+arrow_as_array <- function(x, ..., schema = NULL) kalo_to_arrow(x, schema, call = sys.call())
+
+# convert_array(array, to = <kalo prototype>): dispatches on `to`.
+arrow_convert <- function(array, to, ...) {
+  call <- sys.call()
+  r <- arrow_to_kalo(array, call)
+  if (is_kalo(to)) {
+    if (!is_kalo(r)) kalo_stop(sprintf("Can't convert an Arrow %s array to a kalo %s.",
+                                       format_schema(nanoarrow::infer_nanoarrow_schema(array)), kind_of(to)), call)
+    r <- kalo(r, kind_of(to))
+    if (kind_of(to) == "datetime" && kind_of(r) == "datetime") {
+      tz <- attr(to, "tz", exact = TRUE)
+      if (!is.null(tz) && nzchar(tz)) attr(r, "tz") <- tz
+    }
+  } else if (inherits(to, "kalo_tdiff")) {
+    if (!inherits(r, "kalo_tdiff") || !identical(attr(r, "unit"), attr(to, "unit")))
+      kalo_stop(sprintf("Can't convert an Arrow %s array to differences in %ss.",
+                        format_schema(nanoarrow::infer_nanoarrow_schema(array)), attr(to, "unit")), call)
+  } else if (is_tinterval(to)) {
+    if (!is_tinterval(r) || tint_kind(r) != tint_kind(to))
+      kalo_stop(sprintf("Can't convert an Arrow %s array to intervals of %ss.",
+                        format_schema(nanoarrow::infer_nanoarrow_schema(array)), tint_kind(to)), call)
+  }
+  r
+}
+
+# The prototype of a kalo extension column, so that nanoarrow's own
+# conversion of a record batch gives kalo columns.
+arrow_ext_ptype <- function(extension_spec, x, ...) {
+  p <- nanoarrow::nanoarrow_schema_parse(x)
+  meta <- ext_meta(p)
+  switch(p$extension_name,
+         kalo.tdiff = as_tdiff(integer(), names(.tdiff_units)[match(json_field(meta, "unit"), .tdiff_units)]),
+         kalo.tinterval = {
+           k <- json_field(meta, "kind")
+           new_tinterval(if (.kind_double[[k]]) double() else integer(),
+                         if (.kind_double[[k]]) double() else integer(), k,
+                         if (k == "datetime") json_field(meta, "tz"))
+         },
+         as_index(integer(), sub("^kalo[.]", "", p$extension_name)))
+}
+
+arrow_ext_convert <- function(extension_spec, array, to, ...) arrow_to_kalo(array, sys.call())
+
+arrow_ext_as_array <- function(extension_spec, x, ..., schema = NULL) kalo_to_arrow(x, schema, sys.call())
+
+register_nanoarrow_methods <- function() {
+  ns <- asNamespace("nanoarrow")
+  for (cl in c("kalo", "kalo_tdiff", "kalo_tinterval")) {
+    registerS3method("infer_nanoarrow_schema", cl, arrow_infer_schema, envir = ns)
+    registerS3method("as_nanoarrow_array", cl, arrow_as_array, envir = ns)
+    registerS3method("convert_array", cl, arrow_convert, envir = ns)
+  }
+  spec <- nanoarrow::nanoarrow_extension_spec(subclass = "kalo_arrow_extension")
+  registerS3method("infer_nanoarrow_ptype_extension", "kalo_arrow_extension", arrow_ext_ptype, envir = ns)
+  registerS3method("convert_array_extension", "kalo_arrow_extension", arrow_ext_convert, envir = ns)
+  registerS3method("as_nanoarrow_array_extension", "kalo_arrow_extension", arrow_ext_as_array, envir = ns)
+  for (e in .arrow_ext_names) nanoarrow::register_nanoarrow_extension(e, spec)
+}
+
+# ---- batch by batch -----------------------------------------------------------
+
+#' Aggregate an Arrow stream by calendar period, batch by batch
+#'
+#' Reads a stream of record batches (an Arrow IPC file or any
+#' `nanoarrow_array_stream`) one batch at a time and aggregates a value
+#' column per calendar period of an index column: per month, per quarter,
+#' per "15 min", as [floor_to()] rounds. Only one batch and the partial
+#' results (one row per period and batch) are held at a time, so memory
+#' stays bounded by the batch size, not the stream's length. A period that
+#' spans two or more batches is joined from its partial results; the rows
+#' need not be sorted.
+#'
+#' The same loop serves any per-batch verb:
+#' ```
+#' s <- nanoarrow::read_nanoarrow("big.arrows")
+#' while (!is.null(b <- s$get_next())) {
+#'   df <- kalo(b)          # one batch as a data frame with kalo columns
+#'   # ... work on df, keep only a small result ...
+#' }
+#' s$release()
+#' ```
+#'
+#' Rows whose index is NA belong to no period and are left out. With
+#' `na.rm = FALSE` a period holding an NA value gives NA (except for
+#' "count", which counts rows).
+#'
+#' @param x A `nanoarrow_array_stream`, the path or a connection of an Arrow
+#'   IPC stream (read with `nanoarrow::read_nanoarrow()`), a record batch
+#'   (`nanoarrow_array`) or a data frame.
+#' @param unit The period: a unit such as "month", "quarter", "day" or a
+#'   text with a count such as "15 min" (see [floor_to()]).
+#' @param index,value The index and value columns, by name or position. The
+#'   index column is any Arrow date or time type or a kalo extension type;
+#'   the value column is numeric.
+#' @param fun "sum", "mean", "min", "max" or "count".
+#' @param n Periods of `n` units.
+#' @param na.rm Leave out NA values.
+#' @return A data frame sorted by period: `period` (the first instant of
+#'   each period, of the index's kind), `n` (rows in the period; non-missing
+#'   values when `na.rm = TRUE`) and `value` (the aggregate).
+#' @seealso [kalo_arrow] for the conversions.
+#' @examples
+#' if (requireNamespace("nanoarrow", quietly = TRUE)) {
+#'   t <- kalo("2024-01-31 22:00", tz = "UTC") + 3600 * (0:5)
+#'   df <- data.frame(time = t, value = 1:6)
+#'   # two batches; January's last hours and February's first are split
+#'   s <- nanoarrow::basic_array_stream(list(df[1:3, ], df[4:6, ]))
+#'   batch_aggregate(s, "month", "time", "value")
+#' }
+#' @export
+batch_aggregate <- function(x, unit, index = 1L, value = 2L,
+                            fun = c("sum", "mean", "min", "max", "count"), n = 1, na.rm = FALSE) {
+  call <- sys.call()
+  need_nanoarrow(call)
+  fun <- match.arg(fun)
+  check_flag(na.rm, "na.rm", call)
+  for (a in c("index", "value")) {
+    v <- get(a)
+    if (!((is.character(v) || is.numeric(v)) && length(v) == 1L && !is.na(v))) {
+      kalo_stop(sprintf("`%s` must be one column name or position, not %s.", a, describe(v)), call)
+    }
+  }
+  if (is.character(x) && length(x) == 1L && !is.na(x)) {
+    if (!file.exists(x)) kalo_stop(sprintf("`x` names no file: \"%s\" does not exist.", x), call)
+    s <- nanoarrow::read_nanoarrow(x)
+  } else if (inherits(x, "connection")) {
+    s <- nanoarrow::read_nanoarrow(x)
+  } else if (inherits(x, "nanoarrow_array_stream")) {
+    s <- x
+  } else if (inherits(x, "nanoarrow_array") || is.data.frame(x)) {
+    s <- nanoarrow::as_nanoarrow_array_stream(x)
+  } else {
+    kalo_stop(sprintf(paste0("`x` must be an Arrow stream (`nanoarrow::read_nanoarrow()`), the path of an ",
+                             "Arrow IPC file, a record batch or a data frame, not %s."), describe(x)), call)
+  }
+  on.exit(s$release())
+  parts <- list()
+  proto <- NULL
+  while (!is.null(b <- s$get_next())) {
+    ix <- batch_column(b, index, "index", call)
+    vx <- nanoarrow::convert_array(batch_column(b, value, "value", call))
+    if (!is.numeric(vx)) {
+      kalo_stop(sprintf("`value` must name a numeric column; column %s is %s.", value, describe(vx)), call)
+    }
+    if (b$offset > 0L || length(ix) != b$length) {
+      sl <- b$offset + seq_len(b$length)
+      ix <- ix[sl]
+      vx <- vx[sl]
+    }
+    # The columns are R copies now: free the batch's Arrow memory at once
+    # rather than when R's collector next runs, which it does not hurry to
+    # do for memory it does not see.
+    nanoarrow::nanoarrow_pointer_release(b)
+    p <- floor_to(ix, unit, n)
+    if (is.null(proto)) proto <- p[0L]
+    parts[[length(parts) + 1L]] <- period_partials(raw_of(p), as.double(vx), na.rm, fun %in% c("min", "max"))
+  }
+  if (!length(parts)) parts <- list(period_partials(integer(), double(), FALSE, FALSE))
+  r <- combine_partials(do.call(rbind, parts))
+  agg <- switch(fun, sum = r$sum, mean = r$sum / r$n, min = r$min, max = r$max, count = r$n)
+  period <- if (is.null(proto)) r$g else like(r$g, proto)
+  data.frame(period = period, n = unname(r$n), value = unname(agg))
+}
+
+batch_column <- function(b, j, arg, call) {
+  kids <- b$children
+  if (!(if (is.character(j)) j %in% names(kids) else j >= 1 && j <= length(kids))) {
+    kalo_stop(sprintf("`%s` must name a column of the batches (%s); %s is not one.", arg,
+                      paste(dQuote(names(kids), FALSE), collapse = ", "),
+                      if (is.character(j)) dQuote(j, FALSE) else j), call)
+  }
+  kid <- kids[[j]]
+  if (arg == "index") arrow_to_kalo(kid, call) else kid
+}
+
+# Per-period partial results of one batch: count, sum and (with ext) min and
+# max per distinct g.
+period_partials <- function(g, v, na.rm, ext) {
+  keep <- !is.na(g)
+  if (na.rm) keep <- keep & !is.na(v)
+  if (!all(keep)) {
+    g <- g[keep]
+    v <- v[keep]
+  }
+  # Sorted by period, and within one by value when the extremes are asked
+  # for; a batch already in order is left as it is.
+  o <- if (ext) order(g, v, method = "radix", na.last = TRUE) else if (is.unsorted(g)) order(g, method = "radix")
+  if (!is.null(o)) {
+    g <- g[o]
+    v <- v[o]
+  }
+  m <- length(g)
+  last <- c(g[-1L] != g[-m], m > 0L)
+  end <- which(last)
+  start <- c(1L, end[-length(end)] + 1L)[seq_along(end)]
+  cnt <- end - start + 1
+  sums <- rowsum(v, g, reorder = FALSE, na.rm = FALSE)[, 1L]
+  if (ext) {
+    mins <- v[start]
+    maxs <- v[end]
+    # NA sorts last within a period, so the last value shows whether it holds one.
+    mins[is.na(maxs)] <- NA
+  } else {
+    mins <- maxs <- rep.int(NA_real_, length(end))
+  }
+  data.frame(g = g[end], n = cnt, sum = unname(sums), min = mins, max = maxs)
+}
+
+# One row per period from the partial results of all batches.
+combine_partials <- function(p) {
+  o <- order(p$g, method = "radix")
+  p <- p[o, , drop = FALSE]
+  m <- nrow(p)
+  end <- which(c(p$g[-1L] != p$g[-m], m > 0L))
+  start <- c(1L, end[-length(end)] + 1L)[seq_along(end)]
+  grp <- rep.int(seq_along(end), end - start + 1L)
+  mins <- p$min
+  maxs <- p$max
+  list(g = p$g[end], n = rowsum(p$n, grp, reorder = FALSE)[, 1L],
+       sum = rowsum(p$sum, grp, reorder = FALSE)[, 1L],
+       min = group_ext(mins, grp, min), max = group_ext(maxs, grp, max))
+}
+
+# Min or max of x per group id grp (ids 1..k in order), NA when any is NA.
+group_ext <- function(x, grp, f) {
+  if (!length(x)) return(x)
+  o <- order(grp, if (identical(f, min)) x else -x, method = "radix", na.last = TRUE)
+  gs <- grp[o]
+  xs <- x[o]
+  first <- c(TRUE, gs[-1L] != gs[-length(gs)])
+  lastv <- xs[c(gs[-1L] != gs[-length(gs)], TRUE)]
+  r <- xs[first]
+  r[is.na(lastv)] <- NA
+  r
+}
