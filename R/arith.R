@@ -33,6 +33,7 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent())) {
     return(list(letter = tdiff_letter(unit), n = unclass(raw_of(unit))))
   }
   if (is.character(unit) && length(unit) == 1L && !is.na(unit)) {
+    check_utf8(unit, arg, call)
     u <- tolower(trimws(unit))
     if (u %in% names(.unit_names)) {
       l <- .unit_names[[u]]
@@ -44,10 +45,14 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent())) {
   }
   kalo_stop(sprintf(paste0("`%s` must be a unit such as \"month\", \"day\", \"hour\", or a text with a ",
                            "positive count such as \"15 min\" or \"2 weeks\"; got %s."), arg,
-                    if (is.character(unit) && length(unit) == 1L) dQuote(unit, FALSE) else describe(unit)), call)
+                    if (is.character(unit) && length(unit) == 1L) show_value(unit) else describe(unit)), call)
 }
 
-tdiff_letter <- function(x) names(.tdiff_units)[match(attr(x, "unit", exact = TRUE), .tdiff_units)]
+# The unit letter of a time difference, after the check of its shape.
+tdiff_letter <- function(x) {
+  if (!is.null(kalo_fault(x))) not_valid(x)
+  names(.tdiff_units)[match(attr(x, "unit", exact = TRUE), .tdiff_units)]
+}
 
 # Builds a tdiff from raw counts (integer) or seconds (double) of unit letter l.
 as_tdiff <- function(v, l) {

@@ -123,7 +123,9 @@ kalo.kalo <- function(x, kind = NULL, ..., tz = NULL, ambiguous = c("earliest", 
   from <- kind_of(x)
   if (is.null(to)) to <- from
   if (!is.null(tz)) tz <- check_tz(tz)
-  convert_kind(x, from, to, tz, match.arg(ambiguous), match.arg(nonexistent))
+  ambiguous <- match_choice(ambiguous)
+  nonexistent <- match_choice(nonexistent)
+  convert_kind(x, from, to, tz, ambiguous, nonexistent)
 }
 
 # Direct routines between calendar kinds; other pairs go through the first
@@ -185,8 +187,8 @@ kalo.POSIXct <- function(x, kind = NULL, ..., tz = NULL) {
   z <- if (is.null(tz)) attr(x, "tzone", exact = TRUE)[1L] else tz
   if (is.null(z) || is.na(z)) z <- ""
   z <- check_tz(z)
-  v <- unclass(x)
-  attributes(v) <- NULL
+  # Seconds may be stored as integers (valid R, e.g. .POSIXct(0L)).
+  v <- as.double(unclass(x))
   names(v) <- names(x)
   res <- as_index(kc("validate_t", v), "datetime", z)
   if (is.null(kind)) res else kalo(res, kind)
@@ -258,11 +260,13 @@ kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz
   if (!is.null(orders) && (!is.character(orders) || !length(orders) || anyNA(orders)))
     kalo_stop(sprintf("`orders` must be a character vector of field orders such as \"ymd\", not %s.",
                       describe(orders)))
+  check_utf8(format, "format")
+  check_utf8(orders, "orders")
   tz <- check_tz(tz)
   cutoff <- check_count(cutoff, "cutoff", min = 0L)
   ignore_case <- check_flag(ignore_case, "ignore_case")
   rd <- list(loc = locale_names(locale), tz = tz, cutoff = cutoff, ignore_case = ignore_case,
-             ambiguous = match.arg(ambiguous), nonexistent = match.arg(nonexistent))
+             ambiguous = match_choice(ambiguous), nonexistent = match_choice(nonexistent))
   if (!is.null(format)) {
     res <- read_texts(x, format, pattern_kind(format, FALSE), rd, orders = FALSE)
   } else if (!is.null(orders)) {

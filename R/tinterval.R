@@ -14,7 +14,11 @@ new_tinterval <- function(s, e, kind, tz = NULL) {
 
 is_tinterval <- function(x) inherits(x, "kalo_tinterval")
 
-tint_kind <- function(x) attr(x, "kind", exact = TRUE)
+# The kind of an interval vector, after the check of its shape.
+tint_kind <- function(x) {
+  if (!is.null(kalo_fault(x))) not_valid(x)
+  attr(x, "kind", exact = TRUE)
+}
 
 # The starts and the ends as kalo vectors of the interval kind.
 tint_side <- function(x, side) {
@@ -23,7 +27,7 @@ tint_side <- function(x, side) {
 }
 
 need_tinterval <- function(x, arg, call) {
-  if (is_tinterval(x)) return(x)
+  if (is_tinterval(x)) return(valid_kalo(x))
   kalo_stop(sprintf("`%s` must be a kalo interval vector, not %s.\nCreate one with `tinterval(start, end)`.",
                     arg, describe(x)), call)
 }
@@ -237,6 +241,7 @@ rep.kalo_tinterval <- function(x, ...) {
 # is hashed by row in one pass).
 #' @export
 duplicated.kalo_tinterval <- function(x, incomparables = FALSE, ...) {
+  valid_kalo(x)
   as.vector(duplicated(cbind(raw_of(x), attr(x, "end", exact = TRUE)), incomparables = incomparables, ...))
 }
 

@@ -101,6 +101,7 @@ sort.kalo <- function(x, decreasing = FALSE, na.last = NA, ...) {
 
 #' @export
 xtfrm.kalo <- function(x) {
+  kind_of(x)
   attributes(x) <- NULL
   x
 }
