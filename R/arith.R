@@ -110,6 +110,7 @@ tdiff_counts <- function(n, l, arg = "n", call = sys.call(sys.parent())) {
 #' sum(tdiff(1:4, "week"))
 #' @export
 tdiff <- function(n, unit = "day") {
+  if (inherits(n, "difftime")) return(tdiff_from_difftime(n))
   if (is.character(n) || is.factor(n)) {
     txt <- as.character(n)
     names(txt) <- names(n)

@@ -118,6 +118,10 @@ rev.kalo <- function(x) {
 
 #' @export
 Ops.kalo <- function(e1, e2) {
+  if (!missing(e2)) {
+    e1 <- from_base(e1, .Generic)
+    e2 <- from_base(e2, .Generic)
+  }
   if (inherits(e1, "kalo_tdiff") || (!missing(e2) && inherits(e2, "kalo_tdiff")))
     return(kalo_arith(e1, e2, .Generic, missing(e2)))
   cmp <- .Generic %in% c("==", "!=", "<", ">", "<=", ">=")
@@ -145,20 +149,6 @@ Summary.kalo <- function(..., na.rm = FALSE) {
   r <- kc("range", raw_of(x), isTRUE(na.rm))
   r <- switch(.Generic, min = r[1L], max = r[2L], r)
   like(r, x)
-}
-
-#' @export
-summary.kalo <- function(object, ...) {
-  v <- raw_of(object)
-  nas <- sum(is.na(v))
-  q <- if (length(v) > nas) stats::quantile(v, c(0, 0.25, 0.5, 0.75, 1), type = 1, na.rm = TRUE, names = FALSE) else
-    rep(NA, 5L)
-  storage.mode(q) <- storage.mode(v)
-  out <- format(like(q, object))
-  names(out) <- c("Min.", "1st Qu.", "Median", "3rd Qu.", "Max.")
-  if (nas) out <- c(out, "NA's" = as.character(nas))
-  class(out) <- c("summaryDefault", "table")
-  out
 }
 
 #' @export
