@@ -157,6 +157,7 @@ as.character.kalo_tdiff <- function(x, ...) `names<-`(format.kalo_tdiff(x), NULL
 
 #' @export
 print.kalo_tdiff <- function(x, ..., max = NULL) {
+  tdiff_letter(x)
   cat(sprintf("<kalo tdiff[%d]> %ss\n", length(x), attr(x, "unit", exact = TRUE)))
   if (length(x)) {
     l <- tdiff_letter(x)
@@ -202,6 +203,7 @@ c.kalo_tdiff <- function(...) {
 #' @export
 as.data.frame.kalo_tdiff <- function(x, row.names = NULL, optional = FALSE, ...,
                                      nm = deparse1(substitute(x))) {
+  tdiff_letter(x)
   df_column(x, if (is.null(row.names)) .set_row_names(length(x)) else row.names, optional, nm)
 }
 

@@ -301,8 +301,8 @@ normalize_orders <- function(orders, call = sys.call(sys.parent())) {
   bad <- !nzchar(o) | grepl("[^yqmwdjuHIMSpz]", o)
   if (any(bad)) {
     kalo_stop(sprintf(paste0("`orders` must be field orders made of the letters y q m w d j u H I M S p z ",
-                             "(also Y, b, B, a, A, OS, Z and separators); \"%s\" is not one."),
-                      orders[which(bad)[1L]]), call)
+                             "(also Y, b, B, a, A, OS, Z and separators); %s is not one."),
+                      show_value(orders[which(bad)[1L]])), call)
   }
   o
 }
@@ -332,11 +332,11 @@ pattern_kind <- function(p, orders, call = sys.call(sys.parent())) {
   if (anyNA(k) || any(k == "bad") || length(unique(k)) > 1L) {
     what <- if (orders) "orders" else "format"
     if (anyNA(k) || any(k == "bad")) {
-      kalo_stop(sprintf("`%s` \"%s\" reads no date or time that makes an index (a time needs a full date to make a date-time).",
-                        what, p[which(is.na(k) | k == "bad")[1L]]), call)
+      kalo_stop(sprintf("`%s` %s reads no date or time that makes an index (a time needs a full date to make a date-time).",
+                        what, show_value(p[which(is.na(k) | k == "bad")[1L]])), call)
     }
-    kalo_stop(sprintf("`%s` must all give one kind; \"%s\" gives a %s and \"%s\" a %s.", what, p[1L], k[1L],
-                      p[k != k[1L]][1L], k[k != k[1L]][1L]), call)
+    kalo_stop(sprintf("`%s` must all give one kind; %s gives a %s and %s a %s.", what, show_value(p[1L]), k[1L],
+                      show_value(p[k != k[1L]][1L]), k[k != k[1L]][1L]), call)
   }
   k[1L]
 }
@@ -400,9 +400,9 @@ read_texts <- function(x, pats, kind, rd, orders, shown = x) {
 }
 
 warn_unread <- function(x, bad) {
-  warning(sprintf("%d %s could not be read and %s NA; the first is element %d: \"%s\".",
+  warning(sprintf("%d %s could not be read and %s NA; the first is element %d: %s.",
                   length(bad), if (length(bad) == 1L) "text" else "texts",
-                  if (length(bad) == 1L) "is" else "are", bad[1L], x[bad[1L]]), call. = FALSE)
+                  if (length(bad) == 1L) "is" else "are", bad[1L], show_value(as.character(x[bad[1L]]))), call. = FALSE)
 }
 
 # Month, weekday and AM/PM names of the locale written as the locale writes

@@ -40,6 +40,7 @@ describe <- function(x) {
 
 # The kind a kalo index's class names, or NA; no checks.
 kind_name <- function(x) {
+  if (is.null(oldClass(x))) return(NA_character_)
   k <- sub("^kalo_", "", oldClass(x)[[1L]])
   if (k %in% .kinds) k else NA_character_
 }
@@ -141,6 +142,7 @@ user_call <- function() {
 # A user's value in a message: at most about 60 characters of it.
 show_value <- function(x, width = 60L) {
   if (is.character(x) && length(x) == 1L && !is.na(x)) {
+    x <- enc2utf8(x)
     if (!validUTF8(x)) return("a text that is not valid UTF-8")
     if (nchar(x, "chars") > width) x <- paste0(substr(x, 1L, width - 3L), "...")
     return(dQuote(x, FALSE))

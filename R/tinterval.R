@@ -138,8 +138,8 @@ read_tinterval <- function(x, sep, call, ...) {
     cnt <- lengths(regmatches(x, gregexpr(sep, x, fixed = TRUE)))
     i <- which(cnt != 1L | is.na(x))[1L]
     if (is.na(i)) i <- 1L
-    kalo_stop(sprintf("`start` must be interval texts with the separator \"%s\" once in each, such as \"2024-01-01%s2024-03-31\"; element %d (%s) is not one.\nGive the separator with `sep`, or NA bounds as \"...\".",
-                      sep, sep, i, if (is.na(x[i])) "NA" else dQuote(x[i], FALSE)), call)
+    kalo_stop(sprintf("`start` must be interval texts with the separator %s once in each, such as \"2024-01-01%s2024-03-31\"; element %d (%s) is not one.\nGive the separator with `sep`, or NA bounds as \"...\".",
+                      show_value(sep), sep, i, if (is.na(x[i])) "NA" else show_value(x[i])), call)
   }
   txt <- trimws(c(p$start, p$end))
   n <- length(x)
@@ -147,8 +147,8 @@ read_tinterval <- function(x, sep, call, ...) {
   bad <- which(is.na(v) & !is.na(txt))
   if (length(bad)) {
     j <- bad[1L]
-    kalo_stop(sprintf("`start` must hold readable bounds; the %s of element %d (\"%s\") does not read as a %s.\nGive its kind or form with `kind =`, `format =` or `orders =`.",
-                      if (j > n) "end" else "start", (j - 1L) %% n + 1L, txt[j], kind_of(v)), call)
+    kalo_stop(sprintf("`start` must hold readable bounds; the %s of element %d (%s) does not read as a %s.\nGive its kind or form with `kind =`, `format =` or `orders =`.",
+                      if (j > n) "end" else "start", (j - 1L) %% n + 1L, show_value(txt[j]), kind_of(v)), call)
   }
   r <- raw_of(v)
   names(r) <- NULL
@@ -336,6 +336,7 @@ str.kalo_tinterval <- function(object, ...) {
 #' @export
 as.data.frame.kalo_tinterval <- function(x, row.names = NULL, optional = FALSE, ...,
                                          nm = deparse1(substitute(x))) {
+  valid_kalo(x)
   df_column(x, row.names, optional, nm)
 }
 

@@ -26,15 +26,15 @@ cast_to <- function(value, x, arg = "value", call = sys.call(sys.parent())) {
     rk <- kind_of(r)
     bad <- which(is.na(r) & !is.na(value) & !(is.character(value) & value %in% c("", "NA")))
     if (length(bad)) {
-      kalo_stop(sprintf("`%s` must be readable as a %s; \"%s\" (element %d) is not.", arg, kind,
-                        as.character(value)[bad[1L]], bad[1L]), call)
+      kalo_stop(sprintf("`%s` must be readable as a %s; %s (element %d) is not.", arg, kind,
+                        show_value(as.character(value)[bad[1L]]), bad[1L]), call)
     }
     if (rk != kind) {
       ok <- (rk == "date" && kind %in% c("year", "quarter", "month", "week", "datetime")) ||
         (kind == "date" && rk %in% c("year", "quarter", "month", "week")) || rk == "datetime"
       if (!ok || kind == "time") {
         kalo_stop(sprintf("`%s` must be a %s; %s reads as a %s.", arg, kind,
-                          if (is.character(value)) sprintf("\"%s\"", value[1L]) else describe(value), rk), call)
+                          if (is.character(value)) show_value(value[1L]) else describe(value), rk), call)
       }
       r <- convert_kind(r, rk, kind, if (kind == "datetime") attr(x, "tz", exact = TRUE))
     }
@@ -141,6 +141,7 @@ Ops.kalo <- function(e1, e2) {
 Summary.kalo <- function(..., na.rm = FALSE) {
   args <- list(...)
   x <- args[[1L]]
+  if (is_kalo(x)) kind_of(x)
   if (!.Generic %in% c("range", "min", "max")) {
     kalo_stop(sprintf("`%s()` is not defined for a kalo %s; use `range()`, `min()` or `max()`.", .Generic,
                       kind_of(x)), call = sys.call())
@@ -161,6 +162,7 @@ str.kalo <- function(object, ...) {
 
 #' @export
 as.data.frame.kalo <- function(x, row.names = NULL, optional = FALSE, ..., nm = deparse1(substitute(x))) {
+  kind_of(x)
   df_column(x, row.names, optional, nm)
 }
 

@@ -81,8 +81,12 @@ test_that("messages name the argument, its choices and quote at most about 60 ch
   )
   for (t in tbl) expect_error(eval(t[[1]]), t[[2]], info = deparse(t[[1]]))
   long <- strrep("Europe/Berln", 7)
-  for (cl in list(quote(in_zone(x, long)), quote(kalo("2024", kind = long)), quote(tdiff(1, long)))) {
-    msg <- conditionMessage(tryCatch(eval(cl), error = identity))
+  d <- kalo("2024-01-01")
+  for (cl in list(quote(in_zone(x, long)), quote(kalo("2024", kind = long)), quote(tdiff(1, long)),
+                  quote(kalo(c("2024-01-01", long))), quote(d[1] <- long), quote(kalo("2024", orders = long)),
+                  quote(kalo(long, format = c("%Y", paste0("%H", long)))), quote(tinterval(long)),
+                  quote(kalo_locale(lc_time = long)))) {
+    msg <- conditionMessage(tryCatch(eval(cl), error = identity, warning = identity))
     expect_match(msg, "\\.\\.\\.\"", info = deparse(cl))
     expect_lt(max(nchar(regmatches(msg, gregexpr("(Europe/Berln)+", msg))[[1]])), 62)
   }
