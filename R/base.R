@@ -179,7 +179,13 @@ trunc.kalo <- function(x, units = NULL, ...) {
 round.kalo <- function(x, digits = NULL, units = NULL, ...) {
   call <- sys.call()
   kind <- kind_of(x)
-  if (is.null(units)) units <- if (is.character(digits)) digits else "sec"
+  if (is.null(units)) {
+    if (is.numeric(digits) && !identical(as.numeric(digits), 0)) {
+      kalo_stop(sprintf("`round()` of a kalo %s takes a unit such as \"hours\" or \"month\", not %s digits; round the raw values with `round(as.numeric(x), digits)`.",
+                        kind, format(digits)), call)
+    }
+    units <- if (is.character(digits)) digits else "sec"
+  }
   if (is.null(u <- round_unit(x, units, call))) return(x)
   lo <- floor_to(x, u, ...)
   hi <- ceiling_to(x, u, ...)

@@ -58,6 +58,8 @@ test_that("trunc() and round() work on every kind that carries the unit, and kee
   expect_error(trunc(kalo("2024Q3"), "week"), "quarter")
   expect_error(round(kalo("2024-W30"), "month"), "week")
   expect_error(trunc(t, "fortnight"), "`units` must be a unit")
+  expect_error(round(t, 2), "takes a unit such as \"hours\".*not 2 digits")
+  expect_identical(round(t, 0), round(t))
 })
 
 test_that("weekdays(), months(), quarters() and julian() give base R's results", {
