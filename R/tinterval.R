@@ -252,6 +252,7 @@ unique.kalo_tinterval <- function(x, incomparables = FALSE, ...) {
 
 #' @export
 is.na.kalo_tinterval <- function(x) {
+  valid_kalo(x)
   `names<-`(logical(length(x)), names(x))
 }
 
@@ -269,6 +270,7 @@ Ops.kalo_tinterval <- function(e1, e2) {
 
 #' @export
 Summary.kalo_tinterval <- function(..., na.rm = FALSE) {
+  if (is_tinterval(..1)) valid_kalo(..1)
   kalo_stop(sprintf("`%s()` is not defined for kalo intervals; use it on `tint_start()` or `tint_end()`.", .Generic),
             call = sys.call())
 }

@@ -101,3 +101,32 @@ test_that("over-long zone names are refused at once", {
   expect_lt(proc.time()[["elapsed"]] - t0, 2)
   expect_error(in_zone(x, "Europe/Berln"), "Did you mean \"Europe/Berlin\"")
 })
+
+test_that("every method of the three classes refuses a malformed object", {
+  calls <- list(
+    kalo = list(b = structure(c(1, 2), class = c("kalo_date", "kalo")),
+                calls = alist(b[1], b[[1]], b[1] <- "2024-01-01", b[[1]] <- "2024-01-01", length(b) <- 3, sqrt(b),
+                              b + 1, b < b, range(b), as.Date(b), as.POSIXct(b), as.POSIXlt(b), as.character(b),
+                              as.data.frame(b), as.list(b), c(b), cut(b, "month"), diff(b), format(b), julian(b),
+                              kalo(b), mean(b), median(b), months(b), print(b), quarters(b), rep(b, 2), rev(b),
+                              round(b, "month"), seq(b[1], by = 1, length.out = 2), sort(b), str(b), summary(b),
+                              trunc(b, "month"), unique(b), weekdays(b), xtfrm(b), order(b))),
+    kalo_tdiff = list(b = structure(c(1L, 2L), unit = "fortnight", class = "kalo_tdiff"),
+                      calls = alist(b[1], b[[1]], b[1] <- NA, abs(b), b + b, b == 1, sum(b), as.character(b),
+                                    as.data.frame(b), as.numeric(b), c(b), format(b), print(b), rep(b, 2), unique(b),
+                                    units(b), kalo("2024-01-01") + b)),
+    kalo_tinterval = list(b = structure(1:2, end = 1L, kind = "date", class = "kalo_tinterval"),
+                          calls = alist(b[1], b[[1]], b[1] <- b, b[[1]] <- b, b == b, range(b), as.character(b),
+                                        as.data.frame(b), as.list(b), c(b), duplicated(b), format(b), is.na(b),
+                                        print(b), rep(b, 2), str(b), unique(b), tint_start(b), tint_end(b),
+                                        tint_match(kalo("2024-01-01"), b)))
+  )
+  for (cl in calls) {
+    b <- cl$b
+    for (e in cl$calls) {
+      err <- tryCatch(capture.output(eval(e)), error = identity)
+      expect_s3_class(err, "error")
+      expect_match(conditionMessage(err), "not a valid kalo", info = deparse(e))
+    }
+  }
+})
