@@ -43,7 +43,9 @@
 #'   seconds, days or weeks) or "months", "quarters", "years" (for months,
 #'   quarters and years); `units(x)` gives the unit. `tdiff(<difftime>)`
 #'   converts a base difftime; `as.difftime(as.numeric(x, units = "hours"),
-#'   units = "hours")` converts back.
+#'   units = "hours")` converts back (`as.difftime(x)` itself refuses a
+#'   time difference, which `is.numeric()` calls no plain number, as it
+#'   does a difftime).
 #' \item The `Math` group (`abs()`, `sqrt()`, `floor()`, `cumsum()`, ...) is
 #'   an error that says what to use instead.
 #' }
@@ -142,6 +144,11 @@ as.double.kalo_tdiff <- function(x, units = "auto", ...) {
 
 #' @export
 units.kalo_tdiff <- function(x) .tdiff_base_units[[tdiff_letter(x)]]
+
+# Not plain numbers, as base R says of difftime: so as.difftime(x, units =)
+# refuses a time difference instead of reading its counts in other units.
+#' @export
+is.numeric.kalo_tdiff <- function(x) FALSE
 
 # ---- rounding as base R does ------------------------------------------------------
 

@@ -123,7 +123,9 @@ there is no mean.
 count in "secs", "mins", "hours", "days", "weeks" (for differences in
 seconds, days or weeks) or "months", "quarters", "years" (for months,
 quarters and years); \code{units(x)} gives the unit. \verb{tdiff(<difftime>)}
-converts a base difftime; \code{as.difftime(as.numeric(x, units = "hours"), units = "hours")} converts back.
+converts a base difftime; \code{as.difftime(as.numeric(x, units = "hours"), units = "hours")} converts back (\code{as.difftime(x)} itself refuses a
+time difference, which \code{is.numeric()} calls no plain number, as it
+does a difftime).
 \item The \code{Math} group (\code{abs()}, \code{sqrt()}, \code{floor()}, \code{cumsum()}, ...) is
 an error that says what to use instead.
 }

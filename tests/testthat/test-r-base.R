@@ -173,6 +173,9 @@ test_that("time differences honour units and convert to and from difftime", {
   # And back.
   back <- as.difftime(as.numeric(td, units = "hours"), units = "hours")
   expect_identical(tdiff(back), td)
+  # Never the counts of one unit read as another.
+  expect_false(is.numeric(td))
+  expect_error(as.difftime(td, units = "hours"), "not character or numeric")
 })
 
 # Calls kalo's operator method as R >= 4.3 does when a base date class is on
