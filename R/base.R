@@ -183,9 +183,13 @@ trunc.kalo <- function(x, units = NULL, ...) {
 }
 
 #' @export
-round.kalo <- function(x, digits = NULL, units = NULL, ...) {
+round.kalo <- function(x, digits = NULL, ...) {
   call <- sys.call()
   kind <- kind_of(x)
+  # round(x, "hours") as for POSIXt, or round(x, units = "hours").
+  dots <- list(...)
+  units <- dots$units
+  dots$units <- NULL
   if (is.null(units)) {
     if (is.numeric(digits) && !identical(as.numeric(digits), 0)) {
       kalo_stop(sprintf("`round()` of a kalo %s takes a unit such as \"hours\" or \"month\", not %s digits; round the raw values with `round(as.numeric(x), digits)`.",
@@ -194,8 +198,8 @@ round.kalo <- function(x, digits = NULL, units = NULL, ...) {
     units <- if (is.character(digits)) digits else "sec"
   }
   if (is.null(u <- round_unit(x, units, call))) return(x)
-  lo <- floor_to(x, u, ...)
-  hi <- ceiling_to(x, u, ...)
+  lo <- do.call(floor_to, c(list(x, u), dots))
+  hi <- do.call(ceiling_to, c(list(x, u), dots))
   v <- raw_of(x)
   # Halves go up, as base R rounds dates and date-times.
   up <- which((raw_of(hi) - v) <= (v - raw_of(lo)))
@@ -261,7 +265,7 @@ cut.kalo <- function(x, breaks, labels = NULL, start.on.monday = TRUE, right = F
     fl <- if (isTRUE(start.on.monday)) function(v) floor_to(v, breaks, ...) else {
       if (!"week_start" %in% names(formals(floor_to)))
         kalo_stop("`start.on.monday = FALSE` needs weeks that start on Sunday, which `floor_to()` does not offer here.", call)
-      function(v) floor_to(v, breaks, week_start = 7L, ...)
+      function(v) do.call(floor_to, list(v, breaks, week_start = 7L, ...))
     }
     f <- fl(x)
     fv <- raw_of(f)
