@@ -226,7 +226,7 @@ months.kalo <- function(x, abbreviate = FALSE) {
 quarters.kalo <- function(x, ...) {
   x <- need_kind(x, c("quarter", "month", "date", "datetime"))
   q <- quarter_of(x)
-  out <- paste0("Q", q)
+  out <- sprintf("Q%d", q)
   out[is.na(q)] <- NA_character_
   names(out) <- names(x)
   out
@@ -262,6 +262,7 @@ cut.kalo <- function(x, breaks, labels = NULL, start.on.monday = TRUE, right = F
       kalo_stop(sprintf("`breaks` must be a unit text such as \"month\" or \"2 weeks\", or a kalo %s vector of cut points, not %s.",
                         kind, describe(breaks)), call)
     }
+    read_unit(breaks, "breaks", call)
     fl <- if (isTRUE(start.on.monday)) function(v) floor_to(v, breaks, ...) else {
       if (!"week_start" %in% names(formals(floor_to)))
         kalo_stop("`start.on.monday = FALSE` needs weeks that start on Sunday, which `floor_to()` does not offer here.", call)

@@ -78,6 +78,7 @@ test_that("weekdays(), months(), quarters() and julian() give base R's results",
   expect_identical(quarters(d)[is.na(d)], NA_character_)
   expect_identical(quarters(t), quarters(bt))
   expect_identical(quarters(kalo(c("2024-02", "2024-11"))), c("Q1", "Q4"))
+  expect_identical(quarters(kalo("2024Q3")[0]), character())
   expect_identical(months(kalo("2024-02"), TRUE), months(as.Date("2024-02-01"), TRUE))
   expect_identical(julian(d), julian(bd))
   expect_identical(julian(d, origin = as.Date("2000-01-01")), julian(bd, origin = as.Date("2000-01-01")))
@@ -115,6 +116,8 @@ test_that("cut() by unit texts and by cut points gives the factor cut.Date gives
   # Later arguments go to floor_to().
   expect_identical(cut(x, "month", n = 2), cut(x, "2 months"))
   expect_error(cut(x, 3), "`breaks` must be a unit text")
+  expect_error(cut(x, "0 months"), "`breaks` must be a unit .* got \"0 months\"")
+  expect_identical(cut(x[0], "month"), factor(character()))
   expect_error(cut(x, kalo("2024-01")), "Can't combine a kalo date with a kalo month")
   expect_error(cut(x, "month", labels = "a"), "one label per block \\(4\\)")
 })
