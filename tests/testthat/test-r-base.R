@@ -11,11 +11,12 @@ test_that("trunc() and round() agree with base R on dates and date-times", {
     expect_identical(as.Date(trunc(d, u)), trunc(bd, u), info = u)
     expect_identical(as.Date(round(d, u)), as.Date(round(as.POSIXlt(bd), u)), info = u)
   }
-  for (tz in c("UTC", "Europe/Berlin", "America/New_York", "Asia/Kolkata")) {
+  zones <- c("UTC", "Europe/Berlin", if (full_tier()) c("America/New_York", "Asia/Kolkata", "Australia/Lord_Howe"))
+  for (tz in zones) {
     # Base R rounds to months and years through POSIXlt fields that keep the
     # daylight-saving flag of the lower bound, an hour off where the offset of
     # the upper bound differs in older years: the oracle is used from 1980 on.
-    t <- kalo(round(runif(300, 3.2e8, 4e9), 2), "datetime", tz = tz)
+    t <- kalo(round(runif(if (full_tier()) 2000 else 60, 3.2e8, 4e9), 2), "datetime", tz = tz)
     bt <- as.POSIXct(t)
     for (u in c("secs", "mins", "hours", "days", "months", "years")) {
       expect_equal(as.numeric(trunc(t, u)), as.numeric(as.POSIXct(trunc(bt, u))), info = paste(tz, u))
@@ -23,7 +24,7 @@ test_that("trunc() and round() agree with base R on dates and date-times", {
       # the daylight-saving flag of the lower bound: an hour off where the
       # upper bound has the other offset. It is the oracle only where no
       # such change lies between them.
-      if (!u %in% c("months", "years") || !tz %in% c("Europe/Berlin", "America/New_York"))
+      if (!u %in% c("months", "years") || tz %in% c("UTC", "Asia/Kolkata"))
         expect_equal(as.numeric(round(t, u)), as.numeric(as.POSIXct(round(bt, u))), info = paste(tz, u))
       expect_identical(round(t, units = u), round(t, u))
     }
