@@ -40,10 +40,11 @@ describe <- function(x) {
 
 # The kind a kalo index's class names, or NA; no checks.
 kind_name <- function(x) {
-  if (is.null(oldClass(x))) return(NA_character_)
-  k <- sub("^kalo_", "", oldClass(x)[[1L]])
-  if (k %in% .kinds) k else NA_character_
+  cl <- oldClass(x)
+  if (is.null(cl)) return(NA_character_)
+  .kinds[match(cl[[1L]], .kind_classes)]
 }
+.kind_classes <- paste0("kalo_", .kinds)
 
 # The kind of a kalo index, after the one check of its shape: every method
 # reads the kind through here, so a malformed object is refused before any
