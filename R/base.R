@@ -86,8 +86,12 @@ from_base <- function(x, op) {
 
 # On R 4.3 and later, R asks this method which operator method to use when
 # the operands' classes have different ones; kalo's handles base dates,
-# date-times and differences on either side. Registered in .onLoad only when
-# base R has the generic.
+# date-times and differences on either side. Registered only where base R
+# has the generic (it arrived in R 4.3).
+#' @rawNamespace if (getRversion() >= "4.3.0") {
+#'   S3method(chooseOpsMethod, kalo, chooseOpsMethod_kalo)
+#'   S3method(chooseOpsMethod, kalo_tdiff, chooseOpsMethod_kalo)
+#' }
 chooseOpsMethod_kalo <- function(x, y, mx, my, cl, reverse) {
   inherits(y, c("Date", "POSIXt", "difftime"))
 }

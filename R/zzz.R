@@ -3,12 +3,6 @@
 
 .onLoad <- function(libname, pkgname) {
   s3_register_lazy("vctrs", register_vctrs_methods)
-  # R 4.3 and later ask which operator method handles a kalo beside a Date,
-  # POSIXct or difftime; older R has no such generic.
-  if (exists("chooseOpsMethod", envir = baseenv(), inherits = FALSE)) {
-    registerS3method("chooseOpsMethod", "kalo", chooseOpsMethod_kalo, envir = baseenv())
-    registerS3method("chooseOpsMethod", "kalo_tdiff", chooseOpsMethod_kalo, envir = baseenv())
-  }
   invisible()
 }
 
