@@ -210,6 +210,9 @@ test_that("Date, POSIXct and difftime on either side of kalo operators are read 
   for (y in list(as.Date("2024-01-01"), Sys.time(), as.POSIXlt(Sys.time()), as.difftime(1, units = "days")))
     expect_true(chooser(d, y, NULL, NULL, NULL, FALSE))
   expect_false(chooser(d, factor("a"), NULL, NULL, NULL, FALSE))
+  # Registered only where base R has the generic.
+  registered <- !is.null(utils::getS3method("chooseOpsMethod", "kalo", optional = TRUE))
+  expect_identical(registered, exists("chooseOpsMethod", envir = baseenv(), inherits = FALSE))
 })
 
 test_that("on R 4.3 and later the operators handle base date classes themselves", {
