@@ -33,6 +33,7 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent())) {
     return(list(letter = tdiff_letter(unit), n = unclass(raw_of(unit))))
   }
   if (is.character(unit) && length(unit) == 1L && !is.na(unit)) {
+    check_utf8(unit, arg, call)
     u <- tolower(trimws(unit))
     if (u %in% names(.unit_names)) {
       l <- .unit_names[[u]]
@@ -44,10 +45,14 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent())) {
   }
   kalo_stop(sprintf(paste0("`%s` must be a unit such as \"month\", \"day\", \"hour\", or a text with a ",
                            "positive count such as \"15 min\" or \"2 weeks\"; got %s."), arg,
-                    if (is.character(unit) && length(unit) == 1L) dQuote(unit, FALSE) else describe(unit)), call)
+                    if (is.character(unit) && length(unit) == 1L) show_value(unit) else describe(unit)), call)
 }
 
-tdiff_letter <- function(x) names(.tdiff_units)[match(attr(x, "unit", exact = TRUE), .tdiff_units)]
+# The unit letter of a time difference, after the check of its shape.
+tdiff_letter <- function(x) {
+  if (!is.null(kalo_fault(x))) not_valid(x)
+  names(.tdiff_units)[match(attr(x, "unit", exact = TRUE), .tdiff_units)]
+}
 
 # Builds a tdiff from raw counts (integer) or seconds (double) of unit letter l.
 as_tdiff <- function(v, l) {
@@ -105,6 +110,7 @@ tdiff_counts <- function(n, l, arg = "n", call = sys.call(sys.parent())) {
 #' sum(tdiff(1:4, "week"))
 #' @export
 tdiff <- function(n, unit = "day") {
+  if (inherits(n, "difftime")) return(tdiff_from_difftime(n))
   if (is.character(n) || is.factor(n)) {
     txt <- as.character(n)
     names(txt) <- names(n)
@@ -151,6 +157,7 @@ as.character.kalo_tdiff <- function(x, ...) `names<-`(format.kalo_tdiff(x), NULL
 
 #' @export
 print.kalo_tdiff <- function(x, ..., max = NULL) {
+  tdiff_letter(x)
   cat(sprintf("<kalo tdiff[%d]> %ss\n", length(x), attr(x, "unit", exact = TRUE)))
   if (length(x)) {
     l <- tdiff_letter(x)
@@ -196,6 +203,7 @@ c.kalo_tdiff <- function(...) {
 #' @export
 as.data.frame.kalo_tdiff <- function(x, row.names = NULL, optional = FALSE, ...,
                                      nm = deparse1(substitute(x))) {
+  tdiff_letter(x)
   df_column(x, if (is.null(row.names)) .set_row_names(length(x)) else row.names, optional, nm)
 }
 

@@ -76,12 +76,14 @@ from_hms <- function(hour, minute = 0L, second = 0) {
 from_local <- function(date, time = 0, tz = "", ambiguous = c("earliest", "latest", "NA"),
                        nonexistent = c("shift", "NA")) {
   tz <- check_tz(tz)
+  ambiguous <- match_choice(ambiguous)
+  nonexistent <- match_choice(nonexistent)
   d <- if (is_kalo(date)) need_kind(date, "date") else kalo(date, "date")
   h <- if (is_kalo(time)) need_kind(time, "time") else if (is.numeric(time)) kalo(time, "time") else kalo(time, "time")
   n <- if (length(d) && length(h)) max(length(d), length(h)) else 0L
   nm <- if (length(d) == n && !is.null(names(d))) names(d) else if (length(h) == n) names(h)
   l <- rep_len(as.double(raw_of(d)), n) * 86400 + rep_len(raw_of(h), n)
-  u <- local_to_utc(l, tz, match.arg(ambiguous), match.arg(nonexistent))
+  u <- local_to_utc(l, tz, ambiguous, nonexistent)
   u <- kc("validate_t", u)
   names(u) <- nm
   as_index(u, "datetime", tz)

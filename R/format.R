@@ -154,8 +154,8 @@ system_names <- function(lc_time = NULL, call = NULL) {
   if (!identical(want, cur)) {
     ok <- suppressWarnings(Sys.setlocale("LC_TIME", want))
     if (!nzchar(ok)) {
-      kalo_stop(sprintf("`lc_time` must be a locale this system has (see `locale -a` in a shell); \"%s\" is not one.",
-                        want), call)
+      kalo_stop(sprintf("`lc_time` must be a locale this system has (see `locale -a` in a shell); %s is not one.",
+                        show_value(want)), call)
     }
     on.exit(Sys.setlocale("LC_TIME", cur), add = TRUE)
   }

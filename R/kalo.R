@@ -127,7 +127,9 @@ kalo.kalo <- function(x, kind = NULL, ..., tz = NULL, ambiguous = c("earliest", 
   from <- kind_of(x)
   if (is.null(to)) to <- from
   if (!is.null(tz)) tz <- check_tz(tz)
-  convert_kind(x, from, to, tz, match.arg(ambiguous), match.arg(nonexistent))
+  ambiguous <- match_choice(ambiguous)
+  nonexistent <- match_choice(nonexistent)
+  convert_kind(x, from, to, tz, ambiguous, nonexistent)
 }
 
 # Direct routines between calendar kinds; other pairs go through the first
@@ -189,8 +191,8 @@ kalo.POSIXct <- function(x, kind = NULL, ..., tz = NULL) {
   z <- if (is.null(tz)) attr(x, "tzone", exact = TRUE)[1L] else tz
   if (is.null(z) || is.na(z)) z <- ""
   z <- check_tz(z)
-  v <- unclass(x)
-  attributes(v) <- NULL
+  # Seconds may be stored as integers (valid R, e.g. .POSIXct(0L)).
+  v <- as.double(unclass(x))
   names(v) <- names(x)
   res <- as_index(kc("validate_t", v), "datetime", z)
   if (is.null(kind)) res else kalo(res, kind)
@@ -262,11 +264,13 @@ kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz
   if (!is.null(orders) && (!is.character(orders) || !length(orders) || anyNA(orders)))
     kalo_stop(sprintf("`orders` must be a character vector of field orders such as \"ymd\", not %s.",
                       describe(orders)))
+  check_utf8(format, "format")
+  check_utf8(orders, "orders")
   tz <- check_tz(tz)
   cutoff <- check_count(cutoff, "cutoff", min = 0L)
   ignore_case <- check_flag(ignore_case, "ignore_case")
   rd <- list(loc = locale_names(locale), tz = tz, cutoff = cutoff, ignore_case = ignore_case,
-             ambiguous = match.arg(ambiguous), nonexistent = match.arg(nonexistent))
+             ambiguous = match_choice(ambiguous), nonexistent = match_choice(nonexistent))
   if (!is.null(format)) {
     res <- read_texts(x, format, pattern_kind(format, FALSE), rd, orders = FALSE)
   } else if (!is.null(orders)) {
@@ -301,8 +305,8 @@ normalize_orders <- function(orders, call = sys.call(sys.parent())) {
   bad <- !nzchar(o) | grepl("[^yqmwdjuHIMSpz]", o)
   if (any(bad)) {
     kalo_stop(sprintf(paste0("`orders` must be field orders made of the letters y q m w d j u H I M S p z ",
-                             "(also Y, b, B, a, A, OS, Z and separators); \"%s\" is not one."),
-                      orders[which(bad)[1L]]), call)
+                             "(also Y, b, B, a, A, OS, Z and separators); %s is not one."),
+                      show_value(orders[which(bad)[1L]])), call)
   }
   o
 }
@@ -332,11 +336,11 @@ pattern_kind <- function(p, orders, call = sys.call(sys.parent())) {
   if (anyNA(k) || any(k == "bad") || length(unique(k)) > 1L) {
     what <- if (orders) "orders" else "format"
     if (anyNA(k) || any(k == "bad")) {
-      kalo_stop(sprintf("`%s` \"%s\" reads no date or time that makes an index (a time needs a full date to make a date-time).",
-                        what, p[which(is.na(k) | k == "bad")[1L]]), call)
+      kalo_stop(sprintf("`%s` %s reads no date or time that makes an index (a time needs a full date to make a date-time).",
+                        what, show_value(p[which(is.na(k) | k == "bad")[1L]])), call)
     }
-    kalo_stop(sprintf("`%s` must all give one kind; \"%s\" gives a %s and \"%s\" a %s.", what, p[1L], k[1L],
-                      p[k != k[1L]][1L], k[k != k[1L]][1L]), call)
+    kalo_stop(sprintf("`%s` must all give one kind; %s gives a %s and %s a %s.", what, show_value(p[1L]), k[1L],
+                      show_value(p[k != k[1L]][1L]), k[k != k[1L]][1L]), call)
   }
   k[1L]
 }
@@ -400,9 +404,9 @@ read_texts <- function(x, pats, kind, rd, orders, shown = x) {
 }
 
 warn_unread <- function(x, bad) {
-  warning(sprintf("%d %s could not be read and %s NA; the first is element %d: \"%s\".",
+  warning(sprintf("%d %s could not be read and %s NA; the first is element %d: %s.",
                   length(bad), if (length(bad) == 1L) "text" else "texts",
-                  if (length(bad) == 1L) "is" else "are", bad[1L], x[bad[1L]]), call. = FALSE)
+                  if (length(bad) == 1L) "is" else "are", bad[1L], show_value(as.character(x[bad[1L]]))), call. = FALSE)
 }
 
 # Month, weekday and AM/PM names of the locale written as the locale writes

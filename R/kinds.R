@@ -25,7 +25,7 @@ kalo_stop <- function(msg, call = sys.call(sys.parent())) {
 # A short description of what an argument is, for messages.
 describe <- function(x) {
   if (is.null(x)) return("NULL")
-  if (inherits(x, "kalo")) return(sprintf("a kalo %s vector", kind_of(x)))
+  if (inherits(x, "kalo")) return(sprintf("a kalo %s vector", kind_name(x)))
   if (inherits(x, "kalo_tdiff")) return("a kalo time difference")
   if (inherits(x, "kalo_tinterval")) return("a kalo interval vector")
   if (is.factor(x)) return("a factor")
@@ -38,10 +38,119 @@ describe <- function(x) {
     if (typeof(x) == "character") "a character" else paste("a", typeof(x)), "vector")
 }
 
-kind_of <- function(x) {
+# The kind a kalo index's class names, or NA; no checks.
+kind_name <- function(x) {
   cl <- oldClass(x)
-  k <- sub("^kalo_", "", cl[[1L]])
-  if (k %in% .kinds) k else NA_character_
+  if (is.null(cl)) return(NA_character_)
+  .kinds[match(cl[[1L]], .kind_classes)]
+}
+.kind_classes <- paste0("kalo_", .kinds)
+
+# The kind of a kalo index, after the one check of its shape: every method
+# reads the kind through here, so a malformed object is refused before any
+# routine sees it.
+kind_of <- function(x) {
+  k <- kind_name(x)
+  if (!is.na(k) && length(oldClass(x)) == 2L && typeof(x) == .kind_type[[k]] &&
+      (k != "datetime" || is_one_string(attr(x, "tz", exact = TRUE))) &&
+      is.null(attr(x, "tzone", exact = TRUE)) && is.null(attr(x, "units", exact = TRUE))) return(k)
+  not_valid(x)
+}
+
+.kind_type <- c(year = "integer", quarter = "integer", month = "integer", week = "integer",
+                date = "integer", datetime = "double", time = "double")
+
+is_one_string <- function(z) is.character(z) && length(z) == 1L && !is.na(z)
+
+# What is wrong with a kalo object, time difference or interval, or NULL when
+# nothing is.
+kalo_fault <- function(x) {
+  if (inherits(x, "kalo_tdiff")) {
+    u <- attr(x, "unit", exact = TRUE)
+    if (!is_one_string(u) || !u %in% unname(.tdiff_units))
+      return(sprintf("its unit %s is none of %s", show_value(u), paste(unname(.tdiff_units), collapse = ", ")))
+    want <- if (u == "second") "double" else "integer"
+    if (typeof(x) != want) return(sprintf("differences in %ss are stored as %s, not %s", u, want, typeof(x)))
+    return(NULL)
+  }
+  if (inherits(x, "kalo_tinterval")) {
+    k <- attr(x, "kind", exact = TRUE)
+    if (!is_one_string(k) || !k %in% .kinds)
+      return(sprintf("its kind attribute %s is none of %s", show_value(k), paste(.kinds, collapse = ", ")))
+    e <- attr(x, "end", exact = TRUE)
+    if (typeof(x) != .kind_type[[k]]) return(sprintf("the starts of %s intervals are stored as %s, not %s", k,
+                                                     .kind_type[[k]], typeof(x)))
+    if (typeof(e) != .kind_type[[k]] || !is.null(attributes(e)))
+      return(sprintf("the ends (attribute `end`) of %s intervals must be a plain %s vector, not %s", k,
+                     .kind_type[[k]], describe(e)))
+    if (length(e) != length(x)) return(sprintf("it has %d starts but %d ends", length(x), length(e)))
+    if (k == "datetime" && !is_one_string(attr(x, "tz", exact = TRUE)))
+      return(sprintf("its zone (attribute `tz`) must be one string, not %s", describe(attr(x, "tz", exact = TRUE))))
+    return(NULL)
+  }
+  k <- kind_name(x)
+  cl <- oldClass(x)
+  if (is.na(k)) return(sprintf("its class %s names no kind (kalo_%s)", show_value(cl[[1L]]),
+                               paste(.kinds, collapse = ", kalo_")))
+  if (length(cl) != 2L || cl[[2L]] != "kalo")
+    return(sprintf("its class must be c(\"kalo_%s\", \"kalo\"), not %s", k, show_value(cl)))
+  if (typeof(x) != .kind_type[[k]]) {
+    return(sprintf("a %s is stored as %s, not %s%s", k, .kind_type[[k]], typeof(x),
+                   if (typeof(x) == "double") base_arith_hint(k) else ""))
+  }
+  if (!is.null(attr(x, "tzone", exact = TRUE)))
+    return(paste0("it carries a POSIXct's `tzone` attribute", base_arith_hint(k)))
+  if (!is.null(attr(x, "units", exact = TRUE)))
+    return(paste0("it carries a difftime's `units` attribute", base_arith_hint(k)))
+  if (k == "datetime" && !is_one_string(attr(x, "tz", exact = TRUE)))
+    return(sprintf("its zone (attribute `tz`) must be one string, not %s", describe(attr(x, "tz", exact = TRUE))))
+  NULL
+}
+
+base_arith_hint <- function(k) {
+  paste0(" (R's own arithmetic builds such objects from a kalo and a Date, POSIXct or difftime; ",
+         "convert those with `kalo()` or `tdiff()` first, e.g. `x - kalo(d)`)")
+}
+
+# Refuses a malformed object with what is wrong with it; the error names the
+# outermost kalo function of the call stack, the one the user called.
+not_valid <- function(x) {
+  what <- kalo_fault(x)
+  if (is.null(what)) what <- "it is not a kalo object"
+  label <- if (inherits(x, "kalo_tdiff")) "time difference" else if (inherits(x, "kalo_tinterval")) "interval" else {
+    k <- kind_name(x)
+    if (is.na(k)) "" else paste0(k, " ")
+  }
+  label <- if (inherits(x, c("kalo_tdiff", "kalo_tinterval"))) paste(label, "vector") else paste0(label, "vector")
+  kalo_stop(sprintf("`x` is not a valid kalo %s: %s.", label, what), user_call())
+}
+
+# Checks a kalo object, time difference or interval and returns it.
+valid_kalo <- function(x) {
+  if (is.null(kalo_fault(x))) x else not_valid(x)
+}
+
+# The call of the outermost function of this package on the stack.
+user_call <- function() {
+  ns <- environment(user_call)
+  n <- sys.nframe()
+  for (i in seq_len(n)) {
+    if (identical(environment(sys.function(i)), ns)) return(sys.call(i))
+  }
+  sys.call(-1L)
+}
+
+# A user's value in a message: at most about 60 characters of it.
+show_value <- function(x, width = 60L) {
+  if (is.character(x) && length(x) == 1L && !is.na(x)) {
+    x <- enc2utf8(x)
+    if (!validUTF8(x)) return("a text that is not valid UTF-8")
+    if (nchar(x, "chars") > width) x <- paste0(substr(x, 1L, width - 3L), "...")
+    return(dQuote(x, FALSE))
+  }
+  if (is.character(x) && length(x) > 1L && length(x) <= 4L && !anyNA(x))
+    return(sprintf("c(%s)", paste(vapply(x, show_value, "", width = 20L), collapse = ", ")))
+  describe(x)
 }
 
 is_kalo <- function(x) inherits(x, "kalo")
@@ -50,7 +159,7 @@ is_kalo <- function(x) inherits(x, "kalo")
 # when allowed.
 match_kind <- function(kind, arg = "kind", null_ok = TRUE, call = sys.call(sys.parent())) {
   if (is.null(kind) && null_ok) return(NULL)
-  if (is.character(kind) && length(kind) == 1L && !is.na(kind)) {
+  if (is.character(kind) && length(kind) == 1L && !is.na(kind) && validUTF8(kind)) {
     k <- tolower(kind)
     if (k %in% .kinds) return(k)
     if (kind %in% .kind_letter) return(names(.kind_letter)[match(kind, .kind_letter)])
@@ -58,7 +167,7 @@ match_kind <- function(kind, arg = "kind", null_ok = TRUE, call = sys.call(sys.p
     if (k %in% c("tod", "time of day", "time_of_day", "hms")) return("time")
     if (k %in% c("isoweek", "iso week")) return("week")
   }
-  got <- if (is.character(kind) && length(kind) == 1L) dQuote(kind, FALSE) else describe(kind)
+  got <- if (is.character(kind) && length(kind) == 1L) show_value(kind) else describe(kind)
   kalo_stop(sprintf(paste0("`%s` must be one of %s, or a letter %s; got %s."), arg,
                     paste(dQuote(.kinds, FALSE), collapse = ", "),
                     paste(.kind_letter, collapse = " "), got), call)
@@ -162,8 +271,13 @@ as_int <- function(x, arg = "x", call = sys.call(sys.parent())) {
       names(v) <- nm
       return(v)
     }
-    kalo_stop(sprintf("`%s` must hold whole numbers; element %d is %s.", arg, which(!ok)[1L],
-                      format(x[which(!ok)[1L]], digits = 15)), call)
+    i <- which(!ok)[1L]
+    if (is.finite(x[i]) && x[i] == trunc(x[i])) {
+      kalo_stop(sprintf("`%s` must hold whole numbers within the integer range (at most %d in size); element %d is %s, outside it.",
+                        arg, .Machine$integer.max, i, format(x[i], digits = 15)), call)
+    }
+    kalo_stop(sprintf("`%s` must hold whole numbers; element %d is %s.", arg, i,
+                      format(x[i], digits = 15)), call)
   }
   kalo_stop(sprintf("`%s` must be an integer vector, not %s.", arg, describe(x)), call)
 }
@@ -178,8 +292,31 @@ as_double <- function(x) {
 # Argument checks for single values.
 check_string <- function(x, arg, call = sys.call(sys.parent()), null_ok = FALSE) {
   if (is.null(x) && null_ok) return(NULL)
-  if (is.character(x) && length(x) == 1L && !is.na(x)) return(x)
+  if (is.character(x) && length(x) == 1L && !is.na(x)) return(check_utf8(x, arg, call))
   kalo_stop(sprintf("`%s` must be a single string, not %s.", arg, describe(x)), call)
+}
+
+# A text argument that must be valid UTF-8 (a unit, zone, format or
+# separator): named in the error instead of a bare "invalid multibyte string".
+check_utf8 <- function(x, arg, call = sys.call(sys.parent())) {
+  if (is.character(x) && !all(validUTF8(x[!is.na(x)]))) {
+    kalo_stop(sprintf("`%s` must be valid UTF-8 text; %s not. Convert it with `enc2utf8()` or `iconv()`.", arg,
+                      if (length(x) == 1L) "it is" else sprintf("element %d is", which(!validUTF8(x) & !is.na(x))[1L])),
+              call)
+  }
+  x
+}
+
+# One of the choices an argument's default lists (its first by default), as
+# match.arg() does, with an error that names the argument and the choices.
+match_choice <- function(x, call = sys.call(sys.parent())) {
+  arg <- deparse(substitute(x))
+  choices <- eval(formals(sys.function(sys.parent()))[[arg]])
+  if (identical(x, choices)) return(choices[[1L]])
+  if (is.character(x) && length(x) == 1L && !is.na(x) && x %in% choices) return(x)
+  kalo_stop(sprintf("`%s` must be one of %s; got %s.", arg, paste(dQuote(choices, FALSE), collapse = ", "),
+                    if (is.character(x)) show_value(x) else
+                      if (length(x) == 1L && is.atomic(x)) format(x) else describe(x)), call)
 }
 
 check_flag <- function(x, arg, call = sys.call(sys.parent())) {

@@ -14,7 +14,11 @@ new_tinterval <- function(s, e, kind, tz = NULL) {
 
 is_tinterval <- function(x) inherits(x, "kalo_tinterval")
 
-tint_kind <- function(x) attr(x, "kind", exact = TRUE)
+# The kind of an interval vector, after the check of its shape.
+tint_kind <- function(x) {
+  if (!is.null(kalo_fault(x))) not_valid(x)
+  attr(x, "kind", exact = TRUE)
+}
 
 # The starts and the ends as kalo vectors of the interval kind.
 tint_side <- function(x, side) {
@@ -23,7 +27,7 @@ tint_side <- function(x, side) {
 }
 
 need_tinterval <- function(x, arg, call) {
-  if (is_tinterval(x)) return(x)
+  if (is_tinterval(x)) return(valid_kalo(x))
   kalo_stop(sprintf("`%s` must be a kalo interval vector, not %s.\nCreate one with `tinterval(start, end)`.",
                     arg, describe(x)), call)
 }
@@ -134,8 +138,8 @@ read_tinterval <- function(x, sep, call, ...) {
     cnt <- lengths(regmatches(x, gregexpr(sep, x, fixed = TRUE)))
     i <- which(cnt != 1L | is.na(x))[1L]
     if (is.na(i)) i <- 1L
-    kalo_stop(sprintf("`start` must be interval texts with the separator \"%s\" once in each, such as \"2024-01-01%s2024-03-31\"; element %d (%s) is not one.\nGive the separator with `sep`, or NA bounds as \"...\".",
-                      sep, sep, i, if (is.na(x[i])) "NA" else dQuote(x[i], FALSE)), call)
+    kalo_stop(sprintf("`start` must be interval texts with the separator %s once in each, such as \"2024-01-01%s2024-03-31\"; element %d (%s) is not one.\nGive the separator with `sep`, or NA bounds as \"...\".",
+                      show_value(sep), sep, i, if (is.na(x[i])) "NA" else show_value(x[i])), call)
   }
   txt <- trimws(c(p$start, p$end))
   n <- length(x)
@@ -143,8 +147,8 @@ read_tinterval <- function(x, sep, call, ...) {
   bad <- which(is.na(v) & !is.na(txt))
   if (length(bad)) {
     j <- bad[1L]
-    kalo_stop(sprintf("`start` must hold readable bounds; the %s of element %d (\"%s\") does not read as a %s.\nGive its kind or form with `kind =`, `format =` or `orders =`.",
-                      if (j > n) "end" else "start", (j - 1L) %% n + 1L, txt[j], kind_of(v)), call)
+    kalo_stop(sprintf("`start` must hold readable bounds; the %s of element %d (%s) does not read as a %s.\nGive its kind or form with `kind =`, `format =` or `orders =`.",
+                      if (j > n) "end" else "start", (j - 1L) %% n + 1L, show_value(txt[j]), kind_of(v)), call)
   }
   r <- raw_of(v)
   names(r) <- NULL
@@ -237,6 +241,7 @@ rep.kalo_tinterval <- function(x, ...) {
 # is hashed by row in one pass).
 #' @export
 duplicated.kalo_tinterval <- function(x, incomparables = FALSE, ...) {
+  valid_kalo(x)
   as.vector(duplicated(cbind(raw_of(x), attr(x, "end", exact = TRUE)), incomparables = incomparables, ...))
 }
 
@@ -247,6 +252,7 @@ unique.kalo_tinterval <- function(x, incomparables = FALSE, ...) {
 
 #' @export
 is.na.kalo_tinterval <- function(x) {
+  valid_kalo(x)
   `names<-`(logical(length(x)), names(x))
 }
 
@@ -264,6 +270,7 @@ Ops.kalo_tinterval <- function(e1, e2) {
 
 #' @export
 Summary.kalo_tinterval <- function(..., na.rm = FALSE) {
+  if (is_tinterval(..1)) valid_kalo(..1)
   kalo_stop(sprintf("`%s()` is not defined for kalo intervals; use it on `tint_start()` or `tint_end()`.", .Generic),
             call = sys.call())
 }
@@ -331,6 +338,7 @@ str.kalo_tinterval <- function(object, ...) {
 #' @export
 as.data.frame.kalo_tinterval <- function(x, row.names = NULL, optional = FALSE, ...,
                                          nm = deparse1(substitute(x))) {
+  valid_kalo(x)
   df_column(x, row.names, optional, nm)
 }
 

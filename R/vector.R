@@ -26,15 +26,15 @@ cast_to <- function(value, x, arg = "value", call = sys.call(sys.parent())) {
     rk <- kind_of(r)
     bad <- which(is.na(r) & !is.na(value) & !(is.character(value) & value %in% c("", "NA")))
     if (length(bad)) {
-      kalo_stop(sprintf("`%s` must be readable as a %s; \"%s\" (element %d) is not.", arg, kind,
-                        as.character(value)[bad[1L]], bad[1L]), call)
+      kalo_stop(sprintf("`%s` must be readable as a %s; %s (element %d) is not.", arg, kind,
+                        show_value(as.character(value)[bad[1L]]), bad[1L]), call)
     }
     if (rk != kind) {
       ok <- (rk == "date" && kind %in% c("year", "quarter", "month", "week", "datetime")) ||
         (kind == "date" && rk %in% c("year", "quarter", "month", "week")) || rk == "datetime"
       if (!ok || kind == "time") {
         kalo_stop(sprintf("`%s` must be a %s; %s reads as a %s.", arg, kind,
-                          if (is.character(value)) sprintf("\"%s\"", value[1L]) else describe(value), rk), call)
+                          if (is.character(value)) show_value(value[1L]) else describe(value), rk), call)
       }
       r <- convert_kind(r, rk, kind, if (kind == "datetime") attr(x, "tz", exact = TRUE))
     }
@@ -101,6 +101,7 @@ sort.kalo <- function(x, decreasing = FALSE, na.last = NA, ...) {
 
 #' @export
 xtfrm.kalo <- function(x) {
+  kind_of(x)
   attributes(x) <- NULL
   x
 }
@@ -117,6 +118,10 @@ rev.kalo <- function(x) {
 
 #' @export
 Ops.kalo <- function(e1, e2) {
+  if (!missing(e2)) {
+    e1 <- from_base(e1, .Generic)
+    e2 <- from_base(e2, .Generic)
+  }
   if (inherits(e1, "kalo_tdiff") || (!missing(e2) && inherits(e2, "kalo_tdiff")))
     return(kalo_arith(e1, e2, .Generic, missing(e2)))
   cmp <- .Generic %in% c("==", "!=", "<", ">", "<=", ">=")
@@ -136,6 +141,7 @@ Ops.kalo <- function(e1, e2) {
 Summary.kalo <- function(..., na.rm = FALSE) {
   args <- list(...)
   x <- args[[1L]]
+  if (is_kalo(x)) kind_of(x)
   if (!.Generic %in% c("range", "min", "max")) {
     kalo_stop(sprintf("`%s()` is not defined for a kalo %s; use `range()`, `min()` or `max()`.", .Generic,
                       kind_of(x)), call = sys.call())
@@ -144,20 +150,6 @@ Summary.kalo <- function(..., na.rm = FALSE) {
   r <- kc("range", raw_of(x), isTRUE(na.rm))
   r <- switch(.Generic, min = r[1L], max = r[2L], r)
   like(r, x)
-}
-
-#' @export
-summary.kalo <- function(object, ...) {
-  v <- raw_of(object)
-  nas <- sum(is.na(v))
-  q <- if (length(v) > nas) stats::quantile(v, c(0, 0.25, 0.5, 0.75, 1), type = 1, na.rm = TRUE, names = FALSE) else
-    rep(NA, 5L)
-  storage.mode(q) <- storage.mode(v)
-  out <- format(like(q, object))
-  names(out) <- c("Min.", "1st Qu.", "Median", "3rd Qu.", "Max.")
-  if (nas) out <- c(out, "NA's" = as.character(nas))
-  class(out) <- c("summaryDefault", "table")
-  out
 }
 
 #' @export
@@ -170,6 +162,7 @@ str.kalo <- function(object, ...) {
 
 #' @export
 as.data.frame.kalo <- function(x, row.names = NULL, optional = FALSE, ..., nm = deparse1(substitute(x))) {
+  kind_of(x)
   df_column(x, row.names, optional, nm)
 }
 

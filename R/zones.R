@@ -13,6 +13,10 @@
 # is looked up by its distinct days instead.
 .tz_dense_max <- 200000
 
+# Longer than any zone name R's database holds (the longest are about 30
+# characters).
+.tz_name_max <- 100L
+
 is_utc_name <- function(tz) tz %in% c("UTC", "GMT", "Etc/UTC", "Etc/GMT", "UCT", "Etc/UCT", "Zulu", "Etc/Zulu",
                                       "GMT0", "Etc/GMT0", "Etc/GMT+0", "Etc/GMT-0", "Universal", "Etc/Universal")
 
@@ -52,13 +56,20 @@ known_zones <- function() {
 # session's zone).
 check_tz <- function(tz, arg = "tz", call = sys.call(sys.parent())) {
   if (is.character(tz) && length(tz) == 1L && !is.na(tz)) {
+    check_utf8(tz, arg, call)
     if (!nzchar(tz) || is_utc_name(tz) || tz %in% known_zones()) return(tz)
+    # No zone name is near this long; refused before the fuzzy match, whose
+    # cost grows with the length of the text.
+    if (nchar(tz, "bytes") > .tz_name_max) {
+      kalo_stop(sprintf("`%s` must name a time zone, such as \"Europe/Berlin\" or \"UTC\"; got a text of %d characters, longer than any zone name (see `OlsonNames()`).",
+                        arg, nchar(tz, "chars")), call)
+    }
     dist <- drop(utils::adist(tz, known_zones(), ignore.case = TRUE))
     near <- known_zones()[order(dist)][seq_len(sum(dist <= max(2, nchar(tz) %/% 5)))]
     hint <- if (length(near)) sprintf("Did you mean %s?", paste(dQuote(head(near, 3L), FALSE), collapse = ", ")) else
       "See `OlsonNames()` for the zones R knows."
-    kalo_stop(sprintf("`%s` must name a time zone, such as \"Europe/Berlin\" or \"UTC\"; \"%s\" is not one.\n%s",
-                      arg, tz, hint), call)
+    kalo_stop(sprintf("`%s` must name a time zone, such as \"Europe/Berlin\" or \"UTC\"; %s is not one.\n%s",
+                      arg, show_value(tz), hint), call)
   }
   kalo_stop(sprintf("`%s` must be a single string naming a time zone, not %s.", arg, describe(tz)), call)
 }
@@ -255,8 +266,8 @@ rezone <- function(x, tz = "", ambiguous = c("earliest", "latest", "NA"),
                      nonexistent = c("shift", "NA")) {
   x <- need_kind(x, "datetime")
   tz <- check_tz(tz)
-  ambiguous <- match.arg(ambiguous)
-  nonexistent <- match.arg(nonexistent)
+  ambiguous <- match_choice(ambiguous)
+  nonexistent <- match_choice(nonexistent)
   v <- raw_of(x)
   l <- v + tz_offsets(v, attr(x, "tz", exact = TRUE))
   as_index(kc("validate_t", local_to_utc(l, tz, ambiguous, nonexistent)), "datetime", tz)

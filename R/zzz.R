@@ -14,6 +14,11 @@ s3_register_lazy <- function(pkg, register) {
   setHook(packageEvent(pkg, "onLoad"), function(...) register())
 }
 
+# Each kind's short type label in tibbles and vctrs' messages; distinct from
+# the labels of base Date and POSIXct (<date>, <dttm>).
+.kind_abbr <- c(year = "kyear", quarter = "qtr", month = "mth", week = "isowk", date = "kdate",
+                datetime = "kdttm", time = "ktime")
+
 register_vctrs_methods <- function() {
   ns <- asNamespace("vctrs")
   reg <- function(generic, class, fun) registerS3method(generic, class, fun, envir = ns)
@@ -22,7 +27,7 @@ register_vctrs_methods <- function() {
     local({
       kind <- k
       reg("vec_restore", cl, function(x, to, ...) like(raw_of(x), to))
-      reg("vec_ptype_abbr", cl, function(x, ...) kind)
+      reg("vec_ptype_abbr", cl, function(x, ...) .kind_abbr[[kind]])
       reg("vec_ptype_full", cl, function(x, ...) paste0("kalo_", kind))
       reg("vec_ptype2", paste0(cl, ".", cl), function(x, y, ...) like(if (.kind_double[[kind]]) double() else integer(), x))
       reg("vec_cast", paste0(cl, ".", cl), function(x, to, ...) like(raw_of(x), to))

@@ -81,7 +81,22 @@ test_that("vctrs and tibble keep the class and zone", {
   expect_identical(vctrs::vec_c(x, x), c(x, x))
   expect_identical(vctrs::vec_slice(tb, 2)$q, kalo("2024Q2"))
   expect_output(print(tb), "2024Q1")
-  expect_identical(vctrs::vec_ptype_abbr(x), "datetime")
+  expect_identical(vctrs::vec_ptype_abbr(x), "kdttm")
+})
+
+test_that("each kind has its own type label in tibbles", {
+  skip_if_not(has_pkg("vctrs") && has_pkg("tibble"))
+  cols <- list(kyear = kalo("2024"), qtr = kalo("2024Q3"), mth = kalo("2024-07"), isowk = kalo("2024-W05"),
+               kdate = kalo("2024-07-15"), kdttm = kalo("2024-07-15 10:00", tz = "UTC"), ktime = kalo("13:05"),
+               tdiff = tdiff(1, "day"), tint = tinterval(kalo("2024-01"), kalo("2024-02")))
+  expect_identical(vapply(cols, vctrs::vec_ptype_abbr, ""), setNames(names(cols), names(cols)))
+  # None is the label of a base class.
+  expect_false(any(names(cols) %in% c(vctrs::vec_ptype_abbr(as.Date("2024-01-01")),
+                                      vctrs::vec_ptype_abbr(.POSIXct(0, tz = "UTC")))))
+  # The tibble header shows them (through pillar, which asks vctrs).
+  tb <- tibble::as_tibble(cols[c("kyear", "qtr", "mth", "isowk", "kdate")])
+  expect_output(print(tb), "<kyear> +<qtr> +<mth> +<isowk> +<kdate>")
+  expect_output(print(tibble::as_tibble(cols[c("kdttm", "tdiff")])), "<kdttm> +<tdiff>")
 })
 
 test_that("no exported name masks one of base R or the peer packages", {

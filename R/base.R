@@ -1,0 +1,352 @@
+# Base R habits on time indices: trunc(), round(), weekdays(), months(),
+# quarters(), julian(), cut(), summary() and units of time differences mean
+# what they mean for Date and POSIXt; the Math group is a clear error; base
+# Date, POSIXct and difftime values meet kalo operators as kalo values.
+
+#' @rdname kalo
+#' @name kalo
+#' @section Base R generics:
+#' These base generics work on kalo vectors with the meaning base R gives
+#' them for `Date` and `POSIXt`:
+#' \itemize{
+#' \item `trunc(x, units)`: the start of the unit holding x ([floor_to()]);
+#'   `round(x, units)` (or `round(x, units = )`): the nearer of
+#'   [floor_to()] and [ceiling_to()], halves rounded up. `units` is "secs",
+#'   "mins", "hours", "days", "months", "years" or any unit of
+#'   [floor_to()] ("quarter", "2 weeks"); a unit finer than x's kind (hours
+#'   of a date) leaves x as it is, as for a `Date`. Without `units`,
+#'   date-times and times of day go to whole seconds.
+#' \item `weekdays(x, abbreviate = FALSE)`, `months(x, abbreviate = FALSE)`,
+#'   `quarters(x)`: names in the session's language (its `LC_TIME`) and
+#'   "Q1" to "Q4", for the kinds that carry the field.
+#' \item `julian(x, origin)` of dates and date-times: the days (or `units`)
+#'   since `origin`, as base R's difftime with attribute `origin`.
+#' \item `cut(x, breaks)`: a factor of the blocks holding x. `breaks` is a
+#'   unit text ("month", "2 weeks", "quarter"), with levels the block starts
+#'   from the first to the last block holding x, empty blocks kept (blocks
+#'   of several units follow the grid of [floor_to()], so "2 weeks" counts
+#'   from ISO week 1 where `cut.Date` counts from the first date); or a
+#'   kalo vector of cut points of x's kind, each interval holding its start
+#'   and not its end, values outside NA. Further arguments go to
+#'   [floor_to()]; `start.on.monday = FALSE` starts weeks on Sunday.
+#' \item `summary(x)`: minimum, quartiles, median, mean and maximum as base R
+#'   computes them for dates, date-times and times of day (quantiles of
+#'   type 7 shown in the kind, so dates are the day a quartile falls in);
+#'   for years, quarters, months and weeks the quartiles are values of x and
+#'   there is no mean.
+#' \item `mean()`, `median()`, `range()`, `min()`, `max()`, `diff()`,
+#'   `rev()`, `sort()`, `order()`, `unique()`, `rep()`, `c()`, `seq()`,
+#'   `cut()`, `split()`, `head()`, `tail()`, `as.Date()`, `as.POSIXct()`,
+#'   `as.POSIXlt()`, `as.character()`, `format()`, `as.data.frame()`, `str()`.
+#' \item Time differences: `as.numeric(x, units = "hours")` gives the
+#'   count in "secs", "mins", "hours", "days", "weeks" (for differences in
+#'   seconds, days or weeks) or "months", "quarters", "years" (for months,
+#'   quarters and years); `units(x)` gives the unit. `tdiff(<difftime>)`
+#'   converts a base difftime; `as.difftime(as.numeric(x, units = "hours"),
+#'   units = "hours")` converts back (`as.difftime(x)` itself refuses a
+#'   time difference, which `is.numeric()` calls no plain number, as it
+#'   does a difftime).
+#' \item The `Math` group (`abs()`, `sqrt()`, `floor()`, `cumsum()`, ...) is
+#'   an error that says what to use instead.
+#' }
+#'
+#' @section Base Date, POSIXct and difftime in operators:
+#' In `x - d`, `x + dt` and comparisons, a `Date` is read as a kalo date, a
+#' `POSIXct` as a kalo date-time and a `difftime` as a time difference
+#' (whole days and weeks as such, other units as seconds); kinds that do
+#' not fit are an error. This holds with the kalo value on either side on R
+#' 4.3 and later. Before R 4.3, R itself does the arithmetic of a kalo and
+#' a Date, POSIXct or difftime (with the warning "Incompatible methods"),
+#' before kalo is asked: convert the other side first, `x - kalo(d)`,
+#' `x + tdiff(dt)`, `x < kalo(d)`. The malformed objects R builds there are
+#' refused by every kalo function with a message that says so.
+#'
+#' @section Writing files:
+#' `write.csv()` writes the texts of kalo columns. `data.table::fwrite()`
+#' writes their stored numbers: format the columns first, e.g.
+#' `df[] <- lapply(df, function(v) if (inherits(v, "kalo")) format(v) else v)`,
+#' and read them back with `kalo()`.
+#'
+#' @section Columns of tibbles:
+#' With vctrs and pillar installed, tibble columns show each kind's own
+#' type: `<kyear>`, `<qtr>`, `<mth>`, `<isowk>`, `<kdate>`, `<kdttm>`,
+#' `<ktime>`, `<tdiff>` and `<tint>`.
+NULL
+
+# ---- base classes in operators -------------------------------------------------
+
+# A Date, POSIXct or POSIXlt in `+`/`-` as a kalo vector, a difftime as a
+# time difference; other values as they are. (Comparisons read Date and
+# POSIXt values in the other operand's kind and zone through cast_to().)
+from_base <- function(x, op) {
+  if (inherits(x, "difftime")) return(tdiff_from_difftime(x))
+  if (op %in% c("+", "-") && inherits(x, c("Date", "POSIXt"))) return(kalo(x))
+  x
+}
+
+# On R 4.3 and later, R asks this method which operator method to use when
+# the operands' classes have different ones; kalo's handles base dates,
+# date-times and differences on either side. Registered only where base R
+# has the generic (it arrived in R 4.3).
+#' @rawNamespace if (getRversion() >= "4.3.0") {
+#'   S3method(chooseOpsMethod, kalo, chooseOpsMethod_kalo)
+#'   S3method(chooseOpsMethod, kalo_tdiff, chooseOpsMethod_kalo)
+#' }
+chooseOpsMethod_kalo <- function(x, y, mx, my, cl, reverse) {
+  inherits(y, c("Date", "POSIXt", "difftime"))
+}
+
+# A base difftime as a time difference: whole days and weeks keep their
+# unit, everything else is seconds.
+tdiff_from_difftime <- function(x) {
+  u <- attr(x, "units", exact = TRUE)
+  v <- unclass(x)
+  attributes(v) <- NULL
+  names(v) <- names(x)
+  f <- unname(c(secs = 1, mins = 60, hours = 3600, days = 86400, weeks = 604800)[u])
+  if (!is_one_string(u) || is.na(f)) {
+    kalo_stop(sprintf("A difftime must have units \"secs\", \"mins\", \"hours\", \"days\" or \"weeks\", not %s.",
+                      show_value(u)), user_call())
+  }
+  if (u %in% c("days", "weeks") && all(is.na(v) | (v == trunc(v) & abs(v) <= 4e6))) {
+    l <- if (u == "days") "d" else "w"
+    return(as_tdiff(tdiff_counts(v, l), l))
+  }
+  as_tdiff(kc("validate_tdiff_t", v * f), "t")
+}
+
+# ---- time differences -------------------------------------------------------------
+
+# Length of each unit a count can be given in: seconds for the duration
+# units, months for the calendar ones.
+.unit_len <- list(t = c(secs = 1, mins = 60, hours = 3600, days = 86400, weeks = 604800),
+                  m = c(months = 1, quarters = 3, years = 12))
+.tdiff_base_units <- c(y = "years", q = "quarters", m = "months", w = "weeks", d = "days", t = "secs")
+
+#' @export
+as.double.kalo_tdiff <- function(x, units = "auto", ...) {
+  l <- tdiff_letter(x)
+  v <- as.double(raw_of(x))
+  if (identical(units, "auto") || is.null(units)) return(v)
+  if (!is.character(units) || length(units) != 1L || is.na(units))
+    kalo_stop(sprintf("`units` must be one unit name such as \"hours\", not %s.", describe(units)), sys.call())
+  own <- .tdiff_base_units[[l]]
+  group <- if (l %in% c("y", "q", "m")) "m" else "t"
+  lens <- .unit_len[[group]]
+  u <- pmatch(units, names(lens))
+  if (is.na(u)) {
+    other <- names(.unit_len[[if (group == "m") "t" else "m"]])
+    kalo_stop(sprintf(paste0("`units` must be one of %s for a difference in %s, not %s.%s"),
+                      paste(dQuote(names(lens), FALSE), collapse = ", "), own, show_value(units),
+                      if (units %in% other) sprintf(" A %s has no fixed length in %s; shift a date by it and subtract instead.",
+                                                    sub("s$", "", if (group == "m") own else units),
+                                                    if (group == "m") units else own) else ""),
+              sys.call())
+  }
+  v * lens[[own]] / lens[[u]]
+}
+
+#' @export
+units.kalo_tdiff <- function(x) .tdiff_base_units[[tdiff_letter(x)]]
+
+# Not plain numbers, as base R says of difftime: so as.difftime(x, units =)
+# refuses a time difference instead of reading its counts in other units.
+#' @export
+is.numeric.kalo_tdiff <- function(x) FALSE
+
+# ---- rounding as base R does ------------------------------------------------------
+
+# Base R's unit names; other texts go to floor_to() as they are.
+.base_round_units <- c(secs = "sec", mins = "min", hours = "hour", days = "day", months = "month",
+                       years = "year")
+
+# The unit text for floor_to(), or NULL where the unit is finer than x's own
+# (a Date truncated to hours is itself).
+round_unit <- function(x, units, call) {
+  if (is.character(units) && length(units) == 1L && !is.na(units)) {
+    m <- pmatch(units, names(.base_round_units))
+    if (!is.na(m)) units <- .base_round_units[[m]]
+  }
+  u <- read_unit(units, "units", call)
+  letters <- names(.tdiff_units)
+  kind <- kind_of(x)
+  # Weeks do not nest in months: a month truncated to weeks stays an error.
+  finer <- match(u$letter, letters) > match(.kind_unit[[kind]], letters) &&
+    !(u$letter == "w" && kind %in% c("year", "quarter", "month"))
+  if (finer) return(NULL)
+  units
+}
+
+#' @export
+trunc.kalo <- function(x, units = NULL, ...) {
+  call <- sys.call()
+  kind <- kind_of(x)
+  if (is.null(units)) units <- "sec"
+  if (is.null(u <- round_unit(x, units, call))) return(x)
+  floor_to(x, u, ...)
+}
+
+#' @export
+round.kalo <- function(x, digits = NULL, ...) {
+  call <- sys.call()
+  kind <- kind_of(x)
+  # round(x, "hours") as for POSIXt, or round(x, units = "hours").
+  dots <- list(...)
+  units <- dots$units
+  dots$units <- NULL
+  if (is.null(units)) {
+    if (is.numeric(digits) && !identical(as.numeric(digits), 0)) {
+      kalo_stop(sprintf("`round()` of a kalo %s takes a unit such as \"hours\" or \"month\", not %s digits; round the raw values with `round(as.numeric(x), digits)`.",
+                        kind, format(digits)), call)
+    }
+    units <- if (is.character(digits)) digits else "sec"
+  }
+  if (is.null(u <- round_unit(x, units, call))) return(x)
+  lo <- do.call(floor_to, c(list(x, u), dots))
+  hi <- do.call(ceiling_to, c(list(x, u), dots))
+  v <- raw_of(x)
+  # Halves go up, as base R rounds dates and date-times.
+  up <- which((raw_of(hi) - v) <= (v - raw_of(lo)))
+  r <- raw_of(lo)
+  r[up] <- raw_of(hi)[up]
+  like(r, x)
+}
+
+# ---- names of fields ------------------------------------------------------------------
+
+#' @export
+weekdays.kalo <- function(x, abbreviate = FALSE) {
+  x <- need_kind(x, c("date", "datetime"))
+  format(x, if (check_flag(abbreviate, "abbreviate")) "%a" else "%A")
+}
+
+#' @export
+months.kalo <- function(x, abbreviate = FALSE) {
+  x <- need_kind(x, c("month", "date", "datetime"))
+  format(x, if (check_flag(abbreviate, "abbreviate")) "%b" else "%B")
+}
+
+#' @export
+quarters.kalo <- function(x, ...) {
+  x <- need_kind(x, c("quarter", "month", "date", "datetime"))
+  q <- quarter_of(x)
+  out <- sprintf("Q%d", q)
+  out[is.na(q)] <- NA_character_
+  names(out) <- names(x)
+  out
+}
+
+#' @export
+julian.kalo <- function(x, origin = NULL, ...) {
+  x <- need_kind(x, c("date", "datetime"))
+  if (kind_of(x) == "date") {
+    d <- as.Date(x)
+    if (is.null(origin)) julian(d, ...) else julian(d, origin = as.Date(origin), ...)
+  } else {
+    t <- as.POSIXct(x)
+    if (is.null(origin)) julian(t, ...) else julian(t, origin = as.POSIXct(origin), ...)
+  }
+}
+
+# ---- cut -------------------------------------------------------------------------------------
+
+#' @export
+cut.kalo <- function(x, breaks, labels = NULL, start.on.monday = TRUE, right = FALSE, ...) {
+  call <- sys.call()
+  kind <- kind_of(x)
+  if (is_kalo(breaks) || (is.character(breaks) && length(breaks) > 1L)) {
+    b <- sort(unique(cast_to(breaks, x, "breaks", call)))
+    if (length(b) < 2L) kalo_stop("`breaks` must hold at least two distinct cut points.", call)
+    code <- findInterval(raw_of(x), b, left.open = isTRUE(right))
+    code[code == 0L | code == length(b)] <- NA_integer_
+    if (isTRUE(right)) code[!is.na(code) & raw_of(x) == b[1L]] <- NA_integer_
+    starts <- like(b[-length(b)], x)
+  } else {
+    if (!is.character(breaks) || length(breaks) != 1L || is.na(breaks)) {
+      kalo_stop(sprintf("`breaks` must be a unit text such as \"month\" or \"2 weeks\", or a kalo %s vector of cut points, not %s.",
+                        kind, describe(breaks)), call)
+    }
+    read_unit(breaks, "breaks", call)
+    fl <- if (isTRUE(start.on.monday)) function(v) floor_to(v, breaks, ...) else {
+      if (!"week_start" %in% names(formals(floor_to)))
+        kalo_stop("`start.on.monday = FALSE` needs weeks that start on Sunday, which `floor_to()` does not offer here.", call)
+      function(v) do.call(floor_to, list(v, breaks, week_start = 7L, ...))
+    }
+    f <- fl(x)
+    fv <- raw_of(f)
+    ok <- fv[!is.na(fv)]
+    if (length(ok)) {
+      # Every block start from the first to the last: the steps of one block
+      # from the first, put back on the grid, with the blocks x holds.
+      grid <- seq(like(min(ok), x), like(max(ok), x), by = breaks)
+      s <- sort(unique(c(raw_of(fl(grid)), ok)))
+    } else {
+      s <- fv[0L]
+    }
+    code <- match(fv, s)
+    starts <- like(s, x)
+  }
+  if (isFALSE(labels)) return(code)
+  lev <- if (is.null(labels)) format(starts) else {
+    if (length(labels) != length(starts)) {
+      kalo_stop(sprintf("`labels` must have one label per block (%d), not %d.", length(starts), length(labels)), call)
+    }
+    as.character(labels)
+  }
+  names(lev) <- NULL
+  structure(code, levels = lev, class = "factor")
+}
+
+# ---- summary and Math ------------------------------------------------------------------------
+
+#' @export
+summary.kalo <- function(object, ...) {
+  kind <- kind_of(object)
+  v <- unname(raw_of(object))
+  nas <- sum(is.na(v))
+  lab <- c("Min.", "1st Qu.", "Median", "3rd Qu.", "Max.")
+  if (kind %in% c("date", "datetime", "time")) {
+    # As base R summarises dates: quantiles of type 7 and the mean of the
+    # stored values, shown in the kind (dates are the day they fall in).
+    q <- if (length(v) > nas) c(stats::quantile(v, c(0, 0.25, 0.5), na.rm = TRUE, names = FALSE), mean(v, na.rm = TRUE),
+                                stats::quantile(v, c(0.75, 1), na.rm = TRUE, names = FALSE)) else rep(NA_real_, 6L)
+    if (kind == "date") q <- as.integer(floor(q))
+    lab <- c(lab[1:3], "Mean", lab[4:5])
+  } else {
+    q <- if (length(v) > nas) stats::quantile(v, c(0, 0.25, 0.5, 0.75, 1), type = 1, na.rm = TRUE, names = FALSE) else
+      rep(NA, 5L)
+    storage.mode(q) <- storage.mode(v)
+  }
+  out <- format(like(q, object))
+  names(out) <- lab
+  if (nas) out <- c(out, "NA's" = as.character(nas))
+  class(out) <- c("summaryDefault", "table")
+  out
+}
+
+# What to use instead of each function of the Math group.
+.math_instead <- c(floor = "`floor_to()`", ceiling = "`ceiling_to()`", trunc = "`trunc(x, units)` or `floor_to()`",
+                   round = "`round(x, units)`", signif = "`round(x, units)`", cumsum = "`diff()` for steps",
+                   cummax = "`ord_unique()` or `max()`", cummin = "`min()`", cumprod = "`diff()` for steps",
+                   abs = "`diff()` and `abs(as.numeric(d))` for sizes of differences")
+
+#' @export
+Math.kalo <- function(x, ...) {
+  kind <- kind_of(x)
+  instead <- if (.Generic %in% names(.math_instead)) .math_instead[[.Generic]] else
+    "`as.numeric(x)` for the raw values"
+  kalo_stop(sprintf("`%s()` is not defined for a kalo %s: it is a time index, not a number.\nUse %s instead.",
+                    .Generic, kind, instead), call = sys.call())
+}
+
+#' @export
+Math.kalo_tdiff <- function(x, ...) {
+  l <- tdiff_letter(x)
+  if (.Generic %in% c("abs", "sign")) {
+    r <- get(.Generic, envir = baseenv())(raw_of(x))
+    if (.Generic == "sign") return(r)
+    return(as_tdiff(r, l))
+  }
+  kalo_stop(sprintf("`%s()` is not defined for a time difference.\nUse `as.numeric(x, units = \"%s\")` for the counts.",
+                    .Generic, .tdiff_base_units[[l]]), call = sys.call())
+}
