@@ -41,6 +41,7 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
       kc("yqmwd2char", v, .kind_letter[[kind]]))
   } else {
     format <- check_string(format, "format")
+    check_directives(format, kind)
     loc <- locale_names(locale)
     out <- switch(kind,
       datetime = {
@@ -54,6 +55,57 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
   }
   names(out) <- names(x)
   out
+}
+
+# ---- directives ------------------------------------------------------------------
+
+# Directives that stand for others (as the engine expands them), for telling
+# the kind a reading format gives.
+.composite_directives <- c(F = "%Y-%m-%d", T = "%H:%M:%S", D = "%m/%d/%y", R = "%H:%M", h = "%b",
+                           c = "%a %b %e %H:%M:%S %Y", x = "%m/%d/%y", X = "%H:%M:%S",
+                           r = "%I:%M:%S %p")
+
+# Names of the fields behind the engine's field bits, and what to convert to
+# for them.
+.carry_names <- c("year", "quarter", "month", "day", "ISO week", "time of day", "zone offset",
+                  "instant")
+.kind_words <- c(year = "year", quarter = "quarter", month = "month", week = "week", date = "date",
+                 datetime = "date-time", time = "time of day")
+
+# Refuses format strings with an unknown or incomplete directive and, when
+# `kind` is given (writing), a directive for a field that kind does not carry.
+# One native check per format string (few of them), none per element.
+check_directives <- function(format, kind = NULL, call = sys.call(sys.parent())) {
+  letter <- if (is.null(kind)) "" else .kind_letter[[kind]]
+  for (f in format) {
+    r <- kc("format_check", f, letter)
+    if (r[1L] == 0L) next
+    b <- charToRaw(f)
+    end <- r[2L] + r[3L] - 1L
+    # Whole characters: the bytes of a multi-byte character after "%" too.
+    while (end < length(b) && as.integer(b[end + 1L]) %/% 64L == 2L) end <- end + 1L
+    d <- rawToChar(b[r[2L]:end])
+    Encoding(d) <- Encoding(f)
+    msg <- switch(r[1L],
+      sprintf('`format` "%s" holds "%s", which is not a directive; see ?format.kalo for the directives ("%%%%" writes a percent sign).',
+              f, d),
+      sprintf('`format` "%s" ends in an incomplete directive "%s"; write "%%%%" for a percent sign.', f, d),
+      sprintf('`format` "%s" asks for %s fraction digits of seconds with "%s"; kalo keeps microseconds, so use "%%OS0" to "%%OS6".',
+              f, substring(d, 4L), d),
+      {
+        fields <- .carry_names[bitwAnd(r[4L], 2L^(0:7)) != 0]
+        fix <- switch(kind,
+          time = 'a time of day has no date: combine it with a date first (`from_local(date, time, tz)`)',
+          date = 'convert first with `kalo(x, "datetime")`, in the zone you want (`tz =`)',
+          week = if (fields[1L] == "year") 'use "%G" for the ISO year, or convert first with `kalo(x, "date")`'
+                 else 'convert first with `kalo(x, "date")` (the Monday of each week)',
+          sprintf('convert first with `kalo(x, "date")` (the first day of each %s)', kind))
+        sprintf('A kalo %s carries no %s, so `format` cannot write "%s" (in "%s"); %s.',
+                .kind_words[[kind]], fields[1L], d, f, fix)
+      })
+    kalo_stop(msg, call)
+  }
+  invisible(format)
 }
 
 #' @rdname format.kalo
