@@ -38,6 +38,13 @@ test_that("R's strftime directives write as base R writes them", {
                      "23|11|11:59:59 PM|23:59:59|59.5"))
 })
 
+test_that("the composites the reader's kind rule expands are those the engine writes", {
+  t <- kalo(c("2024-07-15 13:05:09", "1999-12-31 00:00:00"), tz = "UTC")
+  comp <- kalo:::.composite_directives
+  expect_setequal(names(comp), c("F", "T", "D", "R", "h", "c", "x", "X", "r"))
+  for (k in names(comp)) expect_identical(format(t, paste0("%", k)), format(t, comp[[k]]), info = k)
+})
+
 test_that("texts written with a directive read back with the same format", {
   set.seed(20)
   d <- new_kalo(sample(-25567L:47482L, 500), "date")
