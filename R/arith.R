@@ -26,9 +26,16 @@
                 mins = 60, hour = 3600, hours = 3600, h = 3600)
 
 # Reads a unit: a name ("month", "min"), a text with a count ("15 min",
-# "2 weeks", "1 day 2 hours") or a tdiff of length one. Gives the unit letter
-# and the count of it (seconds for "t").
-read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent())) {
+# "2 weeks", "1 day 2 hours"), a text as kalo prints differences ("3m",
+# "0h15m", "1d02h30m") or a tdiff of length one. Gives the unit letter and
+# the count of it (seconds for "t").
+#
+# "m" alone is months, as kalo prints month differences ("3m"); in "0h15m"
+# or "1m30s" it is minutes. For the kinds that count minutes (`kind`
+# "datetime" or "time") a bare "m" ("15m", "15 m", "m") could be either and
+# is refused. The other letters name one unit each: y q w d as calendar
+# units, h s as seconds ("2d" is two calendar days, "2d00h" 48 hours).
+read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = NULL) {
   if (inherits(unit, "kalo_tdiff") && length(unit) == 1L && !is.na(unit)) {
     return(list(letter = tdiff_letter(unit), n = unclass(raw_of(unit))))
   }
@@ -40,6 +47,16 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent())) {
       return(list(letter = l, n = if (l == "t") .unit_secs[[u]] else 1L))
     }
     p <- kc("parse_tdiff_yqmwd", unit)
+    if (!is.null(p) && p[[2L]] == "m" && !is.null(kind) && kind %in% c("datetime", "time") &&
+        !grepl("month", unit, fixed = TRUE)) {
+      cnt <- if (grepl("[0-9]", unit) && !is.na(p[[1L]])) paste0(p[[1L]], " ") else ""
+      fix <- if (kind == "time") sprintf("write \"%smin\" for minutes", cnt) else
+        sprintf("write \"%smin\" for minutes or \"%smonth%s\" for months", cnt, cnt,
+                if (nzchar(cnt) && p[[1L]] != 1L) "s" else "")
+      kalo_stop(sprintf(paste0("`%s` \"%s\" is ambiguous for a kalo %s: a bare \"m\" is months in kalo's ",
+                               "printed form (\"3m\") and minutes in \"0h15m\"; %s."),
+                        arg, unit, if (kind == "time") "time of day" else "date-time", fix), call)
+    }
     if (is.null(p)) p <- kc("parse_tdiff_t", unit)
     if (!is.null(p) && !is.na(p[[1L]]) && p[[1L]] > 0) return(list(letter = p[[2L]], n = p[[1L]]))
   }
@@ -86,6 +103,14 @@ tdiff_counts <- function(n, l, arg = "n", call = sys.call(sys.parent())) {
 #' count, such as "15 min", "2 weeks" or "1 day 2 hours"; `n` counts that
 #' unit (`tdiff(3, "15 min")` is 45 minutes). Minutes and hours are held as
 #' seconds. `n` may also be texts such as "3 months" or "1d02h", read whole.
+#'
+#' Unit texts (here and in [floor_to()], [ceiling_to()], [seq()][seq.kalo]
+#' and [is_regular()]) read the forms kalo prints as printed: "3m" is three
+#' months, "0h15m" fifteen minutes, "1d02h30m" 26.5 hours, "2d" two calendar
+#' days and "2d00h" 48 hours. A bare "m" ("15m", "15 m") is months, so for
+#' date-times and times of day, which also count minutes, it is an error
+#' that asks for "15 min" or "15 months". The other letters each name one
+#' unit: y q w d calendar units, h s hours and seconds.
 #'
 #' Differences print with unit letters ("3m", "-2w", "1d02h03m04.5s"), with
 #' approximate months or years beside long day and week counts.
@@ -409,7 +434,7 @@ seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
     }
     u <- list(letter = .kind_unit[[kind]], n = 1L)
   } else if (inherits(by, "kalo_tdiff") || is.character(by)) {
-    u <- read_unit(by, "by", call)
+    u <- read_unit(by, "by", call, kind)
   } else {
     if (!is.numeric(by) || length(by) != 1L || is.na(by) || by == 0)
       kalo_stop(sprintf("`by` must be a single non-zero number, a tdiff or a unit text such as \"2 weeks\", not %s.",

@@ -7,9 +7,52 @@
 #' "2024-07", "2024-W29", "2024-07-15", "2024-07-15 13:05:09.25+0200"
 #' (local time of the zone with its offset; "Z" for UTC) and "13:05:09.25"
 #' (one seconds width for the whole vector). A format string uses the
-#' directives `%Y %y %G %g %q %m %b %B %d %e %j %V %u %a %A %H %I %p %M %S
-#' %OS %OS0`...`%OS6 %z %Z %n %t %%`, with month, weekday and AM/PM names
-#' from `locale`.
+#' directives of R's [strftime()], with month, weekday and AM/PM names from
+#' `locale`; [kalo()] reads texts with the same directives (`format =`).
+#'
+#' @section Directives:
+#' \describe{
+#'   \item{Year}{`%Y` four digits; `%y` two; `%C` the century, two digits
+#'     (20 for 2024); `%G`, `%g` the ISO week-based year.}
+#'   \item{Quarter and month}{`%q` 1-4 (kalo's own); `%m` 01-12; `%b` or `%h`
+#'     and `%B` the short and full month name.}
+#'   \item{Week}{`%V` ISO week 01-53; `%U` week of the year 00-53 with
+#'     weeks starting on Sunday, `%W` starting on Monday (days before the
+#'     first such day are week 00).}
+#'   \item{Day}{`%d` 01-31; `%e` the same padded with a space; `%j` day of
+#'     the year 001-366; `%u` weekday 1-7 (Monday 1); `%w` weekday 0-6
+#'     (Sunday 0); `%a`, `%A` the short and full weekday name.}
+#'   \item{Time of day}{`%H` hour 00-24; `%k` the same padded with a space;
+#'     `%I` hour 01-12; `%l` the same padded with a space; `%p` the AM/PM
+#'     marker; `%M` minute; `%S` whole seconds; `%OS` seconds with as many
+#'     fraction digits as the vector needs, `%OS0` to `%OS6` with that many
+#'     (cut, not rounded).}
+#'   \item{Instant and zone}{`%s` seconds since 1970-01-01 00:00 UTC (of
+#'     the instant for date-times, in any zone; of midnight UTC for dates);
+#'     `%z` the UTC offset as +hhmm ("Z" in UTC); `%Z` the zone
+#'     abbreviation.}
+#'   \item{Composites}{`%F` is `%Y-%m-%d`; `%T` is `%H:%M:%S`; `%R` is
+#'     `%H:%M`; `%D` is `%m/%d/%y`. `%c`, `%x`, `%X` and `%r` take their
+#'     forms of the C locale whatever the session's language, with the
+#'     names of `locale`: `%c` is `%a %b %e %H:%M:%S %Y` ("Mon Jul 15
+#'     13:05:09 2024"), `%x` is `%m/%d/%y`, `%X` is `%H:%M:%S` and `%r` is
+#'     `%I:%M:%S %p`.}
+#'   \item{Text}{`%n` newline, `%t` tab, `%%` a percent sign.}
+#' }
+#' A kind writes only the fields it carries: a year its year and century,
+#' a quarter also its quarter, a month also its month; an ISO week its ISO
+#' year and week; a date every calendar field and `%s`; a time of day the
+#' time fields; a date-time everything. A directive for a field the kind
+#' does not carry (`%m` of a week, `%H` of a date) is an error that says
+#' what to convert to, as are an unknown directive (`%Q`, `%E`..., `%O`
+#' other than `%OS`), `%OS7` to `%OS9` (kalo keeps microseconds) and a
+#' format that ends in a lone `%`.
+#'
+#' In reading, `%U` and `%W` give a date with a year and a weekday (`%u`,
+#' `%w`, `%a` or `%A`); `%C` with `%y` gives the year (`"20 24"` by
+#' `"%C %y"` is 2024) and alone the year 100 * C; `%s` gives the instant
+#' in UTC, whatever else the format reads; `%k` and `%l` read a space and a
+#' digit or two digits.
 #'
 #' @param x A kalo vector.
 #' @param format A format string, or NULL for the default form.
@@ -26,6 +69,10 @@
 #'   months = c("Januar", "Februar", "M\u00e4rz", "April", "Mai", "Juni", "Juli",
 #'              "August", "September", "Oktober", "November", "Dezember")))
 #' format(kalo("2024Q3"), "Q%q %Y")
+#' t <- kalo("2024-07-15 13:05:09", tz = "Europe/Berlin")
+#' format(t, "%F %T %z|%c|%r|%s")
+#' format(d, "week %U (from Sunday), %W (from Monday), weekday %w")
+#' try(format(kalo("2024-W29"), "%Y-%m-%d"))
 #' @export
 format.kalo <- function(x, format = NULL, locale = NULL, ...) {
   kind <- kind_of(x)
@@ -41,6 +88,7 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
       kc("yqmwd2char", v, .kind_letter[[kind]]))
   } else {
     format <- check_string(format, "format")
+    check_directives(format, kind)
     loc <- locale_names(locale)
     out <- switch(kind,
       datetime = {
@@ -54,6 +102,57 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
   }
   names(out) <- names(x)
   out
+}
+
+# ---- directives ------------------------------------------------------------------
+
+# Directives that stand for others (as the engine expands them), for telling
+# the kind a reading format gives.
+.composite_directives <- c(F = "%Y-%m-%d", T = "%H:%M:%S", D = "%m/%d/%y", R = "%H:%M", h = "%b",
+                           c = "%a %b %e %H:%M:%S %Y", x = "%m/%d/%y", X = "%H:%M:%S",
+                           r = "%I:%M:%S %p")
+
+# Names of the fields behind the engine's field bits, and what to convert to
+# for them.
+.carry_names <- c("year", "quarter", "month", "day", "ISO week", "time of day", "zone offset",
+                  "instant")
+.kind_words <- c(year = "year", quarter = "quarter", month = "month", week = "week", date = "date",
+                 datetime = "date-time", time = "time of day")
+
+# Refuses format strings with an unknown or incomplete directive and, when
+# `kind` is given (writing), a directive for a field that kind does not carry.
+# One native check per format string (few of them), none per element.
+check_directives <- function(format, kind = NULL, call = sys.call(sys.parent())) {
+  letter <- if (is.null(kind)) "" else .kind_letter[[kind]]
+  for (f in format) {
+    r <- kc("format_check", f, letter)
+    if (r[1L] == 0L) next
+    b <- charToRaw(f)
+    end <- r[2L] + r[3L] - 1L
+    # Whole characters: the bytes of a multi-byte character after "%" too.
+    while (end < length(b) && as.integer(b[end + 1L]) %/% 64L == 2L) end <- end + 1L
+    d <- rawToChar(b[r[2L]:end])
+    Encoding(d) <- Encoding(f)
+    msg <- switch(r[1L],
+      sprintf('`format` "%s" holds "%s", which is not a directive; see ?format.kalo for the directives ("%%%%" writes a percent sign).',
+              f, d),
+      sprintf('`format` "%s" ends in an incomplete directive "%s"; write "%%%%" for a percent sign.', f, d),
+      sprintf('`format` "%s" asks for %s fraction digits of seconds with "%s"; kalo keeps microseconds, so use "%%OS0" to "%%OS6".',
+              f, substring(d, 4L), d),
+      {
+        fields <- .carry_names[bitwAnd(r[4L], 2L^(0:7)) != 0]
+        fix <- switch(kind,
+          time = 'a time of day has no date: combine it with a date first (`from_local(date, time, tz)`)',
+          date = 'convert first with `kalo(x, "datetime")`, in the zone you want (`tz =`)',
+          week = if (fields[1L] == "year") 'use "%G" for the ISO year, or convert first with `kalo(x, "date")`'
+                 else 'convert first with `kalo(x, "date")` (the Monday of each week)',
+          sprintf('convert first with `kalo(x, "date")` (the first day of each %s)', kind))
+        sprintf('A kalo %s carries no %s, so `format` cannot write "%s" (in "%s"); %s.',
+                .kind_words[[kind]], fields[1L], d, f, fix)
+      })
+    kalo_stop(msg, call)
+  }
+  invisible(format)
 }
 
 #' @rdname format.kalo

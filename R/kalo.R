@@ -272,6 +272,7 @@ kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz
   rd <- list(loc = locale_names(locale), tz = tz, cutoff = cutoff, ignore_case = ignore_case,
              ambiguous = match_choice(ambiguous), nonexistent = match_choice(nonexistent))
   if (!is.null(format)) {
+    check_directives(format)
     res <- read_texts(x, format, pattern_kind(format, FALSE), rd, orders = FALSE)
   } else if (!is.null(orders)) {
     ord <- normalize_orders(orders)
@@ -319,24 +320,29 @@ pattern_kind <- function(p, orders, call = sys.call(sys.parent())) {
   } else {
     d <- gsub("%%", "", p, fixed = TRUE)
     d <- gsub("%O.", "%S", d)
+    for (cd in names(.composite_directives)) d <- gsub(paste0("%", cd), .composite_directives[[cd]], d, fixed = TRUE)
     has <- function(set) grepl(sprintf("%%[%s]", set), d)
   }
-  yearish <- if (orders) has("y") else has("YyGg")
+  yearish <- if (orders) has("y") else has("YyGgC")
   month <- if (orders) has("m") else has("mbB")
   day <- if (orders) has("d") else has("de")
   yday <- has("j")
   week <- if (orders) has("w") else has("V")
-  wday <- if (orders) has("u") else has("uaA")
+  # Weeks of the year (%U, %W) make a date only with a weekday.
+  weekuw <- if (orders) FALSE else has("UW")
+  wday <- if (orders) has("u") else has("uaAw")
   quarter <- has("q")
-  time <- if (orders) has("HIMS") else has("HIMS")
-  k <- ifelse(month & day | yday | week & wday, "date",
-              ifelse(week, "week", ifelse(month, "month", ifelse(quarter, "quarter",
-                                                                  ifelse(yearish, "year", NA)))))
+  time <- if (orders) has("HIMS") else has("HIklMS")
+  epoch <- if (orders) FALSE else has("s")
+  k <- ifelse(month & day | yday | (week | weekuw) & wday, "date",
+              ifelse(weekuw, NA, ifelse(week, "week", ifelse(month, "month", ifelse(quarter, "quarter",
+                                                                  ifelse(yearish, "year", NA))))))
   k <- ifelse(time, ifelse(is.na(k), "time", ifelse(k == "date", "datetime", "bad")), k)
+  k[epoch] <- "datetime"
   if (anyNA(k) || any(k == "bad") || length(unique(k)) > 1L) {
     what <- if (orders) "orders" else "format"
     if (anyNA(k) || any(k == "bad")) {
-      kalo_stop(sprintf("`%s` %s reads no date or time that makes an index (a time needs a full date to make a date-time).",
+      kalo_stop(sprintf("`%s` %s reads no date or time that makes an index (a time needs a full date to make a date-time; a week of the year, %%U or %%W, needs a weekday).",
                         what, show_value(p[which(is.na(k) | k == "bad")[1L]])), call)
     }
     kalo_stop(sprintf("`%s` must all give one kind; %s gives a %s and %s a %s.", what, show_value(p[1L]), k[1L],

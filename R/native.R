@@ -80,6 +80,7 @@
   t2char = function(a1, a2, a3, a4) .Call(C_t2char, a1, a2, a3, a4),
   h2char = function(a1) .Call(C_h2char, a1),
   format = function(a1, a2, a3, a4, a5, a6, a7) .Call(C_format, a1, a2, a3, a4, a5, a6, a7),
+  format_check = function(a1, a2) .Call(C_format_check, a1, a2),
   tdiff_yqmwd2char = function(a1, a2) .Call(C_tdiff_yqmwd2char, a1, a2),
   tdiff_t2char = function(a1) .Call(C_tdiff_t2char, a1),
   aux_tdiff = function(a1, a2) .Call(C_aux_tdiff, a1, a2),

@@ -32,7 +32,7 @@ round_calendar <- function(v, kind, l, n, up, h = NULL) {
 
 round_to <- function(x, unit, n, up, call) {
   x <- need_kind(x, .kinds, call = call)
-  u <- read_unit(unit, "unit", call)
+  u <- read_unit(unit, "unit", call, kind_of(x))
   n <- check_count(n, "n", call) * u$n
   if (u$letter != "t") n <- as.integer(n)
   kind <- kind_of(x)

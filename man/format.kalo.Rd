@@ -28,9 +28,55 @@ Without \code{format}, each kind has its default form: "2024", "2024Q3",
 "2024-07", "2024-W29", "2024-07-15", "2024-07-15 13:05:09.25+0200"
 (local time of the zone with its offset; "Z" for UTC) and "13:05:09.25"
 (one seconds width for the whole vector). A format string uses the
-directives \verb{\%Y \%y \%G \%g \%q \%m \%b \%B \%d \%e \%j \%V \%u \%a \%A \%H \%I \%p \%M \%S \%OS \%OS0}...\verb{\%OS6 \%z \%Z \%n \%t \%\%}, with month, weekday and AM/PM names
-from \code{locale}.
+directives of R's \code{\link[=strftime]{strftime()}}, with month, weekday and AM/PM names from
+\code{locale}; \code{\link[=kalo]{kalo()}} reads texts with the same directives (\verb{format =}).
 }
+\section{Directives}{
+
+\describe{
+\item{Year}{\verb{\%Y} four digits; \verb{\%y} two; \verb{\%C} the century, two digits
+(20 for 2024); \verb{\%G}, \verb{\%g} the ISO week-based year.}
+\item{Quarter and month}{\verb{\%q} 1-4 (kalo's own); \verb{\%m} 01-12; \verb{\%b} or \verb{\%h}
+and \verb{\%B} the short and full month name.}
+\item{Week}{\verb{\%V} ISO week 01-53; \verb{\%U} week of the year 00-53 with
+weeks starting on Sunday, \verb{\%W} starting on Monday (days before the
+first such day are week 00).}
+\item{Day}{\verb{\%d} 01-31; \verb{\%e} the same padded with a space; \verb{\%j} day of
+the year 001-366; \verb{\%u} weekday 1-7 (Monday 1); \verb{\%w} weekday 0-6
+(Sunday 0); \verb{\%a}, \verb{\%A} the short and full weekday name.}
+\item{Time of day}{\verb{\%H} hour 00-24; \verb{\%k} the same padded with a space;
+\verb{\%I} hour 01-12; \verb{\%l} the same padded with a space; \verb{\%p} the AM/PM
+marker; \verb{\%M} minute; \verb{\%S} whole seconds; \verb{\%OS} seconds with as many
+fraction digits as the vector needs, \verb{\%OS0} to \verb{\%OS6} with that many
+(cut, not rounded).}
+\item{Instant and zone}{\verb{\%s} seconds since 1970-01-01 00:00 UTC (of
+the instant for date-times, in any zone; of midnight UTC for dates);
+\verb{\%z} the UTC offset as +hhmm ("Z" in UTC); \verb{\%Z} the zone
+abbreviation.}
+\item{Composites}{\verb{\%F} is \verb{\%Y-\%m-\%d}; \verb{\%T} is \verb{\%H:\%M:\%S}; \verb{\%R} is
+\verb{\%H:\%M}; \verb{\%D} is \verb{\%m/\%d/\%y}. \verb{\%c}, \verb{\%x}, \verb{\%X} and \verb{\%r} take their
+forms of the C locale whatever the session's language, with the
+names of \code{locale}: \verb{\%c} is \verb{\%a \%b \%e \%H:\%M:\%S \%Y} ("Mon Jul 15
+13:05:09 2024"), \verb{\%x} is \verb{\%m/\%d/\%y}, \verb{\%X} is \verb{\%H:\%M:\%S} and \verb{\%r} is
+\verb{\%I:\%M:\%S \%p}.}
+\item{Text}{\verb{\%n} newline, \verb{\%t} tab, \code{\%\%} a percent sign.}
+}
+A kind writes only the fields it carries: a year its year and century,
+a quarter also its quarter, a month also its month; an ISO week its ISO
+year and week; a date every calendar field and \verb{\%s}; a time of day the
+time fields; a date-time everything. A directive for a field the kind
+does not carry (\verb{\%m} of a week, \verb{\%H} of a date) is an error that says
+what to convert to, as are an unknown directive (\verb{\%Q}, \verb{\%E}..., \verb{\%O}
+other than \verb{\%OS}), \verb{\%OS7} to \verb{\%OS9} (kalo keeps microseconds) and a
+format that ends in a lone \verb{\%}.
+
+In reading, \verb{\%U} and \verb{\%W} give a date with a year and a weekday (\verb{\%u},
+\verb{\%w}, \verb{\%a} or \verb{\%A}); \verb{\%C} with \verb{\%y} gives the year (\code{"20 24"} by
+\code{"\%C \%y"} is 2024) and alone the year 100 * C; \verb{\%s} gives the instant
+in UTC, whatever else the format reads; \verb{\%k} and \verb{\%l} read a space and a
+digit or two digits.
+}
+
 \examples{
 d <- kalo("2024-07-15")
 format(d)
@@ -39,4 +85,8 @@ format(d, "\%d. \%B \%Y", locale = kalo_locale(
   months = c("Januar", "Februar", "M\u00e4rz", "April", "Mai", "Juni", "Juli",
              "August", "September", "Oktober", "November", "Dezember")))
 format(kalo("2024Q3"), "Q\%q \%Y")
+t <- kalo("2024-07-15 13:05:09", tz = "Europe/Berlin")
+format(t, "\%F \%T \%z|\%c|\%r|\%s")
+format(d, "week \%U (from Sunday), \%W (from Monday), weekday \%w")
+try(format(kalo("2024-W29"), "\%Y-\%m-\%d"))
 }

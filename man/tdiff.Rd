@@ -40,6 +40,14 @@ count, such as "15 min", "2 weeks" or "1 day 2 hours"; \code{n} counts that
 unit (\code{tdiff(3, "15 min")} is 45 minutes). Minutes and hours are held as
 seconds. \code{n} may also be texts such as "3 months" or "1d02h", read whole.
 
+Unit texts (here and in \code{\link[=floor_to]{floor_to()}}, \code{\link[=ceiling_to]{ceiling_to()}}, \link[=seq.kalo]{seq()}
+and \code{\link[=is_regular]{is_regular()}}) read the forms kalo prints as printed: "3m" is three
+months, "0h15m" fifteen minutes, "1d02h30m" 26.5 hours, "2d" two calendar
+days and "2d00h" 48 hours. A bare "m" ("15m", "15 m") is months, so for
+date-times and times of day, which also count minutes, it is an error
+that asks for "15 min" or "15 months". The other letters each name one
+unit: y q w d calendar units, h s hours and seconds.
+
 Differences print with unit letters ("3m", "-2w", "1d02h03m04.5s"), with
 approximate months or years beside long day and week counts.
 \code{as.numeric()} gives the counts (seconds for second-based differences).

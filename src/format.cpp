@@ -133,3 +133,26 @@ extern "C" SEXP format(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP
   UNPROTECT(1);
   return out;
 }
+
+// The first fault of a format string as a format of one kind (type: a kind
+// letter; NA or "" checks the directives only): integer(4) holding the fault
+// (0 none, 1 unknown directive, 2 lone "%" at the end, 3 "%OS" precision
+// over 6, 4 a field the kind does not carry), the 1-based position of the
+// directive, its length in bytes and the kCarry... bits the kind lacks.
+extern "C" SEXP format_check(SEXP fmt, SEXP type) {
+  need_chr(fmt, "fmt");
+  need_chr(type, "type");
+  const char* fp = nullptr;
+  R_xlen_t fn = 0;
+  text::FormatCheck c{text::kFmtOk, 0, 0, 0};
+  if (scalar_str(fmt, &fp, &fn)) c = text::check_format(fp, static_cast<size_t>(fn), scalar_code(type));
+  SEXP out = PROTECT(Rf_allocVector(INTSXP, 4));
+  int* o = INTEGER(out);
+  o[0] = static_cast<int>(c.problem);
+  // A fault lies within the format, at most 2^31 - 1 bytes long.
+  o[1] = c.problem == text::kFmtOk ? 0 : static_cast<int>(c.at + 1);
+  o[2] = static_cast<int>(c.len);
+  o[3] = static_cast<int>(c.missing);
+  UNPROTECT(1);
+  return out;
+}

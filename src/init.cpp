@@ -111,6 +111,7 @@ static const R_CallMethodDef kCallRoutines[] = {
 
     // Format-directed formatting
     CALLDEF(format, 7),
+    CALLDEF(format_check, 2),
 
     // Formatting of time differences and intervals
     CALLDEF(tdiff_yqmwd2char, 2),

@@ -112,6 +112,7 @@ SEXP h2char(SEXP);
 
 // Format-directed formatting (format.cpp)
 SEXP format(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP format_check(SEXP, SEXP);
 
 // Formatting of time differences and intervals (format_tdiff.cpp)
 SEXP tdiff_yqmwd2char(SEXP, SEXP);

@@ -21,12 +21,33 @@ constexpr int kLocaleNames = 40;
 
 // ---- conversion directive letters (the character after '%') ------------------
 // One list for the formatter and the parser, so the two accept the same set.
-constexpr char kDirectives[] = "YyGgqmbBdejVuaAHIpMSOzZnt%";
+// "O" is followed by "S" and an optional precision digit.
+constexpr char kDirectives[] = "YyGgCqmbBhdejVUWuwaAHkIlpMSOzZsntFTDRcxXr%";
 constexpr bool is_directive(char c) {
   for (const char* p = kDirectives; *p; ++p)
     if (*p == c) return true;
   return false;
 }
+
+// Directives that stand for a sequence of simpler ones; %c %x %X %r take
+// their C-locale layouts, with the month, weekday and AM/PM names of the
+// call. Each expansion holds only simple directives and literals.
+constexpr const char* composite_of(char c) {
+  switch (c) {
+    case 'F': return "%Y-%m-%d";
+    case 'T': return "%H:%M:%S";
+    case 'D': return "%m/%d/%y";
+    case 'R': return "%H:%M";
+    case 'h': return "%b";
+    case 'c': return "%a %b %e %H:%M:%S %Y";
+    case 'x': return "%m/%d/%y";
+    case 'X': return "%H:%M:%S";
+    case 'r': return "%I:%M:%S %p";
+    default: return nullptr;
+  }
+}
+// Longest expansion, in bytes ("%a %b %e %H:%M:%S %Y").
+constexpr size_t kCompositeMax = 20;
 
 // ---- character classes ---------------------------------------------------------
 constexpr bool is_digit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10u; }

@@ -12,19 +12,66 @@ namespace {
 // Field groups each directive letter reads.
 constexpr unsigned needs_of(char d) {
   switch (d) {
-    case 'Y': case 'y': case 'q': case 'm': case 'b': case 'B': case 'd': case 'e':
+    case 'Y': case 'y': case 'C': case 'q': case 'm': case 'b': case 'B': case 'h': case 'd': case 'e':
+    case 'F': case 'D': case 'x':
       return kNeedYmd;
-    case 'u': case 'a': case 'A':
+    case 'u': case 'w': case 'a': case 'A':
       return kNeedWday;
     case 'j':
       return kNeedYday;
+    case 'U': case 'W':
+      return kNeedWday | kNeedYday;
     case 'G': case 'g': case 'V':
       return kNeedIso;
-    case 'H': case 'I': case 'p': case 'M': case 'S': case 'O':
+    case 'H': case 'k': case 'I': case 'l': case 'p': case 'M': case 'S': case 'O': case 's':
+    case 'T': case 'R': case 'X': case 'r':
       return kNeedTime;
+    case 'c':
+      return kNeedYmd | kNeedWday | kNeedTime;
     default:
       return 0u;
   }
+}
+
+// Fields each directive letter stands for, for the check of a format
+// against its kind; 0 for the literals %n %t %% and for unknown letters.
+constexpr unsigned carry_of(char d) {
+  switch (d) {
+    case 'Y': case 'y': case 'C':
+      return kCarryYear;
+    case 'q':
+      return kCarryQuarter;
+    case 'm': case 'b': case 'B': case 'h':
+      return kCarryMonth;
+    case 'd': case 'e': case 'j': case 'u': case 'w': case 'a': case 'A': case 'U': case 'W':
+      return kCarryDay;
+    case 'G': case 'g': case 'V':
+      return kCarryIso;
+    case 'H': case 'k': case 'I': case 'l': case 'p': case 'M': case 'S': case 'O':
+    case 'T': case 'R': case 'X': case 'r':
+      return kCarryTime;
+    case 'z': case 'Z':
+      return kCarryZone;
+    case 's':
+      return kCarryInstant;
+    case 'F': case 'D': case 'x':
+      return kCarryYear | kCarryMonth | kCarryDay;
+    case 'c':
+      return kCarryYear | kCarryMonth | kCarryDay | kCarryTime;
+    default:
+      return 0u;
+  }
+}
+
+// Space-padded two digits ("%e", "%k", "%l"): values below 10 as a space and
+// one digit.
+inline char* put2_space(char* w, uint32_t v) {
+  if (v < 10u) {
+    w[0] = ' ';
+    w[1] = static_cast<char>('0' + v);
+    return w + 2;
+  }
+  return put2(w, v);
 }
 
 // Room for k more bytes past len; returns where they go.
@@ -68,10 +115,11 @@ unsigned format_needs(const char* fmt, size_t n) {
 }
 
 void compute_fields(Fields* f, char kind, int x, double h, unsigned needs) {
-  *f = Fields{0, 0, 0, 0, 0, 0, 0, 0, Tod{0, 0}};
+  *f = Fields{0, 0, 0, 0, 0, 0, 0, 0, Tod{0, 0}, 0};
   switch (kind) {
     case 'd':
     case 't':
+      f->date = x;
       if (needs & kNeedYmd) {
         const cal::Ymd t = cal::d2ymd(x);
         f->year = t.y;
@@ -116,12 +164,15 @@ void compute_fields(Fields* f, char kind, int x, double h, unsigned needs) {
   }
 }
 
-size_t format_one(Buf* b, const Format& fmt, const Fields& f, const Extra& e) {
-  const char* s = fmt.p;
-  const size_t n = fmt.n;
+namespace {
+
+// Writes the directives of s[0 .. n) after the len bytes already in b;
+// returns the new length. Composite directives write their expansion by the
+// same walk (one level deep: expansions hold only simple directives).
+size_t walk(Buf* b, size_t len, const char* s, size_t n, const Format& fmt, const Fields& f, const Extra& e) {
   const uint64_t sec = f.tod.sec;
   const uint32_t hour = static_cast<uint32_t>(sec / 3600u % 100u);
-  size_t len = 0;
+  const uint32_t h12 = hour < 12u ? hour : hour - 12u;  // 0 and 12 (and 24) are written as 12
   size_t i = 0;
   while (i < n) {
     if (s[i] != '%') {
@@ -159,14 +210,25 @@ size_t format_one(Buf* b, const Format& fmt, const Fields& f, const Extra& e) {
         w = put2(room(b, len, 2), u(f.day));
         break;
       case 'e':
-        w = room(b, len, 2);
-        if (u(f.day) < 10u) {
-          w[0] = ' ';
-          w[1] = static_cast<char>('0' + f.day);
-          w += 2;
-        } else {
-          w = put2(w, u(f.day));
-        }
+        w = put2_space(room(b, len, 2), u(f.day));
+        break;
+      case 'C':
+        // Century: the year floored to hundreds, in two digits.
+        w = put2(room(b, len, 2), static_cast<uint32_t>(cal::floor_div(f.year, 100)) % 100u);
+        break;
+      case 'U':
+        // Week of the year whose weeks start on Sunday (days before the
+        // first Sunday are week 00), as C's strftime computes it.
+        w = put2(room(b, len, 2), (u(f.yday) + 6u - u(f.wday) % 7u) / 7u % 100u);
+        break;
+      case 'W':
+        // The same with weeks starting on Monday.
+        w = put2(room(b, len, 2), (u(f.yday) + 7u - u(f.wday)) / 7u % 100u);
+        break;
+      case 'w':
+        // Weekday 0 ... 6, Sunday 0.
+        w = room(b, len, 1);
+        *w++ = static_cast<char>('0' + u(f.wday) % 7u);
         break;
       case 'j':
         w = put3(room(b, len, 3), u(f.yday));
@@ -198,10 +260,28 @@ size_t format_one(Buf* b, const Format& fmt, const Fields& f, const Extra& e) {
       case 'H':
         w = put2(room(b, len, 2), hour);
         break;
-      case 'I': {
-        // 12-hour clock: 0 and 12 (and 24) are written as 12.
-        const uint32_t h12 = hour < 12u ? hour : hour - 12u;
+      case 'I':
         w = put2(room(b, len, 2), h12 == 0u ? 12u : h12);
+        break;
+      case 'k':
+        w = put2_space(room(b, len, 2), hour);
+        break;
+      case 'l':
+        w = put2_space(room(b, len, 2), h12 == 0u ? 12u : h12);
+        break;
+      case 's': {
+        // Seconds since 1970-01-01 UTC: of the instant for date-times, of
+        // midnight UTC for dates (as R writes a Date), nothing otherwise or
+        // when the offset is missing.
+        if (fmt.kind != 'd' && fmt.kind != 't') continue;
+        int64_t v = static_cast<int64_t>(f.date) * 86400;
+        if (fmt.kind == 't') {
+          if (!e.no_offsets && e.offset == kNaInt) continue;
+          v += static_cast<int64_t>(sec) - (e.no_offsets ? 0 : e.offset);
+        }
+        w = room(b, len, 21);
+        if (v < 0) *w++ = '-';
+        w = put_uint(w, v < 0 ? 0u - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
         break;
       }
       case 'M':
@@ -240,12 +320,62 @@ size_t format_one(Buf* b, const Format& fmt, const Fields& f, const Extra& e) {
         w = room(b, len, 1);
         *w++ = d == 'n' ? '\n' : d == 't' ? '\t' : '%';
         break;
-      default:
+      default: {
+        const char* c = composite_of(d);
+        if (c != nullptr) len = walk(b, len, c, std::strlen(c), fmt, f, e);
         continue;  // not a directive: both characters are dropped
+      }
     }
     len = static_cast<size_t>(w - b->p);
   }
   return len;
+}
+
+}  // namespace
+
+size_t format_one(Buf* b, const Format& fmt, const Fields& f, const Extra& e) {
+  return walk(b, 0, fmt.p, fmt.n, fmt, f, e);
+}
+
+unsigned carried_by(char k) {
+  constexpr unsigned kDate = kCarryYear | kCarryQuarter | kCarryMonth | kCarryDay | kCarryIso | kCarryInstant;
+  switch (k) {
+    case 'y': return kCarryYear;
+    case 'q': return kCarryYear | kCarryQuarter;
+    case 'm': return kCarryYear | kCarryQuarter | kCarryMonth;
+    case 'w': return kCarryIso;
+    case 'd': return kDate;
+    case 't': return kDate | kCarryTime | kCarryZone;
+    case 'h': return kCarryTime;
+    default: return 0u;
+  }
+}
+
+FormatCheck check_format(const char* fmt, size_t n, char kind) {
+  const unsigned has = carried_by(kind);
+  size_t i = 0;
+  while (i < n) {
+    if (fmt[i] != '%') {
+      ++i;
+      continue;
+    }
+    const size_t at = i++;
+    if (i == n) return FormatCheck{kFmtTrailing, at, 1, 0};
+    const char d = fmt[i++];
+    if (d == 'O') {
+      // Only "%OS", with an optional precision digit.
+      if (i == n) return FormatCheck{kFmtTrailing, at, 2, 0};
+      if (fmt[i++] != 'S') return FormatCheck{kFmtUnknown, at, 3, 0};
+      if (i < n && is_digit(fmt[i])) {
+        if (fmt[i++] > '6') return FormatCheck{kFmtPrecision, at, 4, 0};
+      }
+    } else if (!is_directive(d)) {
+      return FormatCheck{kFmtUnknown, at, 2, 0};
+    }
+    const unsigned need = carry_of(d);
+    if (kind != 0 && (need & ~has) != 0u) return FormatCheck{kFmtField, at, i - at, need & ~has};
+  }
+  return FormatCheck{kFmtOk, 0, 0, 0};
 }
 
 }  // namespace text

@@ -148,10 +148,12 @@ struct Name {
   size_t n;
 };
 
-// Fields of one element; a field its kind does not carry is 0.
+// Fields of one element; a field its kind does not carry is 0. date is the
+// day index itself (kinds d and t), for %s.
 struct Fields {
   int year, month, day, quarter, wday, yday, iso_year, iso_week;
   Tod tod;
+  int date;
 };
 
 // Groups of fields a format reads, so that each element computes only those.
@@ -192,6 +194,38 @@ struct Buf {
 
 // The kNeed... bits of the directives of a format.
 unsigned format_needs(const char* fmt, size_t n);
+
+// ---- checking a format ------------------------------------------------------------
+// Fields a directive writes or reads, and the fields each kind carries.
+enum : unsigned {
+  kCarryYear = 1u,
+  kCarryQuarter = 2u,
+  kCarryMonth = 4u,
+  kCarryDay = 8u,      // day of the month, of the year, of the week; weeks of the year
+  kCarryIso = 16u,     // ISO week-based year and week
+  kCarryTime = 32u,
+  kCarryZone = 64u,    // offset and zone abbreviation
+  kCarryInstant = 128u,  // seconds since 1970-01-01 UTC
+};
+// Fields of kind letter k (0 for an unknown letter).
+unsigned carried_by(char k);
+
+enum FormatProblem : int {
+  kFmtOk = 0,
+  kFmtUnknown,    // "%" and a character that is no directive
+  kFmtTrailing,   // a lone "%" (or "%O") ends the format
+  kFmtPrecision,  // "%OS7" ... "%OS9": more fraction digits than microseconds
+  kFmtField,      // a directive for a field the kind does not carry
+};
+struct FormatCheck {
+  FormatProblem problem;
+  size_t at;        // byte offset of the first faulty directive
+  size_t len;       // its length in bytes
+  unsigned missing; // kFmtField: the kCarry... bits the kind lacks
+};
+// The first fault of fmt as a format of kind letter `kind`; kind 0 checks
+// the directives only, not the fields.
+FormatCheck check_format(const char* fmt, size_t n, char kind);
 
 // Fields of element x (the index; the local date for kind t) with time of
 // day h (kinds t and h).

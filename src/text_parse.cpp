@@ -32,11 +32,15 @@ enum Slot : uint8_t {
   kHour12,
   kMinute,
   kMeridiem,  // 0 none, kAnte, kPost
+  kCentury,   // "%C": with a year, its hundreds; alone, the year 100 * C
+  kWeekU,     // "%U": week of the year, weeks from Sunday
+  kWeekW,     // "%W": week of the year, weeks from Monday
   kNumSlots,
   kSecond = kNumSlots,  // value in Fields::second
   kZoneName,            // "Z" or a zone abbreviation: Fields::zone is the code
   kZoneH,               // Fields::zone is signed hours
   kZoneHM,              // Fields::zone is signed hhmm as a decimal number
+  kEpoch,               // "%s": Fields::epoch is seconds since 1970-01-01 UTC
 };
 constexpr unsigned bit(unsigned slot) { return 1u << slot; }
 
@@ -49,6 +53,7 @@ struct Fields {
   int v[kNumSlots];
   int zone;
   double second;
+  int64_t epoch;
   unsigned marks;
 
   bool has(unsigned m) const { return (marks & m) == m; }
@@ -251,6 +256,21 @@ inline bool iso_week_date(int y, int k, bool with_wday, int u, int* out) {
   *out = d;
   return true;
 }
+// Week k (0 ... 53) of year y in the counting of "%U" (weeks from Sunday) or
+// "%W" (weeks from Monday), where the days before the first such weekday are
+// week 0, and weekday u (1 = Monday): the date, which must lie in year y.
+inline bool week_of_year_date(int y, int k, bool from_sunday, int u, int* out) {
+  if (!valid_year(y) || !cal::in_range(k, 0, 53) || !cal::in_range(u, 1, 7)) return false;
+  const int j1 = cal::jan1(y);
+  const int w1 = cal::wday(j1);
+  // Days from 1 January to the first week start, and from a week start to u.
+  const int first = from_sunday ? (7 - w1 % 7) % 7 : (8 - w1) % 7;
+  const int pos = from_sunday ? u % 7 : u - 1;
+  const int yd0 = first + 7 * (k - 1) + pos;
+  if (!cal::in_range(yd0, 0, 364 + cal::is_leap(y))) return false;
+  *out = j1 + yd0;
+  return true;
+}
 inline bool month_index(int y, int m, int* out) {
   if (!valid_year(y) || !cal::in_range(m, 1, 12)) return false;
   *out = 12 * y + m - 1;
@@ -268,6 +288,12 @@ inline bool combine_format(const Fields& f, int* out) {
   const int* v = f.v;
   if (f.has(bit(kYear) | bit(kMonth) | bit(kDay))) return date_ymd(v[kYear], v[kMonth], v[kDay], out);
   if (f.has(bit(kYear) | bit(kYday))) return date_yj(v[kYear], v[kYday], out);
+  // A week of the year makes a date only with its year and weekday.
+  if (f.marks & (bit(kWeekU) | bit(kWeekW))) {
+    if (!f.has(bit(kYear) | bit(kWday))) return false;
+    const bool from_sunday = (f.marks & bit(kWeekU)) != 0;
+    return week_of_year_date(v[kYear], v[from_sunday ? kWeekU : kWeekW], from_sunday, v[kWday], out);
+  }
   if (f.has(bit(kWeek) | bit(kIsoYear))) return iso_week_date(v[kIsoYear], v[kWeek], f.has(bit(kWday)), v[kWday], out);
   if (f.has(bit(kYear) | bit(kMonth))) return month_index(v[kYear], v[kMonth], out);
   if (f.has(bit(kYear) | bit(kQuarter))) return quarter_index(v[kYear], v[kQuarter], out);
@@ -353,8 +379,20 @@ inline bool zone_code(const Fields& f, int* out) {
 // Results of a matched attempt in the call's mode; false when a value is
 // invalid. Time-of-day mode reads date fields but neither uses nor checks
 // them; index mode does the same with time and zone fields.
+// Seconds since the epoch ("%s") fix the date, the time of day and the
+// offset (UTC) alone, whatever else the format read.
+inline bool finish_epoch(const Fields& f, const ParseSetup& su, ParseOut* out) {
+  const int64_t d = cal::floor_div(f.epoch, 86400);
+  if (d < cal::kDateMin || d > cal::kDateMax) return false;
+  if (su.mode != ParseMode::kTimeOfDay) out->index = static_cast<int>(d);
+  if (su.mode != ParseMode::kIndex) out->tod = static_cast<double>(cal::floor_mod(f.epoch, 86400));
+  if (su.mode == ParseMode::kDateTime) out->zone = 0;
+  return true;
+}
+
 template <bool kByOrder>
 inline bool finish(const Fields& f, const ParseSetup& su, ParseOut* out) {
+  if (f.marks & bit(kEpoch)) return finish_epoch(f, su, out);
   if (su.mode != ParseMode::kTimeOfDay) {
     int idx;
     if (!(kByOrder ? combine_order(f, &idx) : combine_format(f, &idx))) return false;
@@ -381,6 +419,8 @@ enum Op : uint8_t {
   kOpYear2,  // two digits, a year by the cutoff, into slot
   kOpSec,    // two digits of whole seconds ("%S")
   kOpDayE,   // "%e": a space and a digit 1 ... 9, or two digits
+  kOpSpace2, // "%k", "%l": a space and a digit, or two digits, into slot
+  kOpWday0,  // "%w": one digit 0 ... 6, Sunday 0, stored as weekday 1 ... 7
   kOpFixedEnd,
   kOpHour12 = kOpFixedEnd,  // "%I": one or two digits
   kOpSecFrac,   // "%O": two digits and an optional fraction
@@ -388,6 +428,7 @@ enum Op : uint8_t {
   kOpAmPm,      // "%p"
   kOpOffset,    // "%z"
   kOpZoneAbbr,  // "%Z"
+  kOpEpoch,     // "%s": an optional "-" and 1 ... 12 digits
 };
 
 inline Step step(Op op, int width = 0, int slot = 0, char lit = 0) {
@@ -423,6 +464,13 @@ bool directive_step(char d, Step* s) {
     case 'p': *s = step(kOpAmPm); return true;
     case 'z': *s = step(kOpOffset); return true;
     case 'Z': *s = step(kOpZoneAbbr); return true;
+    case 'C': *s = step(kOpD2, 2, kCentury); return true;
+    case 'U': *s = step(kOpD2, 2, kWeekU); return true;
+    case 'W': *s = step(kOpD2, 2, kWeekW); return true;
+    case 'w': *s = step(kOpWday0, 1, kWday); return true;
+    case 'k': *s = step(kOpSpace2, 2, kHour); return true;
+    case 'l': *s = step(kOpSpace2, 2, kHour12); return true;
+    case 's': *s = step(kOpEpoch); return true;
     default: return false;
   }
 }
@@ -504,6 +552,18 @@ inline bool fixed_step(const Step& s, const char*& p, const ParseSetup& su, Fiel
       marks |= bit(kSecond);
       p += 2;
       return ok;
+    case kOpSpace2:
+      if (*p == ' ') {
+        ok &= digits1(p + 1, &v);
+      } else {
+        ok &= digits2(p, &v);
+      }
+      break;
+    case kOpWday0:
+      ok &= digits1(p, &v);
+      ok &= v <= 6;
+      v = v == 0 ? 7 : v;
+      break;
     default:  // kOpDayE
       if (*p == ' ') {
         // The space form: one digit 1 ... 9.
@@ -564,6 +624,18 @@ bool match_format(const char* p, const char* e, const Format& fmt, const ParseSe
       case kOpZoneAbbr:
         if ((p = read_zone_name(p, e, su, f)) == nullptr) return false;
         break;
+      case kOpEpoch: {
+        // Twelve digits cover every second of years 0 ... 9999.
+        const bool neg = p < e && *p == '-';
+        const char* q = p + (neg ? 1 : 0);
+        int64_t sv;
+        const size_t k = get_uint(q, left(q, e), 13, &sv);
+        if (k == 0 || k > 12) return false;
+        f.epoch = neg ? -sv : sv;
+        f.marks |= bit(kEpoch);
+        p = q + k;
+        break;
+      }
       default:
         return false;
     }
@@ -680,23 +752,32 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
 
 }  // namespace
 
-Format compile_format(Text fmt, Step* steps) {
-  Format out{steps, 0, false};
-  // Run lengths are counted in 32 bits: a format is at most as long as an R
-  // string can be (2^31 - 1 bytes), so a run needs at most 2^32 - 2 bytes.
-  if (fmt.p == nullptr || fmt.n > kMaxFormatBytes) return out;
-  size_t n = 0;
-  for (size_t i = 0; i < fmt.n; ++i) {
-    const char c = fmt.p[i];
+namespace {
+
+// Appends the steps of the format p[0 .. len) at steps[n]; false when it has
+// a bad directive. Composite directives add the steps of their expansion.
+bool add_steps(const char* p, size_t len, Step* steps, size_t& n) {
+  for (size_t i = 0; i < len; ++i) {
+    const char c = p[i];
     if (c != '%') {
       steps[n++] = step(kOpLit, 1, 0, c);
       continue;
     }
     // "%" at the end, or before a letter that is not a directive, can never
     // match; neither can "%O" with no letter after it to skip.
+    if (++i == len) return false;
+    const char* comp = composite_of(p[i]);
+    if (comp != nullptr) {
+      if (!add_steps(comp, std::strlen(comp), steps, n)) return false;
+      continue;
+    }
     Step s;
-    if (++i == fmt.n || !directive_step(fmt.p[i], &s)) return out;
-    if (s.op == kOpSecFrac && ++i == fmt.n) return out;
+    if (!directive_step(p[i], &s)) return false;
+    if (s.op == kOpSecFrac) {
+      if (++i == len) return false;
+      // "%OS0" ... "%OS6": the precision digit only matters for writing.
+      if (p[i] == 'S' && i + 1 < len && p[i + 1] >= '0' && p[i + 1] <= '6') ++i;
+    }
     // A field takes a literal byte that stands right before it.
     if (s.op < kOpFixedEnd && s.op != kOpLit && n > 0 && steps[n - 1].op == kOpLit) {
       s.pre = 1;
@@ -704,15 +785,43 @@ Format compile_format(Text fmt, Step* steps) {
     }
     steps[n++] = s;
   }
+  return true;
+}
+
+}  // namespace
+
+size_t steps_needed(Text fmt) {
+  if (fmt.p == nullptr) return 0;
+  // At most one step per byte, and per composite directive one per byte of
+  // its expansion.
+  size_t k = 0;
+  for (size_t i = 0; i < fmt.n; ++i) {
+    ++k;
+    if (fmt.p[i] == '%' && i + 1 < fmt.n) {
+      const char* comp = composite_of(fmt.p[++i]);
+      k += comp != nullptr ? std::strlen(comp) - 1 : 1;
+    }
+  }
+  return k;
+}
+
+Format compile_format(Text fmt, Step* steps) {
+  Format out{steps, 0, false};
+  if (fmt.p == nullptr || fmt.n > kMaxFormatBytes) return out;
+  size_t n = 0;
+  if (!add_steps(fmt.p, fmt.n, steps, n)) return out;
   // Bytes and steps from each fixed-width step to the end of its run, filled
-  // backwards.
-  uint32_t run = 0;
-  uint32_t count = 0;
+  // backwards. Runs are counted in 32 bits; composite directives can make a
+  // run longer than the format itself, so a format whose run would not fit
+  // (hundreds of millions of bytes) never matches.
+  uint64_t run = 0;
+  uint64_t count = 0;
   for (size_t k = n; k-- > 0;) {
     if (steps[k].op < kOpFixedEnd) {
       run += steps[k].width + steps[k].pre;
-      steps[k].run = run;
-      steps[k].steps = ++count;
+      if (run > UINT32_MAX) return out;
+      steps[k].run = static_cast<uint32_t>(run);
+      steps[k].steps = static_cast<uint32_t>(++count);
     } else {
       run = 0;
       count = 0;
@@ -728,6 +837,12 @@ bool parse_by_formats(Text x, const Format* formats, size_t n_formats, const Par
   for (size_t k = 0; k < n_formats; ++k) {
     Fields f{};
     if (!match_format(x.p, e, formats[k], setup, f)) continue;
+    // A century gives the hundreds of the year read, or alone the year
+    // 100 * C; both values have at most four digits.
+    if (f.marks & bit(kCentury)) {
+      f.v[kYear] = 100 * f.v[kCentury] + ((f.marks & bit(kYear)) ? f.v[kYear] % 100 : 0);
+      f.marks |= bit(kYear);
+    }
     // The first matching format decides; invalid values end the element.
     return finish<false>(f, setup, out);
   }

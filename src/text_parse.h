@@ -83,8 +83,9 @@ struct Format {
 // one never matches.
 constexpr size_t kMaxFormatBytes = 2147483647u;
 
-// Room in steps that compile_format needs for fmt: at most one step per byte.
-inline size_t steps_needed(Text fmt) { return fmt.p == nullptr ? 0 : fmt.n; }
+// Room in steps that compile_format needs for fmt: at most one step per byte,
+// more for directives that stand for several.
+size_t steps_needed(Text fmt);
 // Compiles fmt into steps (room for steps_needed(fmt) of them).
 Format compile_format(Text fmt, Step* steps);
 

@@ -43,7 +43,7 @@ test_that("the worked examples of each kind", {
     list(DATE_MIN, "d", "%Y-%m-%d %G %g %V %u", "0000-01-01 -001 99 52 6"),
     list(DATE_MAX, "d", "%Y-%m-%d %G %V %j", "9999-12-31 9999 52 365"),
     list(19919L, "d", "%%|%n|%t", "%|\n|\t"),
-    list(19919L, "d", "a%kb", "ab"),
+    list(19919L, "d", "a%Qb", "ab"),
     list(19919L, "d", "", ""),
     list(19919L, "d", "no directives", "no directives"),
     # incomplete directives at the end of the format write nothing
@@ -61,10 +61,94 @@ test_that("the worked examples of each kind", {
 
 test_that("unknown directives write nothing and consume their letter", {
   chars <- strsplit(rawToChar(as.raw(32:126)), "")[[1]]
-  unknown <- setdiff(chars, strsplit("YyGgqmbBdejVuaAHIpMSOzZnt%", "")[[1]])
+  unknown <- setdiff(chars, strsplit("YyGgCqmbBhdejVUWuwaAHkIlpMSOzZsntFTDRcxXr%", "")[[1]])
   got <- vapply(unknown, function(ch) F(19919L, "d", paste0("a%", ch, "b")), "")
   expect_identical(unname(got), rep("ab", length(unknown)))
   expect_identical(F(19919L, "d", "%\xe9|%"), "|")
+})
+
+test_that("the strftime directives R users bring, and their C-locale composites", {
+  # 2024-07-15 is a Monday; 2023-01-01 a Sunday; 13:05:09.25 local at +0200
+  cases <- list(
+    list(19919L, "d", NULL, NULL, "%F|%D|%x|%h|%C|%y", "2024-07-15|07/15/24|07/15/24|Jul|20|24"),
+    list(19919L, "d", NULL, NULL, "%U %W %w %u %j", "28 29 1 1 197"),
+    list(19358L, "d", NULL, NULL, "%U %W %w %j", "01 00 0 001"),
+    list(19359L, "d", NULL, NULL, "%U %W %w", "01 01 1"),
+    list(19919L, "t", 47109.25, 7200L, "%T|%R|%X|%r|%k|%l", "13:05:09|13:05|13:05:09|01:05:09 PM|13| 1"),
+    list(19919L, "t", 47109.25, 7200L, "%c", "Mon Jul 15 13:05:09 2024"),
+    list(19919L, "t", 300, 7200L, "%k|%l|%I|%r", " 0|12|12|12:05:00 AM"),
+    list(19919L, "t", 43200, 7200L, "%k|%l|%p", "12|12|PM"),
+    # seconds since 1970-01-01 UTC: of the instant, of midnight UTC for a date
+    list(19919L, "t", 47109.25, 7200L, "%s", "1721041509"),
+    list(19919L, "t", 47109.25, NA_integer_, "[%s]", "[]"),
+    list(19919L, "t", 47109.25, integer(), "%s", "1721048709"),
+    list(19919L, "d", NULL, NULL, "%s", "1721001600"),
+    list(-1L, "d", NULL, NULL, "%s", "-86400"),
+    list(DATE_MIN, "t", 0, 50400L, "%s", "-62167269600"),
+    list(DATE_MAX, "d", NULL, NULL, "%C%y %s", "9999 253402214400"),
+    list(DATE_MIN, "d", NULL, NULL, "%C %U %W %w", "00 00 00 6"),
+    # composites stand for their expansion, also next to %O and %%
+    list(19919L, "t", 47109.25, 7200L, "%%F|%OS1%F", "%F|09.22024-07-15"),
+    list(8098L, "q", NULL, NULL, "%C", "20"),
+    list(NULL, "h", 47109.25, NULL, "%T %k", "13:05:09 13")
+  )
+  got <- vapply(cases, function(k) F(k[[1]], k[[2]], k[[5]], h = k[[3]], offsets = k[[4]]), "")
+  expect_identical(got, vapply(cases, `[[`, "", 6))
+})
+
+# %U %W %w %C of every date in the range, against base R.
+sweep_uwc <- function(d) {
+  fmt <- "%U %W %w %C"
+  expect_identical(F(as.integer(d), "d", fmt), format(d, fmt))
+}
+
+test_that("%U %W %w %C agree with base R on a sample of 1900 ... 2099", {
+  set.seed(19)
+  d <- as.Date("1900-01-01") + sort(c(sample.int(73049L, 3000L) - 1L, 0L, 73048L))
+  # the first and last days of every year, where the weeks of the year turn
+  ends <- as.Date(c(sprintf("%d-01-%02d", rep(1900:2099, each = 7), 1:7), sprintf("%d-12-31", 1900:2099)))
+  sweep_uwc(c(d, ends))
+})
+
+test_that("%U %W %w %C agree with base R on every date of 1900 ... 2099", {
+  skip_unless_full()
+  sweep_uwc(seq(as.Date("1900-01-01"), as.Date("2099-12-31"), by = "day"))
+})
+
+test_that("format_check finds the first fault and the fields a kind lacks", {
+  # fault, 1-based position, length, missing field bits (1 year, 2 quarter,
+  # 4 month, 8 day, 16 ISO week, 32 time, 64 zone, 128 instant)
+  cases <- list(
+    list("%F %T %OS6 %s %z", "t", c(0L, 0L, 0L, 0L)),
+    list("%Y-%m-%d %U %W %w %C %c", "", c(0L, 0L, 0L, 0L)),
+    list("100%", "d", c(2L, 4L, 1L, 0L)),
+    list("%Y%O", "d", c(2L, 3L, 2L, 0L)),
+    list("a%Qb%Y", "d", c(1L, 2L, 2L, 0L)),
+    list("%OX", "", c(1L, 1L, 3L, 0L)),
+    list("%Ey", "", c(1L, 1L, 2L, 0L)),
+    list("%OS7", "h", c(3L, 1L, 4L, 0L)),
+    list("%OS69", "h", c(0L, 0L, 0L, 0L)),
+    list("%%d %H", "d", c(4L, 5L, 2L, 32L)),
+    list("%Y-%m-%d", "w", c(4L, 1L, 2L, 1L)),
+    list("%G %m", "w", c(4L, 4L, 2L, 4L)),
+    list("%c", "d", c(4L, 1L, 2L, 32L)),
+    list("%c", "m", c(4L, 1L, 2L, 40L)),
+    list("%q %V", "q", c(4L, 4L, 2L, 16L)),
+    list("%Z", "d", c(4L, 1L, 2L, 64L)),
+    list("%s", "m", c(4L, 1L, 2L, 128L)),
+    list("%s", "d", c(0L, 0L, 0L, 0L)),
+    list("%F", "h", c(4L, 1L, 2L, 13L)),
+    list("%OS3", "d", c(4L, 1L, 4L, 32L)),
+    list("", "d", c(0L, 0L, 0L, 0L)),
+    list(NA_character_, "d", c(0L, 0L, 0L, 0L)),
+    list("%Q", NA_character_, c(1L, 1L, 2L, 0L))
+  )
+  got <- lapply(cases, function(k) K("format_check", k[[1]], k[[2]]))
+  expect_identical(got, lapply(cases, `[[`, 3))
+  expect_identical(K("format_check", "\xe9%\xe9", "d"), c(1L, 2L, 2L, 0L))
+  expect_error(K("format_check", 1, "d"), "fmt")
+  expect_error(K("format_check", "%Y", NULL), "type")
+  expect_identical(under_gctorture(K("format_check", "%Y-%m %H", "m")), c(4L, 7L, 2L, 32L))
 })
 
 test_that("times of day: 12-hour clock, markers, 24:00", {

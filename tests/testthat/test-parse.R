@@ -88,7 +88,7 @@ test_that("strpkalo reads every directive by the rules of its field", {
     cs("2020\n03", "%Y%n%m", index = 24242),
     cs("2020\t03", "%Y%t%m", index = 24242),
     cs("2020 03", "%Y%t%m", index = NA),
-    cs("2020-03", "%Y-%k", index = NA),                 # not a directive
+    cs("2020-03", "%Y-%Q", index = NA),                 # not a directive
     cs("2020", "%Y%", index = NA),                      # format ends after "%"
     cs("x", "", index = NA),
     cs("2020-01-01 25", "%Y-%m-%d %H", index = 18262),  # times are not checked in index mode
@@ -97,6 +97,66 @@ test_that("strpkalo reads every directive by the rules of its field", {
     # format is not used by the second.
     cs("0506", c("%Y-", "%m%d"), index = 0)
   ))
+})
+
+test_that("strpkalo reads the strftime directives R users bring", {
+  d <- date_of("2024-07-15")
+  t <- function(x, f, index = NA, tod = NA, zone = NA) cs(x, f, type = "t", index = index, tod = tod, zone = zone)
+  h <- function(x, f, tod) cs(x, f, type = "h", tod = tod)
+  run_cases("strpkalo", list(
+    cs("2024-07-15", "%F", index = d),
+    cs("07/15/24", "%D", index = d),
+    cs("07/15/24", "%x", index = d),
+    cs("Jul 2024", "%h %Y", index = 24294),
+    t("2024-07-15 13:05:09", "%F %T", index = d, tod = 47109),
+    t("Mon Jul 15 13:05:09 2024", "%c", index = d, tod = 47109),
+    t("Mon Jul  5 13:05:09 2024", "%c", index = date_of("2024-07-05"), tod = 47109),
+    h("13:05", "%R", 47100),
+    h("13:05:09", "%X", 47109),
+    h("01:05:09 PM", "%r", 47109),
+    h("12:00:00 AM", "%r", 0),
+    h(" 5:03", "%k:%M", 18180),
+    h("15:03", "%k:%M", 54180),
+    h(" 0:03", "%k:%M", 180),
+    h(" 1 pm", "%l %p", 46800),
+    h("00:00:09.125", "%H:%M:%OS3", 9.125),
+    h("13:00:09.125", "%T.%Q", NA),
+    # a century with a two-digit year, or alone
+    cs("20 24", "%C %y", index = 2024),
+    cs("19 24", "%C %y", index = 1924),
+    cs("19", "%C", index = 1900),
+    cs("202407", "%C%y%m", index = 24294),
+    # weeks of the year need a year and a weekday; R agrees
+    cs("2024 28 1", "%Y %U %u", index = d),
+    cs("2024 28 0", "%Y %U %w", index = date_of("2024-07-14")),
+    cs("2024 29 1", "%Y %W %w", index = d),
+    cs("2023 00 0", "%Y %W %w", index = date_of("2023-01-01")),
+    cs("2023 00 1", "%Y %U %w", index = NA),
+    cs("2024 52 2", "%Y %U %u", index = date_of("2024-12-31")),
+    cs("2024 53 2", "%Y %U %u", index = NA),
+    cs("2024 53 3", "%Y %U %u", index = NA),
+    cs("2024 54 1", "%Y %U %u", index = NA),
+    cs("2024 28", "%Y %U", index = NA),
+    cs("2024 28 7", "%Y %U %w", index = NA),
+    cs("2024-07-15 28", "%Y-%m-%d %U", index = d),
+    # seconds since the epoch fix date, time and a UTC offset alone
+    t("1721048709", "%s", index = d, tod = 47109, zone = 0),
+    t("-1", "%s", index = -1, tod = 86399, zone = 0),
+    t("0 +0200", "%s %z", index = 0, tod = 0, zone = 0),
+    t("-62167219200", "%s", index = DATE_MIN, tod = 0, zone = 0),
+    t("-62167219201", "%s", index = NA, tod = NA, zone = NA),
+    t("253402300799", "%s", index = DATE_MAX, tod = 86399, zone = 0),
+    t("253402300800", "%s", index = NA, tod = NA, zone = NA),
+    t("1234567890123", "%s", index = NA, tod = NA, zone = NA),
+    t("-", "%s", index = NA, tod = NA, zone = NA),
+    cs("1721048709", "%s", index = d),
+    # composites and unknown directives still never match
+    cs("2024-07-15", "%F%Q", index = NA)
+  ))
+  # a composite expands to more steps than its bytes
+  fmt <- strrep("%c|", 200)
+  x <- strrep("Mon Jul 15 13:05:09 2024|", 200)
+  expect_identical(strp(x, fmt, "t")[1:3], list(d, 47109, NA_integer_))
 })
 
 test_that("strpkalo reads times of day, meridiems and fractions", {

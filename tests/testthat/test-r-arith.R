@@ -20,6 +20,58 @@ test_that("tdiff reads counts, unit names and texts", {
   expect_error(tdiff(list(1), "day"), "must be an integer vector, not a list")
 })
 
+test_that("unit texts: printed forms read back, and a bare m is refused where minutes exist", {
+  ru <- function(u, kind = NULL) {
+    r <- tryCatch(kalo:::read_unit(u, kind = kind), error = function(e) "error")
+    if (is.list(r)) paste(r$letter, r$n) else r
+  }
+  # every single-letter unit, alone and with a count, on kinds with and
+  # without minutes: only "m" names two units
+  letters1 <- c("y", "q", "m", "w", "d", "h", "s")
+  texts <- c(letters1, paste0("2", letters1), paste("2", letters1))
+  one <- c("y 1", "q 1", "m 1", "w 1", "d 1", "t 3600", "t 1")
+  two <- c("y 2", "q 2", "m 2", "w 2", "d 2", "t 7200", "t 2")
+  want_date <- c(one, two, two)
+  for (k in c("date", "month", "year")) {
+    expect_identical(vapply(texts, ru, "", kind = k, USE.NAMES = FALSE), want_date, info = k)
+  }
+  expect_identical(vapply(texts, ru, "", USE.NAMES = FALSE), want_date)
+  for (k in c("datetime", "time")) {
+    w <- want_date
+    w[texts %in% c("m", "2m", "2 m")] <- "error"
+    expect_identical(vapply(texts, ru, "", kind = k, USE.NAMES = FALSE), w, info = k)
+  }
+  # texts in the form kalo prints read back as printed, on every kind
+  printed <- c(format(tdiff(c(900, 90, 95400, 4.5, 86400), "sec")), "0h15m", "1d02h30m", "1d02h",
+               format(tdiff(3, "week")), format(tdiff(45, "day")), format(tdiff(2, "quarter")))
+  want <- c("t 900", "t 90", "t 95400", "t 4.5", "t 86400", "t 900", "t 95400", "t 93600", "w 3", "d 45", "q 2")
+  for (k in c("datetime", "time", "date")) {
+    expect_identical(vapply(printed, ru, "", kind = k, USE.NAMES = FALSE), want, info = k)
+  }
+  expect_identical(ru("18m (1.5y)", "date"), "m 18")
+  expect_identical(ru("18m (1.5y)", "datetime"), "error")
+  expect_identical(ru("3 months", "datetime"), "m 3")
+  expect_identical(ru("month", "datetime"), "m 1")
+  expect_identical(ru("15 min", "datetime"), "t 900")
+  expect_identical(ru("1m30s", "datetime"), "t 90")
+  expect_identical(ru("15M", "datetime"), "error")
+  # the user-facing calls
+  t <- kalo("2024-07-15 13:07:09", tz = "UTC")
+  expect_error(floor_to(t, "15m"), "\"15m\" is ambiguous for a kalo date-time.*\"15 min\".*\"15 months\"")
+  expect_error(seq(t, by = "15m", length.out = 3), "`by` \"15m\" is ambiguous.*\"15 min\"")
+  expect_error(ceiling_to(kalo("13:07"), "m"), "time of day.*write \"min\" for minutes\\.")
+  expect_error(is_regular(t + c(0, 900), "15 m"), "`step` \"15 m\" is ambiguous")
+  expect_identical(floor_to(t, "0h15m"), floor_to(t, "15 min"))
+  expect_identical(seq(t, by = "0h15m", length.out = 3), seq(t, by = "15 min", length.out = 3))
+  expect_identical(floor_to(t, "1d02h30m"), floor_to(t, "sec", 95400))
+  expect_identical(floor_to(kalo("2024-07-15"), "3m"), kalo("2024-07-01"))
+  expect_identical(seq(kalo("2024-01-31"), by = "1m", length.out = 2), kalo(c("2024-01-31", "2024-02-29")))
+  # "2d" is two calendar days, "2d00h" 48 hours (they part at a clock change)
+  b <- kalo("2024-03-30 12:00", tz = "Europe/Berlin")
+  expect_identical(format(seq(b, by = "2d", length.out = 2)), c("2024-03-30 12:00+0100", "2024-04-01 12:00+0200"))
+  expect_identical(format(seq(b, by = "2d00h", length.out = 2)), c("2024-03-30 12:00+0100", "2024-04-01 13:00+0200"))
+})
+
 test_that("tdiff formats, prints, combines and summarises", {
   x <- tdiff(c(a = 1, b = 45, c = NA), "day")
   expect_identical(format(x), c(a = "1d", b = "45d", c = NA))
