@@ -36,7 +36,7 @@ series_grid <- function(x, step, call) {
   span <- as.double(raw_of(last)) - as.double(raw_of(first))
   days <- span * (if (.kind_double[[kind_of(x)]]) 1 / 86400 else .tdiff_days[[.kind_unit[[kind_of(x)]]]])
   size <- days / (as.double(u$n) * .tdiff_days[[u$letter]])
-  if (size > 1e9) {
+  if (size > 1e8) {
     kalo_stop(sprintf("At a step of %s, `x` would be completed to about %.3g elements; give a longer `step`.",
                       format(by), size), call)
   }

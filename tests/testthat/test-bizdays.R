@@ -72,3 +72,18 @@ test_that("business-day routines survive gctorture", {
     K("bizday_diff", 19905L, 19912L, 6:7, 19908L), K("bizday_nth", 19905L, 19936L, -1L, 6:7, 19908L)))
   expect_identical(res, list(c(TRUE, TRUE), c(19907L, 19913L), 4L, 19935L))
 })
+
+test_that("every date of 1900-2100 against the model, many calendars (full tier)", {
+  skip_unless_full()
+  set.seed(1900)
+  days <- -25567:47846
+  for (i in 1:12) {
+    weekend <- sort(sample(7, sample(0:6, 1)))
+    hol <- sort(sample(days, sample(c(0, 10, 1000, 20000), 1)))
+    m <- bizday_model(weekend, hol, from = -32000L, to = 54000L)
+    expect_identical(K("bizday_is", days, weekend, hol), m$biz[days - m$days[1] + 1L])
+    n <- sample(-300:300, length(days), replace = TRUE)
+    base <- ifelse(n > 0, m_count(m, days + 1L) - 1L, m_count(m, days))
+    expect_identical(K("bizday_add", days, n, weekend, hol), m$bdays[base + n + 1L], info = i)
+  }
+})

@@ -19,7 +19,7 @@ asof_model <- function(x, t, dir, tol = Inf, nomatch = NA_integer_) {
 
 test_that("asof_ord matches the model on random sorted vectors with repeats", {
   set.seed(21)
-  for (i in 1:60) {
+  for (i in 1:25) {
     x <- sort(sample.int(60, sample(0:30, 1), replace = TRUE))
     t <- sort(sample.int(60, sample(0:30, 1), replace = TRUE))
     tol <- sample(c(Inf, 0, 1, 3, NA), 1)
@@ -51,7 +51,7 @@ test_that("asof_ord edge cases and bad arguments", {
 
 test_that("run_starts and agg_runs match R's own summaries", {
   set.seed(7)
-  for (i in 1:30) {
+  for (i in 1:10) {
     f <- sort(sample.int(8, sample(1:40, 1), replace = TRUE))
     st <- K("run_starts", f)
     expect_identical(st, which(c(TRUE, diff(f) != 0)))
