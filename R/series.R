@@ -162,7 +162,10 @@ series_periods <- function(x, unit, n, dots, call) {
 #' its sum, mean, min or max NA unless `na.rm = TRUE`; with `na.rm = TRUE`,
 #' `"first"` and `"last"` skip NA, `"count"` counts the non-missing values,
 #' and a period with no value left has NA as its min, max, first and last
-#' (and NaN as its mean). Sums and means are doubles.
+#' (and NaN as its mean). Sums and means are doubles. A function other than
+#' those five gets each period's values as they are (`na.rm` does not apply;
+#' give it to the function instead, e.g. `function(z) median(z, na.rm =
+#' TRUE)`).
 #'
 #' @param x A sorted kalo vector without NA.
 #' @param unit,n The unit and the number of units in a block, as in

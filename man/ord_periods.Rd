@@ -48,7 +48,9 @@ function is applied to each period's values in turn. NA in a period makes
 its sum, mean, min or max NA unless \code{na.rm = TRUE}; with \code{na.rm = TRUE},
 \code{"first"} and \code{"last"} skip NA, \code{"count"} counts the non-missing values,
 and a period with no value left has NA as its min, max, first and last
-(and NaN as its mean). Sums and means are doubles.
+(and NaN as its mean). Sums and means are doubles. A function other than
+those five gets each period's values as they are (\code{na.rm} does not apply;
+give it to the function instead, e.g. \code{function(z) median(z, na.rm = TRUE)}).
 }
 \examples{
 t <- kalo("2024-07-15 09:00", tz = "UTC") + 60 * c(0, 7, 14, 16, 31, 44, 58, 61)
