@@ -28,6 +28,10 @@
 #'   `range()`, `min()`, `max()`.
 #' \item Sorted alignment: [ord_union()], [ord_intersect()], [ord_setdiff()],
 #'   [ord_unique()], [ord_match()], [ord_merge()].
+#' \item Series: as-of joins ([ord_match()] and [ord_merge()] with `roll`),
+#'   [ord_gaps()], [ord_complete()], [ord_periods()], [ord_aggregate()];
+#'   business days: [is_bizday()], [add_bizdays()], [bizdays_between()],
+#'   [nth_bizday_in()].
 #' \item Intervals: [tinterval()], [tint_start()], [tint_end()], [tint_match()],
 #'   [`%in_tint%`], [tint_intersect()].
 #' \item Vectors: `[`, `c()`, `sort()`, `unique()`, comparisons, `summary()`,

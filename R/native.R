@@ -128,5 +128,12 @@
   validate_tdiff_t = function(a1) .Call(C_validate_tdiff_t, a1),
   intersect_tint = function(a1, a2, a3, a4) .Call(C_intersect_tint, a1, a2, a3, a4),
   match_tint = function(a1, a2, a3, a4) .Call(C_match_tint, a1, a2, a3, a4),
-  in_tint_ord = function(a1, a2, a3) .Call(C_in_tint_ord, a1, a2, a3)
+  in_tint_ord = function(a1, a2, a3) .Call(C_in_tint_ord, a1, a2, a3),
+  asof_ord = function(a1, a2, a3, a4, a5) .Call(C_asof_ord, a1, a2, a3, a4, a5),
+  run_starts = function(a1) .Call(C_run_starts, a1),
+  agg_runs = function(a1, a2, a3, a4) .Call(C_agg_runs, a1, a2, a3, a4),
+  bizday_is = function(a1, a2, a3) .Call(C_bizday_is, a1, a2, a3),
+  bizday_add = function(a1, a2, a3, a4) .Call(C_bizday_add, a1, a2, a3, a4),
+  bizday_diff = function(a1, a2, a3, a4) .Call(C_bizday_diff, a1, a2, a3, a4),
+  bizday_nth = function(a1, a2, a3, a4, a5) .Call(C_bizday_nth, a1, a2, a3, a4, a5)
 )

@@ -58,7 +58,16 @@ with_zone <- function(r, x) {
 #' @param nomatch The position given to elements of `x` not in `table`: a
 #'   single whole number or NA.
 #' @param all `FALSE` for an inner join (values in both), `TRUE` for a full
-#'   outer join (every element of both).
+#'   outer join (every element of both). Not used with a `roll`.
+#' @param roll `"none"` for exact matches; for an as-of match, `"backward"`
+#'   (the last element of `table` or `y` at or before each element of `x`:
+#'   the last observation carried forward), `"forward"` (the first at or
+#'   after) or `"nearest"` (the closer of both; on a tie the earlier).
+#' @param tolerance With a `roll`, the largest distance allowed between an
+#'   element of `x` and its match; farther candidates give no match. A tdiff
+#'   or unit text such as `"5 min"`, or a number of the kind's own units
+#'   (seconds for date-times); NULL for no limit. Days and weeks on
+#'   date-times are 86400 and 604800 seconds.
 #' @return `ord_union()`, `ord_intersect()`, `ord_setdiff()` and
 #'   `ord_unique()`: a sorted kalo vector with each value once.
 #'   `ord_match()`: integer positions in `table` of the first element equal
@@ -67,6 +76,14 @@ with_zone <- function(r, x) {
 #'   `xi` and `yi` (positions in `x` and `y`; NA for the side without the
 #'   value in an outer join). Repeated values pair up in order: the k-th copy
 #'   in `x` with the k-th copy in `y`.
+#'
+#'   As-of matches (`roll` other than `"none"`) walk both vectors once. Where
+#'   `table` repeats a value, `"backward"` picks its last copy (the latest
+#'   observation) and `"forward"` its first; `"nearest"` prefers the backward
+#'   candidate when both are as close, so an exact match is the last copy.
+#'   `ord_merge()` with a `roll` is a left join: one row per element of `x`,
+#'   `index` is `x`, `xi` its positions and `yi` the as-of match in `y` (NA
+#'   where there is none).
 #' @examples
 #' x <- kalo(c("2024-01-01", "2024-01-02", "2024-01-02", "2024-01-04"))
 #' y <- kalo(c("2024-01-02", "2024-01-03", "2024-01-04"))
@@ -78,6 +95,13 @@ with_zone <- function(r, x) {
 #' ord_merge(x, y)
 #' ord_merge(x, y, all = TRUE)
 #' try(ord_union(rev(x), y))
+#' # As-of: the last quote at or before each trade, at most 2 minutes old
+#' quotes <- kalo(c("2024-07-15 09:00:00", "2024-07-15 09:00:30", "2024-07-15 09:03:00"), tz = "UTC")
+#' trades <- kalo(c("2024-07-15 09:00:10", "2024-07-15 09:02:50", "2024-07-15 09:05:10"), tz = "UTC")
+#' ord_match(trades, quotes, roll = "backward")
+#' ord_match(trades, quotes, roll = "backward", tolerance = "2 min")
+#' ord_match(trades, quotes, roll = "nearest")
+#' ord_merge(trades, quotes, roll = "forward")
 #' @name ordered
 NULL
 
@@ -113,10 +137,12 @@ ord_unique <- function(x) {
 
 #' @rdname ordered
 #' @export
-ord_match <- function(x, table, nomatch = NA) {
+ord_match <- function(x, table, nomatch = NA, roll = "none", tolerance = NULL) {
   call <- sys.call()
+  dir <- check_roll(roll, tolerance, call)
   need_ord_pair(x, table, "x", "table", call)
-  r <- kc("match_ord", x, table, check_nomatch(nomatch, call))
+  r <- if (dir == 0L) kc("match_ord", x, table, check_nomatch(nomatch, call)) else
+    kc("asof_ord", x, table, dir, check_tolerance(tolerance, x, call), check_nomatch(nomatch, call))
   nm <- names(x)
   if (!is.null(nm)) names(r) <- nm
   r
@@ -124,13 +150,61 @@ ord_match <- function(x, table, nomatch = NA) {
 
 #' @rdname ordered
 #' @export
-ord_merge <- function(x, y, all = FALSE) {
+ord_merge <- function(x, y, all = FALSE, roll = "none", tolerance = NULL) {
   call <- sys.call()
   all <- check_flag(all, "all", call)
+  dir <- check_roll(roll, tolerance, call)
+  if (dir != 0L && all) {
+    kalo_stop("An as-of merge (`roll`) keeps every element of `x` once; it has no `all = TRUE`.\nDrop `all` or set `roll = \"none\"`.", call)
+  }
   need_ord_pair(x, y, "x", "y", call)
-  r <- kc(if (all) "merge_out_ord" else "merge_in_ord", x, y)
+  r <- if (dir == 0L) kc(if (all) "merge_out_ord" else "merge_in_ord", x, y) else
+    list(index = x, xi = seq_along(x), yi = kc("asof_ord", x, y, dir, check_tolerance(tolerance, x, call), NA_integer_))
+  names(r$index) <- NULL
   r$index <- with_zone(r$index, x)
   attr(r, "row.names") <- .set_row_names(length(r$xi))
   class(r) <- "data.frame"
   r
+}
+
+# The direction code of an as-of match: 0 exact, -1 backward, 1 forward,
+# 2 nearest. A tolerance needs a roll.
+.rolls <- c(none = 0L, backward = -1L, forward = 1L, nearest = 2L)
+check_roll <- function(roll, tolerance, call) {
+  if (!is.character(roll) || length(roll) != 1L || is.na(roll) || !roll %in% names(.rolls)) {
+    kalo_stop(sprintf("`roll` must be one of \"none\", \"backward\", \"forward\" or \"nearest\", not %s.",
+                      if (is.character(roll) && length(roll) == 1L) dQuote(roll, FALSE) else describe(roll)), call)
+  }
+  dir <- .rolls[[roll]]
+  if (dir == 0L && !is.null(tolerance)) {
+    kalo_stop("`tolerance` applies to as-of matches only.\nGive a `roll` such as \"backward\" with it.", call)
+  }
+  dir
+}
+
+# Units of a tolerance per unit of x's kind: how many of the kind's raw
+# units (seconds for date-times and times of day) one unit of the tolerance
+# is; a unit not in a kind's row does not measure that kind exactly.
+.tol_factor <- list(year = c(y = 1), quarter = c(y = 4, q = 1), month = c(y = 12, q = 3, m = 1),
+                    week = c(w = 1), date = c(w = 7, d = 1), datetime = c(w = 604800, d = 86400, t = 1),
+                    time = c(t = 1))
+
+# A tolerance as a distance in x's raw units (Inf for none).
+check_tolerance <- function(tolerance, x, call) {
+  if (is.null(tolerance)) return(Inf)
+  kind <- kind_of(x)
+  if (is.numeric(tolerance) && !is.object(tolerance)) {
+    if (length(tolerance) != 1L || is.na(tolerance) || tolerance < 0) {
+      kalo_stop(sprintf("`tolerance` must be a single number of %ss at least 0, not %s.",
+                        .tdiff_units[[.kind_unit[[kind]]]], describe(tolerance)), call)
+    }
+    return(as.double(tolerance))
+  }
+  u <- read_unit(tolerance, "tolerance", call)
+  f <- .tol_factor[[kind]][u$letter]
+  if (is.na(f) || is.na(u$n) || u$n < 0) {
+    kalo_stop(sprintf("`tolerance` in %ss does not measure a kalo %s; give it in %s.", .tdiff_units[[u$letter]],
+                      kind, paste_or(paste0(.tdiff_units[names(.tol_factor[[kind]])], "s"))), call)
+  }
+  as.double(u$n) * f[[1L]]
 }

@@ -180,6 +180,10 @@ type: \verb{<kyear>}, \verb{<qtr>}, \verb{<mth>}, \verb{<isowk>}, \verb{<kdate>}
 \code{range()}, \code{min()}, \code{max()}.
 \item Sorted alignment: \code{\link[=ord_union]{ord_union()}}, \code{\link[=ord_intersect]{ord_intersect()}}, \code{\link[=ord_setdiff]{ord_setdiff()}},
 \code{\link[=ord_unique]{ord_unique()}}, \code{\link[=ord_match]{ord_match()}}, \code{\link[=ord_merge]{ord_merge()}}.
+\item Series: as-of joins (\code{\link[=ord_match]{ord_match()}} and \code{\link[=ord_merge]{ord_merge()}} with \code{roll}),
+\code{\link[=ord_gaps]{ord_gaps()}}, \code{\link[=ord_complete]{ord_complete()}}, \code{\link[=ord_periods]{ord_periods()}}, \code{\link[=ord_aggregate]{ord_aggregate()}};
+business days: \code{\link[=is_bizday]{is_bizday()}}, \code{\link[=add_bizdays]{add_bizdays()}}, \code{\link[=bizdays_between]{bizdays_between()}},
+\code{\link[=nth_bizday_in]{nth_bizday_in()}}.
 \item Intervals: \code{\link[=tinterval]{tinterval()}}, \code{\link[=tint_start]{tint_start()}}, \code{\link[=tint_end]{tint_end()}}, \code{\link[=tint_match]{tint_match()}},
 \code{\link{\%in_tint\%}}, \code{\link[=tint_intersect]{tint_intersect()}}.
 \item Vectors: \code{[}, \code{c()}, \code{sort()}, \code{unique()}, comparisons, \code{summary()},

@@ -18,9 +18,9 @@ ord_setdiff(x, y)
 
 ord_unique(x)
 
-ord_match(x, table, nomatch = NA)
+ord_match(x, table, nomatch = NA, roll = "none", tolerance = NULL)
 
-ord_merge(x, y, all = FALSE)
+ord_merge(x, y, all = FALSE, roll = "none", tolerance = NULL)
 }
 \arguments{
 \item{x, y, table}{Sorted kalo vectors of one kind, without NA.}
@@ -28,8 +28,19 @@ ord_merge(x, y, all = FALSE)
 \item{nomatch}{The position given to elements of \code{x} not in \code{table}: a
 single whole number or NA.}
 
+\item{roll}{\code{"none"} for exact matches; for an as-of match, \code{"backward"}
+(the last element of \code{table} or \code{y} at or before each element of \code{x}:
+the last observation carried forward), \code{"forward"} (the first at or
+after) or \code{"nearest"} (the closer of both; on a tie the earlier).}
+
+\item{tolerance}{With a \code{roll}, the largest distance allowed between an
+element of \code{x} and its match; farther candidates give no match. A tdiff
+or unit text such as \code{"5 min"}, or a number of the kind's own units
+(seconds for date-times); NULL for no limit. Days and weeks on
+date-times are 86400 and 604800 seconds.}
+
 \item{all}{\code{FALSE} for an inner join (values in both), \code{TRUE} for a full
-outer join (every element of both).}
+outer join (every element of both). Not used with a \code{roll}.}
 }
 \value{
 \code{ord_union()}, \code{ord_intersect()}, \code{ord_setdiff()} and
@@ -40,6 +51,14 @@ to each element of \code{x}, or \code{nomatch}, with the names of \code{x}.
 \code{xi} and \code{yi} (positions in \code{x} and \code{y}; NA for the side without the
 value in an outer join). Repeated values pair up in order: the k-th copy
 in \code{x} with the k-th copy in \code{y}.
+
+As-of matches (\code{roll} other than \code{"none"}) walk both vectors once. Where
+\code{table} repeats a value, \code{"backward"} picks its last copy (the latest
+observation) and \code{"forward"} its first; \code{"nearest"} prefers the backward
+candidate when both are as close, so an exact match is the last copy.
+\code{ord_merge()} with a \code{roll} is a left join: one row per element of \code{x},
+\code{index} is \code{x}, \code{xi} its positions and \code{yi} the as-of match in \code{y} (NA
+where there is none).
 }
 \description{
 Linear-time versions of \code{\link[=union]{union()}}, \code{\link[=intersect]{intersect()}}, \code{\link[=setdiff]{setdiff()}},
@@ -65,4 +84,11 @@ ord_match(x, y)
 ord_merge(x, y)
 ord_merge(x, y, all = TRUE)
 try(ord_union(rev(x), y))
+# As-of: the last quote at or before each trade, at most 2 minutes old
+quotes <- kalo(c("2024-07-15 09:00:00", "2024-07-15 09:00:30", "2024-07-15 09:03:00"), tz = "UTC")
+trades <- kalo(c("2024-07-15 09:00:10", "2024-07-15 09:02:50", "2024-07-15 09:05:10"), tz = "UTC")
+ord_match(trades, quotes, roll = "backward")
+ord_match(trades, quotes, roll = "backward", tolerance = "2 min")
+ord_match(trades, quotes, roll = "nearest")
+ord_merge(trades, quotes, roll = "forward")
 }

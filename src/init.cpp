@@ -173,6 +173,17 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(match_tint, 4),
     CALLDEF(in_tint_ord, 3),
 
+    // Series verbs
+    CALLDEF(asof_ord, 5),
+    CALLDEF(run_starts, 1),
+    CALLDEF(agg_runs, 4),
+
+    // Business days
+    CALLDEF(bizday_is, 3),
+    CALLDEF(bizday_add, 4),
+    CALLDEF(bizday_diff, 4),
+    CALLDEF(bizday_nth, 5),
+
     {nullptr, nullptr, 0}};
 
 extern "C" void R_init_kalo(DllInfo* dll) {

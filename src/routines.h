@@ -174,6 +174,17 @@ SEXP intersect_tint(SEXP, SEXP, SEXP, SEXP);
 SEXP match_tint(SEXP, SEXP, SEXP, SEXP);
 SEXP in_tint_ord(SEXP, SEXP, SEXP);
 
+// Series verbs: as-of matching, runs and their aggregation (series.cpp)
+SEXP asof_ord(SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP run_starts(SEXP);
+SEXP agg_runs(SEXP, SEXP, SEXP, SEXP);
+
+// Business days (bizdays.cpp)
+SEXP bizday_is(SEXP, SEXP, SEXP);
+SEXP bizday_add(SEXP, SEXP, SEXP, SEXP);
+SEXP bizday_diff(SEXP, SEXP, SEXP, SEXP);
+SEXP bizday_nth(SEXP, SEXP, SEXP, SEXP, SEXP);
+
 }  // extern "C"
 
 #endif  // KALO_ROUTINES_H

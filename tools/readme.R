@@ -1,4 +1,4 @@
-# The README's "Getting started" examples are real: each ```r block is run
+# The README's "Getting started" and "Working with series" examples are real: each ```r block is run
 # and its output written below the code as "#>" lines.
 #   Rscript tools/readme.R          rewrites the outputs in README.md
 # The test suite (test-readme.R) runs the same blocks and compares.
@@ -43,10 +43,14 @@ readme_blocks <- function(lines, section = "## Getting started") {
   })
 }
 
+# The sections whose examples are run, in the README's order.
+readme_sections <- c("## Getting started", "## Working with series")
+readme_all_blocks <- function(lines) do.call(c, lapply(readme_sections, readme_blocks, lines = lines))
+
 render_readme <- function(path = "README.md") {
   lines <- readLines(path, encoding = "UTF-8")
   env <- new.env(parent = globalenv())
-  blocks <- readme_blocks(lines)
+  blocks <- readme_all_blocks(lines)
   # Run in order, then replace from the end so line numbers stay valid.
   outs <- lapply(blocks, function(b) run_block(paste(b$code, collapse = "\n"), env))
   for (i in rev(seq_along(blocks))) {

@@ -72,7 +72,13 @@ typical <- list(
   intersect_tint = function() list(c(1L, 10L), c(5L, NA), c(NA, 3L), c(4L, 20L)),
   match_tint = function() list(c(5L, NA), c(6L, 0L), c(9L, 5L), 0L),
   in_tint_ord = function() list(c(1L, 5L, 10L), c(2L, 8L), c(5L, NA)),
-  format_check = function() list("%F %T %OS9", "d")
+  format_check = function() list("%F %T %OS9", "d"),
+  asof_ord = function() list(c(1L, 3L, 5L), c(2L, 4L), -1L, 1, NA_integer_),
+  run_starts = function() list(c(1, 1, 2)), agg_runs = function() list(c(1, 2, 3), c(1L, 3L), 1L, FALSE),
+  bizday_is = function() list(c(19919L, NA), c(6L, 7L), c(19920L, 19925L)),
+  bizday_add = function() list(19919L, c(-3L, 0L, 5L), c(6L, 7L), 19920L),
+  bizday_diff = function() list(19919L, 19950L, c(6L, 7L), 19920L),
+  bizday_nth = function() list(19906L, 19937L, c(1L, -1L), c(6L, 7L), 19920L)
 )
 
 hostile <- list(

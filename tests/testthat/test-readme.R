@@ -1,4 +1,4 @@
-# The README's "Getting started" examples run and print what the README
+# The README's "Getting started" and "Working with series" examples run and print what the README
 # shows (tools/readme.R writes those outputs). Runs from the source tree;
 # skipped where the README is not at hand (an installed package's check).
 
@@ -8,7 +8,7 @@ test_that("the README's examples print what the README shows", {
   tool <- file.path(root, "tools", "readme.R")
   skip_if_not(file.exists(readme) && file.exists(tool), "README not at hand")
   sys.source(tool, envir = tenv <- new.env())
-  blocks <- tenv$readme_blocks(readLines(readme, encoding = "UTF-8"))
+  blocks <- tenv$readme_all_blocks(readLines(readme, encoding = "UTF-8"))
   expect_gt(length(blocks), 8L)
   env <- new.env(parent = globalenv())
   old <- options(width = 80)
