@@ -239,10 +239,9 @@ kalo.numeric <- function(x, kind = NULL, ..., tz = "") {
 #' @rdname kalo
 #' @export
 kalo.factor <- function(x, kind = NULL, ...) {
-  lv <- kalo(levels(x), kind, ...)
-  out <- lv[as.integer(x)]
-  names(out) <- names(x)
-  out
+  # A factor reads exactly as its texts: detection looks at the elements in
+  # their order, and messages give element positions, not level numbers.
+  kalo(`names<-`(as.character(x), names(x)), kind, ...)
 }
 
 #' @rdname kalo
@@ -387,12 +386,23 @@ read_texts <- function(x, pats, kind, rd, orders, shown = x) {
       xb <- canonical_case(x[bad], rd$loc)
       r2 <- read_call(xb, pats, kind, rd, orders, trial = FALSE)
       for (j in 1:3) if (!is.null(r[[j]])) r[[j]][bad] <- r2[[j]]
-      bad <- bad[is.na(if (kind == "time") r2[[2L]] else r2[[1L]])]
     }
     r <- r[1:3]
-    if (length(bad)) warn_unread(shown, bad)
   }
-  assemble(r, kind, rd, nm)
+  out <- assemble(r, kind, rd, nm)
+  warn_na(out, shown)
+  out
+}
+
+# The one warning of a conversion: every element that is NA though its text
+# is not blank or NA, whether it could not be read or its value lies beyond
+# the kind's limits (or, in a zone, was asked to be NA). `skipped`, when
+# given, says for each NA element whether its text is skipped.
+warn_na <- function(out, x, skipped = NULL) {
+  bad <- which(is.na(out))
+  if (!length(bad)) return(invisible())
+  bad <- bad[!if (is.null(skipped)) is_skipped(x[bad]) else skipped]
+  if (length(bad)) warn_unread(x, bad)
 }
 
 warn_unread <- function(x, bad) {
@@ -419,20 +429,31 @@ canonical_case <- function(x, loc) {
 # the detection therefore also needs every text to have its shape.
 .shape <- local({
   num <- "\\d{1,2}[-/. ]\\d{1,2}[-/. ](?:\\d{4}|\\d{2})"
-  name_md <- "[[:alpha:]]+\\.?\\s*\\d{1,2}(?:st|nd|rd|th)?,?\\s*\\d{4}"
-  name_dm <- "\\d{1,2}(?:st|nd|rd|th)?\\.?[\\s-]*[[:alpha:]]+\\.?,?[\\s-]*(?:\\d{4}|\\d{2})"
+  # A name: letters of any script (bytes beyond ASCII count as letters).
+  name <- "(?:[[:alpha:]]|[^\\x01-\\x7f])+"
+  name_md <- paste0(name, "\\.?\\s*\\d{1,2}(?:st|nd|rd|th)?,?\\s*\\d{4}")
+  name_dm <- paste0("\\d{1,2}(?:st|nd|rd|th)?\\.?[\\s-]*", name, "\\.?,?[\\s-]*(?:\\d{4}|\\d{2})")
   iso <- "\\d{4}(?:[-/. ]\\d{1,2}[-/. ]\\d{1,2}|\\d{4})"
-  time <- "[T ]\\s*\\d{1,2}(?::?\\d{2}(?::?\\d{2}(?:\\.\\d*)?)?)?\\s*(?:[ap]\\.?m\\.?)?\\s*(?:Z|[-+]\\d{2}(?::?\\d{2})?|UTC|GMT)?"
+  time <- "[T ]\\s*\\d{1,2}(?::?\\d{2}(?::?\\d{2}(?:\\.\\d*)?)?)?\\s*(?:[ap]\\.?m\\.?)?\\s*(?:Z|[-+]\\d{2}(?::?\\d{2}(?::?\\d{2})?)?|UTC|GMT)?"
   whole <- function(...) sprintf("(?i)^\\s*(?:%s)\\s*$", paste(c(...), collapse = "|"))
   list(
-    month = whole("[[:alpha:]]+\\.?[ ,-]*\\d{4}", "\\d{4}[-/. ]\\d{1,2}", "\\d{1,2}[-/.]\\d{4}",
-                  "\\d{4}[-/. ][[:alpha:]]+\\.?"),
+    month = whole(paste0(name, "\\.?[ ,-]*\\d{4}"), "\\d{4}[-/. ]\\d{1,2}", "\\d{1,2}[-/.]\\d{4}",
+                  paste0("\\d{4}[-/. ]", name, "\\.?")),
     ymd = whole(iso),
     mdy = whole(num, name_md),
     dmy = whole(num, name_dm),
     ymd_t = whole(paste0(iso, time)),
     mdy_t = whole(paste0(c(num, name_md), time)),
     dmy_t = whole(paste0(c(num, name_dm), time)),
+    # The same without the all-numeric form, for a vector whose numeric
+    # dates are read the other way round.
+    mdy_name = whole(name_md),
+    dmy_name = whole(name_dm),
+    mdy_t_name = whole(paste0(name_md, time)),
+    dmy_t_name = whole(paste0(name_dm, time)),
+    # A numeric date whose first field is over 12 and second is not: proof
+    # that the numeric dates of the vector are day first.
+    day_first = "^\\s*(?:1[3-9]|2\\d|3[01])[-/. ](?:0?[1-9]|1[0-2])[-/. ]\\d",
     time12 = whole("\\d{1,2}(?::\\d{2}(?::\\d{2}(?:\\.\\d*)?)?)?\\s*[ap]\\.?m\\.?")
   )
 })
@@ -457,17 +478,20 @@ canonical_case <- function(x, loc) {
   list("month", c("%Y/%m", "%Y.%m", "%m/%Y", "%Y%m"), FALSE),
   list("month", c("my", "ym"), TRUE, .shape$month),
   list("date", "ymd", TRUE, .shape$ymd),
-  list("date", "mdy", TRUE, .shape$mdy),
-  list("date", "dmy", TRUE, .shape$dmy),
+  list("date", "mdy", TRUE, .shape$mdy, "mdy"),
+  list("date", "dmy", TRUE, .shape$dmy, "dmy"),
   list("datetime", c("ymdHMSz", "ymdHMS", "ymdHMz", "ymdHM", "ymdIMSp", "ymdIMp"), TRUE, .shape$ymd_t),
-  list("datetime", c("mdyHMS", "mdyHM", "mdyIMSp", "mdyIMp"), TRUE, .shape$mdy_t),
-  list("datetime", c("dmyHMS", "dmyHM", "dmyIMSp", "dmyIMp"), TRUE, .shape$dmy_t),
+  list("datetime", c("mdyHMS", "mdyHM", "mdyIMSp", "mdyIMp"), TRUE, .shape$mdy_t, "mdy"),
+  list("datetime", c("dmyHMS", "dmyHM", "dmyIMSp", "dmyIMp"), TRUE, .shape$dmy_t, "dmy"),
   list("datetime", c("%a, %d %b %Y %H:%M:%OS %z", "%a, %d %b %Y %H:%M:%OS %Z", "%a %b %d %H:%M:%OS %Y"), FALSE),
   # "%B%e" reads a one-digit day after a space ("August 1"), "%B %d" two digits.
   list("date", c("%A, %B %d, %Y", "%A, %B%e, %Y", "%a, %b %d, %Y", "%a, %b%e, %Y", "%A, %d %B %Y", "%a, %d %b %Y",
                  "%a %b %d %Y", "%a %b%e %Y", "%A %d %B %Y"), FALSE),
   list("time", c("IMSp", "IMp", "Ip"), TRUE, .shape$time12)
 )
+
+# A letter of any script (bytes beyond ASCII count as letters).
+.has_letter <- "[[:alpha:]]|[^\\x01-\\x7f]"
 
 # Whether every text that is not blank or NA has a candidate's shape.
 has_shape <- function(x, shape) {
@@ -476,45 +500,101 @@ has_shape <- function(x, shape) {
   !length(off) || all(is_skipped(x[off]))
 }
 
-detect_texts <- function(x, rd, empty_kind = "date", retry = TRUE, shown = x) {
-  # A trial call answers NULL at the first element its forms cannot read,
-  # and also when every element is blank or NA.
+# Detection. First the whole vector: the first candidate form that reads
+# every element decides (a trial call stops at the first element it cannot
+# read, so a form that does not fit costs little). Failing that, element by
+# element: the kind is that of the first readable text, and each text is
+# read by the first candidate form of that kind that reads it.
+detect_texts <- function(x, rd, empty_kind = "date") {
   for (cand in .detect_forms) {
-    if (!has_shape(x, cand[4L][[1L]])) next
     r <- read_call(x, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE)
-    if (!is.null(r)) return(assemble(r, cand[[1L]], rd, names(x)))
+    # Loose field orders also need every text to have the candidate's shape.
+    if (!is.null(r) && has_shape(x, cand[4L][[1L]])) {
+      out <- assemble(r, cand[[1L]], rd, names(x))
+      warn_na(out, x)
+      return(out)
+    }
   }
-  keep <- !is_skipped(x)
-  first <- match(TRUE, keep)
-  if (is.na(first)) {
-    v <- rep(if (.kind_double[[empty_kind]]) NA_real_ else NA_integer_, length(x))
+  # The distinct texts, in the order they first appear, are read once each.
+  u <- unique(x)
+  m <- match(x, u)
+  skip_u <- is_skipped(u)
+  ku <- which(!skip_u)
+  kind <- if (length(ku)) first_kind(u[ku], rd)
+  if (is.null(kind)) {
+    if (length(ku)) kind <- "date" else kind <- empty_kind
+    v <- rep(if (.kind_double[[kind]]) NA_real_ else NA_integer_, length(x))
     names(v) <- names(x)
-    return(as_index(v, empty_kind, if (empty_kind == "datetime") rd$tz))
+    out <- as_index(v, kind, if (kind == "datetime") rd$tz)
+    if (length(ku)) warn_unread(x, which(!skip_u[m]))
+    return(out)
   }
-  if (rd$ignore_case && retry && any(grepl("[[:alpha:]]", x[keep][seq_len(min(sum(keep), 1000L))]))) {
-    x2 <- canonical_case(x, rd$loc)
-    if (!identical(x2, x)) {
-      res <- detect_texts(x2, rd, empty_kind, retry = FALSE, shown = x)
-      return(res)
+  forms <- kind_forms(kind, u[ku])
+  parts <- list(if (kind != "time") rep(NA_integer_, length(u)),
+                if (kind %in% c("time", "datetime")) rep(NA_real_, length(u)),
+                if (kind == "datetime") rep(NA_integer_, length(u)))
+  got <- read_each(u, ku, forms, kind, rd, parts)
+  if (rd$ignore_case && length(got$todo)) {
+    # Names in another case than the locale writes them, where any are left.
+    todo <- got$todo[grepl(.has_letter, u[got$todo], perl = TRUE)]
+    if (length(todo)) {
+      uc <- u
+      uc[todo] <- canonical_case(u[todo], rd$loc)
+      got <- read_each(uc, todo, forms, kind, rd, got$parts)
     }
   }
-  # No form reads every element: the form of the first readable element,
-  # the others NA with a warning.
-  for (i in which(keep)) {
-    for (cand in .detect_forms) {
-      shape <- cand[4L][[1L]]
-      if (!has_shape(x[i], shape)) next
-      if (!is.null(read_call(x[i], cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE))) {
-        # Texts of another shape are not read by loose orders: they fail.
-        xs <- x
-        if (!is.null(shape)) xs[!grepl(shape, x, perl = TRUE) & !is_skipped(x)] <- "\u00a7"
-        return(read_texts(xs, cand[[2L]], cand[[1L]], rd, orders = cand[[3L]], shown = shown))
-      }
+  parts <- lapply(got$parts, function(p) if (!is.null(p)) p[m])
+  out <- assemble(parts, kind, rd, names(x))
+  na <- is.na(out)
+  if (any(na)) warn_na(out, x, skip_u[m][na])
+  out
+}
+
+# The kind of the first text that a candidate form reads (in its own case or
+# in the locale's), looking at the first hundred texts; NULL when none.
+first_kind <- function(u, rd) {
+  for (t in head(u, 100L)) {
+    ts <- t
+    if (rd$ignore_case && grepl(.has_letter, t, perl = TRUE)) ts <- unique(c(t, canonical_case(t, rd$loc)))
+    for (cand in .detect_forms) for (tt in ts) {
+      if (has_shape(tt, cand[4L][[1L]]) &&
+          !is.null(read_call(tt, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE))) return(cand[[1L]])
     }
-    if (i - first > 100L) break
   }
-  warn_unread(shown, which(keep))
-  v <- rep(NA_integer_, length(x))
-  names(v) <- names(x)
-  as_index(v, "date")
+  NULL
+}
+
+# The candidate forms of a kind, with one decision for the whole vector where
+# numeric dates could be read month first or day first ("01/02/2024"): month
+# first, unless a text whose first field is over 12 proves day first.
+kind_forms <- function(kind, u) {
+  forms <- Filter(function(cand) cand[[1L]] == kind, .detect_forms)
+  day_first <- any(grepl(.shape$day_first, u, perl = TRUE))
+  drop <- if (day_first) "mdy" else "dmy"
+  lapply(forms, function(cand) {
+    if (identical(cand[5L][[1L]], drop)) {
+      # The numeric form is read the other way: only the forms with names stay.
+      cand[[4L]] <- .shape[[paste0(drop, if (kind == "datetime") "_t", "_name")]]
+    }
+    cand
+  })
+}
+
+# Reads the texts u[todo] by the forms in turn, each form taking the texts
+# that no earlier form read, into the parser result list `parts`.
+read_each <- function(u, todo, forms, kind, rd, parts) {
+  key <- if (kind == "time") 2L else 1L
+  for (cand in forms) {
+    if (!length(todo)) break
+    shape <- cand[4L][[1L]]
+    sel <- if (is.null(shape)) todo else todo[grepl(shape, u[todo], perl = TRUE)]
+    if (!length(sel)) next
+    r <- read_call(u[sel], cand[[2L]], kind, rd, cand[[3L]], trial = FALSE)
+    ok <- !is.na(r[[key]])
+    if (!any(ok)) next
+    s <- sel[ok]
+    for (j in 1:3) if (!is.null(parts[[j]])) parts[[j]][s] <- r[[j]][ok]
+    todo <- todo[!(todo %in% s)]
+  }
+  list(parts = parts, todo = todo)
 }

@@ -37,6 +37,7 @@ enum Slot : uint8_t {
   kZoneName,            // "Z" or a zone abbreviation: Fields::zone is the code
   kZoneH,               // Fields::zone is signed hours
   kZoneHM,              // Fields::zone is signed hhmm as a decimal number
+  kZoneHMS,             // Fields::zone is signed hhmmss as a decimal number
 };
 constexpr unsigned bit(unsigned slot) { return 1u << slot; }
 
@@ -173,7 +174,8 @@ const char* read_meridiem(const char* p, const char* e, const ParseSetup& su, Fi
 }
 
 // ---- zones -------------------------------------------------------------------
-// "Z", or a sign with hhmm, hh:mm or hh. The value is kept as read (hhmm as a
+// "Z", or a sign with hhmmss, hh:mm:ss, hhmm, hh:mm or hh (the forms with
+// seconds are written for local mean time, such as +05:41:16). The value is kept as read (hhmm as a
 // decimal number, or hours); the zone code is computed and checked once the
 // attempt has matched. Marks add up; the value is the last one read.
 const char* read_offset(const char* p, const char* e, Fields& f) {
@@ -188,13 +190,25 @@ const char* read_offset(const char* p, const char* e, Fields& f) {
   const char* q = p + 1;
   const size_t n = left(q, e);
   int v;
+  int hh;
+  int mm;
+  int ss;
+  if (get_digits(q, n, 6, &v)) {
+    f.zone = sign * v;
+    f.marks |= bit(kZoneHMS);
+    return q + 6;
+  }
+  if (n >= 8 && q[2] == ':' && q[5] == ':' && get_digits(q, 2, 2, &hh) && get_digits(q + 3, 2, 2, &mm) &&
+      get_digits(q + 6, 2, 2, &ss)) {
+    f.zone = sign * (10000 * hh + 100 * mm + ss);
+    f.marks |= bit(kZoneHMS);
+    return q + 8;
+  }
   if (get_digits(q, n, 4, &v)) {
     f.zone = sign * v;
     f.marks |= bit(kZoneHM);
     return q + 4;
   }
-  int hh;
-  int mm;
   if (n >= 5 && q[2] == ':' && get_digits(q, 2, 2, &hh) && get_digits(q + 3, 2, 2, &mm)) {
     f.zone = sign * (100 * hh + mm);
     f.marks |= bit(kZoneHM);
@@ -329,9 +343,20 @@ inline bool time_of_day(const Fields& f, double* out) {
 }
 
 // Zone code from the marks, in priority order; the value is the last one read.
-// Offsets go up to 15:00 either way.
+// Offsets go up to 15:00 either way; those with seconds, which only local
+// mean time has, up to 15:59:59 (Manila's was -15:56:08).
 inline bool zone_code(const Fields& f, int* out) {
   const int v = f.zone;
+  if (f.marks & bit(kZoneHMS)) {
+    // v is a signed hhmmss or a zone name code read later; -v is safe.
+    const int a = v < 0 ? -v : v;
+    const int hh = a / 10000;
+    const int mm = a / 100 % 100;
+    const int ss = a % 100;
+    if (mm > 59 || ss > 59 || hh > 15) return false;
+    *out = (v < 0 ? -1 : 1) * (hh * 3600 + mm * 60 + ss);
+    return true;
+  }
   if (f.marks & bit(kZoneHM)) {
     // v is a signed hhmm or a zone name code; |v| <= 2147400000, so -v is safe.
     const int a = v < 0 ? -v : v;
@@ -587,6 +612,14 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
       while (p < e && is_blank(*p)) ++p;
     } else if (c == 'm' || c == 'u' || c == 'p') {
       while (p < e && !is_word_char(*p)) ++p;
+    } else if (c == 'M' || c == 'S') {
+      // A sign between the fields of a time starts an offset: "05:33+10" is
+      // 05:33 at +10:00, never 05:33:10, so the attempt fails here and an
+      // order with a zone field reads the text.
+      while (p < e && !is_digit(*p)) {
+        if (*p == '+' || *p == '-') return false;
+        ++p;
+      }
     } else {
       while (p < e && !is_digit(*p)) ++p;
     }

@@ -121,7 +121,9 @@ test_that("date-times: offsets in the text give instants, others are wall-clock 
   expect_identical(format(b), c("2024-03-31 03:30+0200", "2024-10-27 02:30+0200"))
   b2 <- kalo("2024-10-27 02:30:00", tz = "Europe/Berlin", ambiguous = "latest")
   expect_identical(format(b2), "2024-10-27 02:30+0100")
-  expect_identical(unclass_all(kalo("2024-03-31 02:30", tz = "Europe/Berlin", nonexistent = "NA")), NA_real_)
+  # An NA asked for is still an NA that a text became: counted in the warning.
+  expect_warning(r <- kalo("2024-03-31 02:30", tz = "Europe/Berlin", nonexistent = "NA"), "1 text")
+  expect_identical(unclass_all(r), NA_real_)
 })
 
 test_that("numbers, logicals, factors and base R classes convert", {
@@ -207,8 +209,8 @@ test_that("loose orders never read week or other texts as something else", {
 test_that("order-based forms read only texts of their shape", {
   # Orders skip letters between fields; a text with a name where a number
   # stands must not be read as another date.
-  expect_warning(r <- kalo(c("July 15, 2024", "1 aug 2024")), "element 2: \"1 aug 2024\"")
-  expect_identical(format(r), c("2024-07-15", NA))
+  # "1 aug 2024" is no month-first date: the day-first form reads it.
+  expect_identical(format(kalo(c("July 15, 2024", "1 aug 2024"))), c("2024-07-15", "2024-08-01"))
   expect_warning(r <- kalo(c("7/15/2024", "1 aug 2024 13:00")), "1 text could not be read.*\"1 aug 2024 13:00\"")
   expect_identical(format(r), c("2024-07-15", NA))
   expect_warning(kalo(c("2024-01-01", "the 3rd of May 2024")), "element 2")
