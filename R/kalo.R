@@ -46,10 +46,21 @@
 #' field orders year-month-day ("2024/7/15", "20240715"), month-day-year
 #' ("7/15/2024", "July 15, 2024"), day-month-year ("15.07.2024",
 #' "15 Jul 2024"), month names with years ("Jul 2024"), date-times in those
-#' orders ("7/15/2024 1:05 PM") and 12-hour times ("1:05 PM"). The form
-#' chosen is the first that reads every non-missing element. Month-first
-#' is tried before day-first, so a vector whose first fields all lie in 1
-#' to 12 is read month first; give `orders = "dmy"` to say otherwise.
+#' orders ("7/15/2024 1:05 PM") and 12-hour times ("1:05 PM"). When one
+#' form reads every non-missing element, it is the form. Otherwise the
+#' column is read element by element: the kind is that of the first
+#' readable text, and each text is read by the first form of that kind that
+#' reads it, so a column of mixed forms ("2024-07-15", "15.07.2024",
+#' "July 15, 2024") reads whole.
+#'
+#' Numeric dates that could be month first or day first ("01/02/2024") are
+#' decided once for the whole vector: month first, unless some text has a
+#' first field over 12 and a second of at most 12 ("13/02/2024"), which
+#' makes every numeric date of the vector day first (and a text such as
+#' "12/25/2024" in it NA with the warning). Give `orders = "dmy"` to read
+#' day-first data whatever the values.
+#'
+#' A factor reads exactly as its texts.
 #'
 #' `format` gives format strings (tried in turn for each element) with the
 #' directives `%Y %y %G %g %q %m %b %B %d %e %j %V %u %a %A %H %I %p %M %S
@@ -58,13 +69,18 @@
 #' in the text, whatever separates them.
 #'
 #' Month, weekday and AM/PM names are read in any case ("july 15, 2024") by
-#' default. Blank and "NA" texts are NA without a warning; texts that cannot
-#' be read become NA with one warning that gives their number and the first
-#' of them.
+#' default, in the script of the locale's names ("15 März 2024" with
+#' German names). Blank and "NA" texts are NA without a warning; every other
+#' text that becomes NA (it cannot be read, its value lies beyond the kind's
+#' limits, or its local time is NA by `ambiguous` or `nonexistent`) is
+#' counted in one warning that gives their number and the first of them.
 #'
 #' Date-times without an offset in the text are wall-clock times in `tz`
 #' (see [rezone()] for the rule at daylight-saving changes); "+0200", "Z",
-#' "UTC" or "GMT" in the text give the instant directly.
+#' "UTC" or "GMT" in the text give the instant directly. Offsets may carry
+#' seconds ("+054116", "+05:41:16"), as the default text writes local mean
+#' time. A sign after a time's hours or minutes always starts an offset:
+#' "05:33+10" is 05:33 at +10:00, never 05:33:10.
 #'
 #' @section Numbers:
 #' Calendar numbers as written in data files: 2024 (year), 20243 (quarter),
@@ -398,17 +414,17 @@ read_texts <- function(x, pats, kind, rd, orders, shown = x) {
 # is not blank or NA, whether it could not be read or its value lies beyond
 # the kind's limits (or, in a zone, was asked to be NA). `skipped`, when
 # given, says for each NA element whether its text is skipped.
-warn_na <- function(out, x, skipped = NULL) {
+warn_na <- function(out, x) {
   bad <- which(is.na(out))
   if (!length(bad)) return(invisible())
-  bad <- bad[!if (is.null(skipped)) is_skipped(x[bad]) else skipped]
-  if (length(bad)) warn_unread(x, bad)
+  bad <- bad[!is_skipped(x[bad])]
+  if (length(bad)) warn_unread(x, bad[1L], length(bad))
 }
 
-warn_unread <- function(x, bad) {
-  warning(sprintf("%d %s could not be read and %s NA; the first is element %d: \"%s\".",
-                  length(bad), if (length(bad) == 1L) "text" else "texts",
-                  if (length(bad) == 1L) "is" else "are", bad[1L], x[bad[1L]]), call. = FALSE)
+# `first` is the position of the first of the n texts.
+warn_unread <- function(x, first, n) {
+  warning(sprintf("%.0f %s could not be read and %s NA; the first is element %.0f: \"%s\".",
+                  n, if (n == 1) "text" else "texts", if (n == 1) "is" else "are", first, x[first]), call. = FALSE)
 }
 
 # Month, weekday and AM/PM names of the locale written as the locale writes
@@ -515,45 +531,87 @@ detect_texts <- function(x, rd, empty_kind = "date") {
       return(out)
     }
   }
-  # The distinct texts, in the order they first appear, are read once each.
-  u <- unique(x)
-  m <- match(x, u)
-  skip_u <- is_skipped(u)
-  ku <- which(!skip_u)
-  kind <- if (length(ku)) first_kind(u[ku], rd)
-  if (is.null(kind)) {
-    if (length(ku)) kind <- "date" else kind <- empty_kind
-    v <- rep(if (.kind_double[[kind]]) NA_real_ else NA_integer_, length(x))
+  kind <- first_kind(x, rd)
+  if (!is.character(kind)) {
+    # Nothing readable (kind FALSE: nothing but blanks and NA).
+    k <- if (isFALSE(kind)) empty_kind else "date"
+    v <- rep(if (.kind_double[[k]]) NA_real_ else NA_integer_, length(x))
     names(v) <- names(x)
-    out <- as_index(v, kind, if (kind == "datetime") rd$tz)
-    if (length(ku)) warn_unread(x, which(!skip_u[m]))
+    out <- as_index(v, k, if (k == "datetime") rd$tz)
+    if (is.null(kind)) warn_na(out, x)
     return(out)
   }
-  forms <- kind_forms(kind, u[ku])
-  parts <- list(if (kind != "time") rep(NA_integer_, length(u)),
-                if (kind %in% c("time", "datetime")) rep(NA_real_, length(u)),
-                if (kind == "datetime") rep(NA_integer_, length(u)))
-  got <- read_each(u, ku, forms, kind, rd, parts)
-  if (rd$ignore_case && length(got$todo)) {
-    # Names in another case than the locale writes them, where any are left.
-    todo <- got$todo[grepl(.has_letter, u[got$todo], perl = TRUE)]
-    if (length(todo)) {
-      uc <- u
-      uc[todo] <- canonical_case(u[todo], rd$loc)
-      got <- read_each(uc, todo, forms, kind, rd, got$parts)
+  forms <- Filter(function(cand) cand[[1L]] == kind, .detect_forms)
+  key <- if (kind == "time") 2L else 1L
+  # The kind's own form (never a shaped one) reads the bulk; the texts it
+  # leaves are read once per distinct text, in the order they first appear,
+  # by the other forms.
+  parts <- read_call(x, forms[[1L]][[2L]], kind, rd, forms[[1L]][[3L]], trial = FALSE)[1:3]
+  todo <- which(is.na(parts[[key]]))
+  if (length(todo)) {
+    xt <- x[todo]
+    first <- match(xt, xt)
+    is_first <- first == seq_along(first)
+    u <- xt[is_first]
+    # Element k of xt is the text u[m[k]].
+    m <- NULL
+    up <- lapply(parts, function(p) if (!is.null(p)) p[rep(NA_integer_, length(u))])
+    got <- read_each(u, seq_along(u), kind_forms(forms[-1L], kind, u), kind, rd, up)
+    if (rd$ignore_case && length(got$todo)) {
+      # Names in another case than the locale writes them, where any are left.
+      left <- got$todo[grepl(.has_letter, u[got$todo], perl = TRUE)]
+      if (length(left)) {
+        uc <- u
+        uc[left] <- canonical_case(u[left], rd$loc)
+        got <- read_each(uc, left, kind_forms(forms[-1L], kind, u), kind, rd, got$parts)
+      }
+    }
+    if (length(got$todo) < length(u)) {
+      m <- cumsum(is_first)[first]
+      for (j in 1:3) if (!is.null(parts[[j]])) parts[[j]][todo] <- got$parts[[j]][m]
     }
   }
-  parts <- lapply(got$parts, function(p) if (!is.null(p)) p[m])
   out <- assemble(parts, kind, rd, names(x))
-  na <- is.na(out)
-  if (any(na)) warn_na(out, x, skip_u[m][na])
+  # The warning counts, per distinct text left unread, its elements; then
+  # the date-times that were read but are NA all the same (beyond the limits,
+  # or not in the zone where NA was asked for).
+  n_bad <- 0
+  first_bad <- Inf
+  if (length(todo)) {
+    bad_u <- which(is.na(got$parts[[key]]) & !is_skipped(u))
+    if (length(bad_u)) {
+      # Commonly every distinct text left is unread: then every element is.
+      if (length(bad_u) == length(u)) {
+        n_bad <- length(todo)
+      } else {
+        if (is.null(m)) m <- cumsum(is_first)[first]
+        n_bad <- sum(tabulate(m, length(u))[bad_u])
+      }
+      first_bad <- todo[if (bad_u[1L] == 1L) 1L else which(is_first)[bad_u[1L]]]
+    }
+  }
+  if (kind == "datetime" && anyNA(out)) {
+    more <- which(is.na(out) & !is.na(parts[[1L]]))
+    if (length(more)) {
+      n_bad <- n_bad + length(more)
+      first_bad <- min(first_bad, more[1L])
+    }
+  }
+  if (n_bad > 0) warn_unread(x, first_bad, n_bad)
   out
 }
 
 # The kind of the first text that a candidate form reads (in its own case or
-# in the locale's), looking at the first hundred texts; NULL when none.
-first_kind <- function(u, rd) {
-  for (t in head(u, 100L)) {
+# in the locale's), looking at the first hundred texts that are not blank or
+# NA; NULL when none of them is read, FALSE when every text is blank or NA.
+first_kind <- function(x, rd) {
+  head_x <- x[seq_len(min(length(x), 1000L))]
+  keep <- head_x[!is_skipped(head_x)]
+  if (!length(keep)) {
+    keep <- x[!is_skipped(x)]
+    if (!length(keep)) return(FALSE)
+  }
+  for (t in unique(keep)[seq_len(min(length(unique(keep)), 100L))]) {
     ts <- t
     if (rd$ignore_case && grepl(.has_letter, t, perl = TRUE)) ts <- unique(c(t, canonical_case(t, rd$loc)))
     for (cand in .detect_forms) for (tt in ts) {
@@ -564,11 +622,11 @@ first_kind <- function(u, rd) {
   NULL
 }
 
-# The candidate forms of a kind, with one decision for the whole vector where
-# numeric dates could be read month first or day first ("01/02/2024"): month
-# first, unless a text whose first field is over 12 proves day first.
-kind_forms <- function(kind, u) {
-  forms <- Filter(function(cand) cand[[1L]] == kind, .detect_forms)
+# The candidate forms, with one decision for the whole vector where numeric
+# dates could be read month first or day first ("01/02/2024"): month first,
+# unless a text whose first field is over 12 proves day first. (The texts the
+# kind's own form reads never have a numeric day or month first.)
+kind_forms <- function(forms, kind, u) {
   day_first <- any(grepl(.shape$day_first, u, perl = TRUE))
   drop <- if (day_first) "mdy" else "dmy"
   lapply(forms, function(cand) {
@@ -589,12 +647,12 @@ read_each <- function(u, todo, forms, kind, rd, parts) {
     shape <- cand[4L][[1L]]
     sel <- if (is.null(shape)) todo else todo[grepl(shape, u[todo], perl = TRUE)]
     if (!length(sel)) next
-    r <- read_call(u[sel], cand[[2L]], kind, rd, cand[[3L]], trial = FALSE)
+    r <- read_call(if (length(sel) == length(u)) u else u[sel], cand[[2L]], kind, rd, cand[[3L]], trial = FALSE)
     ok <- !is.na(r[[key]])
     if (!any(ok)) next
     s <- sel[ok]
     for (j in 1:3) if (!is.null(parts[[j]])) parts[[j]][s] <- r[[j]][ok]
-    todo <- todo[!(todo %in% s)]
+    todo <- todo[is.na(parts[[key]][todo])]
   }
   list(parts = parts, todo = todo)
 }
