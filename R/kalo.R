@@ -360,9 +360,18 @@ read_call <- function(x, pats, kind, rd, orders, trial) {
      .utc_names, rd$cutoff)
 }
 
-# Builds the index from a parser's result list.
-assemble <- function(r, kind, rd, nm) {
-  out <- switch(kind,
+# Builds the index from a parser's result list; with `check`, the texts read,
+# warns of the elements that became NA (checked on the bare vector, before
+# the class makes is.na() a method call).
+assemble <- function(r, kind, rd, nm, check = NULL) {
+  out <- assemble_raw(r, kind, rd)
+  if (!is.null(check)) warn_na(out, check)
+  names(out) <- nm
+  as_index(out, kind, if (kind == "datetime") rd$tz)
+}
+
+assemble_raw <- function(r, kind, rd) {
+  switch(kind,
     time = r[[2L]],
     datetime = {
       l <- r[[1L]] * 86400 + r[[2L]]
@@ -372,7 +381,8 @@ assemble <- function(r, kind, rd, nm) {
         # Zone names (codes from 100000 on) are all UTC.
         named <- which(code >= 100000L)
         if (length(named)) u[named] <- l[named]
-      } else if (all(is.na(code))) {
+      } else if (is.na(kc("range", code, TRUE)[1L])) {
+        # Every code NA (one pass, nothing allocated): all wall-clock times.
         u <- local_to_utc(l, rd$tz, rd$ambiguous, rd$nonexistent)
       } else {
         off <- code
@@ -384,8 +394,6 @@ assemble <- function(r, kind, rd, nm) {
       kc("validate_t", u)
     },
     r[[1L]])
-  names(out) <- nm
-  as_index(out, kind, if (kind == "datetime") rd$tz)
 }
 
 # Texts the parsers skip without failing: NA, empty, blank and "NA".
@@ -405,9 +413,7 @@ read_texts <- function(x, pats, kind, rd, orders, shown = x) {
     }
     r <- r[1:3]
   }
-  out <- assemble(r, kind, rd, nm)
-  warn_na(out, shown)
-  out
+  assemble(r, kind, rd, nm, check = shown)
 }
 
 # The one warning of a conversion: every element that is NA though its text
@@ -415,6 +421,7 @@ read_texts <- function(x, pats, kind, rd, orders, shown = x) {
 # the kind's limits (or, in a zone, was asked to be NA). `skipped`, when
 # given, says for each NA element whether its text is skipped.
 warn_na <- function(out, x) {
+  if (!anyNA(out)) return(invisible())
   bad <- which(is.na(out))
   if (!length(bad)) return(invisible())
   bad <- bad[!is_skipped(x[bad])]
@@ -479,8 +486,11 @@ canonical_case <- function(x, loc) {
 # orders where `orders` is TRUE: they read one-digit days and any
 # separators) and whether they are orders.
 .detect_forms <- list(
-  list("datetime", c("%Y-%m-%d %H:%M:%OS%z", "%Y-%m-%d %H:%M:%OS", "%Y-%m-%d %H:%M%z", "%Y-%m-%d %H:%M",
-                     "%Y-%m-%dT%H:%M:%OS%z", "%Y-%m-%dT%H:%M:%OS", "%Y-%m-%dT%H:%M%z", "%Y-%m-%dT%H:%M",
+  # No text matches a form both with and without "%z", so the order within
+  # a pair only sets the cost: texts without an offset, the most common in
+  # data files, match at the first attempt.
+  list("datetime", c("%Y-%m-%d %H:%M:%OS", "%Y-%m-%d %H:%M:%OS%z", "%Y-%m-%d %H:%M", "%Y-%m-%d %H:%M%z",
+                     "%Y-%m-%dT%H:%M:%OS", "%Y-%m-%dT%H:%M:%OS%z", "%Y-%m-%dT%H:%M", "%Y-%m-%dT%H:%M%z",
                      "%Y-%m-%d %H:%M:%OS %Z", "%Y-%m-%d %H:%M %Z", "%Y-%m-%d %H:%M:%OS %z"), FALSE),
   list("date", "%Y-%m-%d", FALSE),
   list("week", "%G-W%V", FALSE),
@@ -525,11 +535,7 @@ detect_texts <- function(x, rd, empty_kind = "date") {
   for (cand in .detect_forms) {
     r <- read_call(x, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE)
     # Loose field orders also need every text to have the candidate's shape.
-    if (!is.null(r) && has_shape(x, cand[4L][[1L]])) {
-      out <- assemble(r, cand[[1L]], rd, names(x))
-      warn_na(out, x)
-      return(out)
-    }
+    if (!is.null(r) && has_shape(x, cand[4L][[1L]])) return(assemble(r, cand[[1L]], rd, names(x), check = x))
   }
   kind <- first_kind(x, rd)
   if (!is.character(kind)) {
@@ -550,10 +556,8 @@ detect_texts <- function(x, rd, empty_kind = "date") {
   todo <- which(is.na(parts[[key]]))
   if (length(todo)) {
     xt <- x[todo]
-    first <- match(xt, xt)
-    is_first <- first == seq_along(first)
-    u <- xt[is_first]
-    # Element k of xt is the text u[m[k]].
+    u <- unique(xt)
+    # Element k of xt is the text u[m[k]], found only where needed.
     m <- NULL
     up <- lapply(parts, function(p) if (!is.null(p)) p[rep(NA_integer_, length(u))])
     got <- read_each(u, seq_along(u), kind_forms(forms[-1L], kind, u), kind, rd, up)
@@ -567,11 +571,11 @@ detect_texts <- function(x, rd, empty_kind = "date") {
       }
     }
     if (length(got$todo) < length(u)) {
-      m <- cumsum(is_first)[first]
+      m <- match(xt, u)
       for (j in 1:3) if (!is.null(parts[[j]])) parts[[j]][todo] <- got$parts[[j]][m]
     }
   }
-  out <- assemble(parts, kind, rd, names(x))
+  out <- assemble_raw(parts, kind, rd)
   # The warning counts, per distinct text left unread, its elements; then
   # the date-times that were read but are NA all the same (beyond the limits,
   # or not in the zone where NA was asked for).
@@ -584,10 +588,10 @@ detect_texts <- function(x, rd, empty_kind = "date") {
       if (length(bad_u) == length(u)) {
         n_bad <- length(todo)
       } else {
-        if (is.null(m)) m <- cumsum(is_first)[first]
+        if (is.null(m)) m <- match(xt, u)
         n_bad <- sum(tabulate(m, length(u))[bad_u])
       }
-      first_bad <- todo[if (bad_u[1L] == 1L) 1L else which(is_first)[bad_u[1L]]]
+      first_bad <- todo[if (bad_u[1L] == 1L) 1L else match(u[bad_u[1L]], xt)]
     }
   }
   if (kind == "datetime" && anyNA(out)) {
@@ -598,7 +602,8 @@ detect_texts <- function(x, rd, empty_kind = "date") {
     }
   }
   if (n_bad > 0) warn_unread(x, first_bad, n_bad)
-  out
+  names(out) <- names(x)
+  as_index(out, kind, if (kind == "datetime") rd$tz)
 }
 
 # The kind of the first text that a candidate form reads (in its own case or
