@@ -546,10 +546,42 @@ inline bool fixed_step(const Step& s, const char*& p, const ParseSetup& su, Fiel
   return ok;
 }
 
+// The most common date-time layout, "2024-07-15 13:05:09" (with a fraction
+// for "%OS"), read without the step loop: the same fields, marks and checks
+// as its steps give.
+bool match_iso(const char* p, const char* e, bool frac, Fields& f) {
+  if (left(p, e) < 19) return false;
+  int y;
+  int mo;
+  int d;
+  int h;
+  int mi;
+  int s;
+  const bool ok = digits4(p, &y) & (p[4] == '-') & digits2(p + 5, &mo) & (mo != 0) & (p[7] == '-') &
+                  digits2(p + 8, &d) & (p[10] == ' ') & digits2(p + 11, &h) & (p[13] == ':') &
+                  digits2(p + 14, &mi) & (p[16] == ':');
+  if (!ok) return false;
+  if (frac) {
+    if ((p = read_seconds(p + 17, e, &f.second)) == nullptr) return false;
+  } else {
+    if (!digits2(p + 17, &s)) return false;
+    f.second = s;
+    p += 19;
+  }
+  f.v[kYear] = y;
+  f.v[kMonth] = mo;
+  f.v[kDay] = d;
+  f.v[kHour] = h;
+  f.v[kMinute] = mi;
+  f.marks |= bit(kYear) | bit(kMonth) | bit(kDay) | bit(kHour) | bit(kMinute) | bit(kSecond);
+  return p + skip_blanks(p, left(p, e)) == e;
+}
+
 // One attempt with one format: the steps walk the text, and after the last
 // step only blanks may be left.
 bool match_format(const char* p, const char* e, const Format& fmt, const ParseSetup& su, Fields& f) {
   if (!fmt.valid) return false;
+  if (fmt.iso != 0) return match_iso(p, e, fmt.iso == 2, f);
   const Step* s = fmt.steps;
   const Step* const se = s + fmt.n_steps;
   int v;
@@ -714,7 +746,7 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
 }  // namespace
 
 Format compile_format(Text fmt, Step* steps) {
-  Format out{steps, 0, false};
+  Format out{steps, 0, false, 0};
   // Run lengths are counted in 32 bits: a format is at most as long as an R
   // string can be (2^31 - 1 bytes), so a run needs at most 2^32 - 2 bytes.
   if (fmt.p == nullptr || fmt.n > kMaxFormatBytes) return out;
@@ -753,6 +785,10 @@ Format compile_format(Text fmt, Step* steps) {
   }
   out.n_steps = n;
   out.valid = true;
+  static constexpr char kIsoS[] = "%Y-%m-%d %H:%M:%S";
+  static constexpr char kIsoOS[] = "%Y-%m-%d %H:%M:%OS";
+  if (fmt.n == sizeof kIsoS - 1 && std::memcmp(fmt.p, kIsoS, fmt.n) == 0) out.iso = 1;
+  if (fmt.n == sizeof kIsoOS - 1 && std::memcmp(fmt.p, kIsoOS, fmt.n) == 0) out.iso = 2;
   return out;
 }
 

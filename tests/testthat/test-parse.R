@@ -486,3 +486,33 @@ test_that("the parsers survive gctorture", {
   expect_identical(b, list(c(a = 18262L, b = 2010L), NULL, NULL))
   expect_identical(c, list(NULL, c(81000, NA), NULL, 2L))
 })
+
+test_that("the common date-time layouts read as their fields say, against an independent reading", {
+  set.seed(20)
+  n <- 20000
+  # Valid texts, then one byte of many changed, cut or added to.
+  s <- sprintf("%04d-%02d-%02d %02d:%02d:%02d", sample(0:9999, n, TRUE), sample(0:13, n, TRUE),
+               sample(0:32, n, TRUE), sample(0:25, n, TRUE), sample(0:60, n, TRUE), sample(0:60, n, TRUE))
+  frac <- sample(c("", ".", ".5", ".123456789", " ", "  _", "x", ".5 "), n, TRUE)
+  s <- paste0(s, frac)
+  k <- sample(n, n / 4)
+  pos <- sample(1:19, length(k), TRUE)
+  substr(s[k], pos, pos) <- sample(c("0", "9", "-", ":", " ", "T", "/"), length(k), TRUE)
+  s[sample(n, 200)] <- substr(s[sample(n, 200)], 1, sample(10:19, 200, TRUE))
+  for (os in c(FALSE, TRUE)) {
+    tail_re <- if (os) "(\\.[0-9]*)?[ _\t\n]*$" else "[ _\t\n]*$"
+    m <- regmatches(s, regexec(paste0("^([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})", tail_re), s))
+    ok <- lengths(m) > 0
+    f <- t(vapply(m, function(v) if (length(v)) as.numeric(v[2:7]) else rep(NA_real_, 6), numeric(6)))
+    fr <- vapply(m, function(v) if (length(v) > 7 && nchar(v[8]) > 1) as.numeric(substr(paste0("0", v[8]), 1, 8)) else 0, 1)
+    y <- f[, 1]; mo <- f[, 2]; d <- f[, 3]; h <- f[, 4]; mi <- f[, 5]; sec <- f[, 6] + fr
+    date <- suppressWarnings(as.Date(sprintf("%04d-%02d-%02d", y, mo, d), optional = TRUE))
+    ok <- ok & !is.na(date) & as.integer(format(date, "%d")) == d & h <= 24 & mi <= 59 & sec < 60 &
+      (h < 24 | (mi == 0 & sec == 0))
+    want_d <- ifelse(ok, as.integer(date), NA_integer_)
+    want_t <- ifelse(ok, h * 3600 + mi * 60 + us_round(sec), NA_real_)
+    r <- strp(s, if (os) "%Y-%m-%d %H:%M:%OS" else "%Y-%m-%d %H:%M:%S", type = "t")
+    expect_identical(r[[1]], as.integer(want_d), info = os)
+    expect_equal(r[[2]], want_t, tolerance = 0, info = os)
+  }
+})
