@@ -243,8 +243,9 @@ test_that("an offset is never read as seconds, in a vector of any mix", {
   set.seed(7)
   # Texts with an offset after hours and minutes, among others of many forms:
   # each is its instant, wherever it stands.
-  t <- round(runif(200, 0, 2e9) / 60) * 60
-  off <- sample(c(-10, -3, 0, 5, 10, 14), 200, replace = TRUE)
+  n <- if (full_tier()) 20000L else 200L
+  t <- round(runif(n, -2e9, 4e9) / 60) * 60
+  off <- sample(-12:14, n, replace = TRUE)
   local <- format(.POSIXct(t + off * 3600, tz = "UTC"), "%Y-%m-%d %H:%M")
   txt <- sprintf("%s%s%02d", local, ifelse(off < 0, "-", "+"), abs(off))
   others <- c("2024-07-15T13:05:00 UTC", "7/15/2024 13:05", "2024-07-15 13:05:09Z", "15 Jul 2024 13:05")
