@@ -54,10 +54,21 @@
 #' field orders year-month-day ("2024/7/15", "20240715"), month-day-year
 #' ("7/15/2024", "July 15, 2024"), day-month-year ("15.07.2024",
 #' "15 Jul 2024"), month names with years ("Jul 2024"), date-times in those
-#' orders ("7/15/2024 1:05 PM") and 12-hour times ("1:05 PM"). The form
-#' chosen is the first that reads every non-missing element. Month-first
-#' is tried before day-first, so a vector whose first fields all lie in 1
-#' to 12 is read month first; give `orders = "dmy"` to say otherwise.
+#' orders ("7/15/2024 1:05 PM") and 12-hour times ("1:05 PM"). When one
+#' form reads every non-missing element, it is the form. Otherwise the
+#' column is read element by element: the kind is that of the first
+#' readable text, and each text is read by the first form of that kind that
+#' reads it, so a column of mixed forms ("2024-07-15", "15.07.2024",
+#' "July 15, 2024") reads whole.
+#'
+#' Numeric dates that could be month first or day first ("01/02/2024") are
+#' decided once for the whole vector: month first, unless some text has a
+#' first field over 12 and a second of at most 12 ("13/02/2024"), which
+#' makes every numeric date of the vector day first (and a text such as
+#' "12/25/2024" in it NA with the warning). Give `orders = "dmy"` to read
+#' day-first data whatever the values.
+#'
+#' A factor reads exactly as its texts.
 #'
 #' `format` gives format strings (tried in turn for each element) with the
 #' directives `%Y %y %G %g %q %m %b %B %d %e %j %V %u %a %A %H %I %p %M %S
@@ -66,13 +77,18 @@
 #' in the text, whatever separates them.
 #'
 #' Month, weekday and AM/PM names are read in any case ("july 15, 2024") by
-#' default. Blank and "NA" texts are NA without a warning; texts that cannot
-#' be read become NA with one warning that gives their number and the first
-#' of them.
+#' default, in the script of the locale's names ("15 März 2024" with
+#' German names). Blank and "NA" texts are NA without a warning; every other
+#' text that becomes NA (it cannot be read, its value lies beyond the kind's
+#' limits, or its local time is NA by `ambiguous` or `nonexistent`) is
+#' counted in one warning that gives their number and the first of them.
 #'
 #' Date-times without an offset in the text are wall-clock times in `tz`
 #' (see [rezone()] for the rule at daylight-saving changes); "+0200", "Z",
-#' "UTC" or "GMT" in the text give the instant directly.
+#' "UTC" or "GMT" in the text give the instant directly. Offsets may carry
+#' seconds ("+054116", "+05:41:16"), as the default text writes local mean
+#' time. A sign after a time's hours or minutes always starts an offset:
+#' "05:33+10" is 05:33 at +10:00, never 05:33:10.
 #'
 #' @section Numbers:
 #' Calendar numbers as written in data files: 2024 (year), 20243 (quarter),
@@ -249,10 +265,9 @@ kalo.numeric <- function(x, kind = NULL, ..., tz = "") {
 #' @rdname kalo
 #' @export
 kalo.factor <- function(x, kind = NULL, ...) {
-  lv <- kalo(levels(x), kind, ...)
-  out <- lv[as.integer(x)]
-  names(out) <- names(x)
-  out
+  # A factor reads exactly as its texts: detection looks at the elements in
+  # their order, and messages give element positions, not level numbers.
+  kalo(`names<-`(as.character(x), names(x)), kind, ...)
 }
 
 #' @rdname kalo
@@ -363,9 +378,18 @@ read_call <- function(x, pats, kind, rd, orders, trial) {
      .utc_names, rd$cutoff)
 }
 
-# Builds the index from a parser's result list.
-assemble <- function(r, kind, rd, nm) {
-  out <- switch(kind,
+# Builds the index from a parser's result list; with `check`, the texts read,
+# warns of the elements that became NA (checked on the bare vector, before
+# the class makes is.na() a method call).
+assemble <- function(r, kind, rd, nm, check = NULL) {
+  out <- assemble_raw(r, kind, rd)
+  if (!is.null(check)) warn_na(out, check)
+  names(out) <- nm
+  as_index(out, kind, if (kind == "datetime") rd$tz)
+}
+
+assemble_raw <- function(r, kind, rd) {
+  switch(kind,
     time = r[[2L]],
     datetime = {
       l <- r[[1L]] * 86400 + r[[2L]]
@@ -375,7 +399,8 @@ assemble <- function(r, kind, rd, nm) {
         # Zone names (codes from 100000 on) are all UTC.
         named <- which(code >= 100000L)
         if (length(named)) u[named] <- l[named]
-      } else if (all(is.na(code))) {
+      } else if (is.na(kc("range", code, TRUE)[1L])) {
+        # Every code NA (one pass, nothing allocated): all wall-clock times.
         u <- local_to_utc(l, rd$tz, rd$ambiguous, rd$nonexistent)
       } else {
         off <- code
@@ -387,8 +412,6 @@ assemble <- function(r, kind, rd, nm) {
       kc("validate_t", u)
     },
     r[[1L]])
-  names(out) <- nm
-  as_index(out, kind, if (kind == "datetime") rd$tz)
 }
 
 # Texts the parsers skip without failing: NA, empty, blank and "NA".
@@ -405,18 +428,28 @@ read_texts <- function(x, pats, kind, rd, orders, shown = x) {
       xb <- canonical_case(x[bad], rd$loc)
       r2 <- read_call(xb, pats, kind, rd, orders, trial = FALSE)
       for (j in 1:3) if (!is.null(r[[j]])) r[[j]][bad] <- r2[[j]]
-      bad <- bad[is.na(if (kind == "time") r2[[2L]] else r2[[1L]])]
     }
     r <- r[1:3]
-    if (length(bad)) warn_unread(shown, bad)
   }
-  assemble(r, kind, rd, nm)
+  assemble(r, kind, rd, nm, check = shown)
 }
 
-warn_unread <- function(x, bad) {
-  warning(sprintf("%d %s could not be read and %s NA; the first is element %d: %s.",
-                  length(bad), if (length(bad) == 1L) "text" else "texts",
-                  if (length(bad) == 1L) "is" else "are", bad[1L], show_value(as.character(x[bad[1L]]))), call. = FALSE)
+# The one warning of a conversion: every element that is NA though its text
+# is not blank or NA, whether it could not be read or its value lies beyond
+# the kind's limits (or, in a zone, was asked to be NA).
+warn_na <- function(out, x) {
+  if (!anyNA(out)) return(invisible())
+  bad <- which(is.na(out))
+  if (!length(bad)) return(invisible())
+  bad <- bad[!is_skipped(x[bad])]
+  if (length(bad)) warn_unread(x, bad[1L], length(bad))
+}
+
+# `first` is the position of the first of the n texts.
+warn_unread <- function(x, first, n) {
+  warning(sprintf("%.0f %s could not be read and %s NA; the first is element %.0f: %s.",
+                  n, if (n == 1) "text" else "texts", if (n == 1) "is" else "are", first,
+                  show_value(as.character(x[first]))), call. = FALSE)
 }
 
 # Month, weekday and AM/PM names of the locale written as the locale writes
@@ -437,20 +470,31 @@ canonical_case <- function(x, loc) {
 # the detection therefore also needs every text to have its shape.
 .shape <- local({
   num <- "\\d{1,2}[-/. ]\\d{1,2}[-/. ](?:\\d{4}|\\d{2})"
-  name_md <- "[[:alpha:]]+\\.?\\s*\\d{1,2}(?:st|nd|rd|th)?,?\\s*\\d{4}"
-  name_dm <- "\\d{1,2}(?:st|nd|rd|th)?\\.?[\\s-]*[[:alpha:]]+\\.?,?[\\s-]*(?:\\d{4}|\\d{2})"
+  # A name: letters of any script (bytes beyond ASCII count as letters).
+  name <- "(?:[[:alpha:]]|[^\\x01-\\x7f])+"
+  name_md <- paste0(name, "\\.?\\s*\\d{1,2}(?:st|nd|rd|th)?,?\\s*\\d{4}")
+  name_dm <- paste0("\\d{1,2}(?:st|nd|rd|th)?\\.?[\\s-]*", name, "\\.?,?[\\s-]*(?:\\d{4}|\\d{2})")
   iso <- "\\d{4}(?:[-/. ]\\d{1,2}[-/. ]\\d{1,2}|\\d{4})"
-  time <- "[T ]\\s*\\d{1,2}(?::?\\d{2}(?::?\\d{2}(?:\\.\\d*)?)?)?\\s*(?:[ap]\\.?m\\.?)?\\s*(?:Z|[-+]\\d{2}(?::?\\d{2})?|UTC|GMT)?"
+  time <- "[T ]\\s*\\d{1,2}(?::?\\d{2}(?::?\\d{2}(?:\\.\\d*)?)?)?\\s*(?:[ap]\\.?m\\.?)?\\s*(?:Z|[-+]\\d{2}(?::?\\d{2}(?::?\\d{2})?)?|UTC|GMT)?"
   whole <- function(...) sprintf("(?i)^\\s*(?:%s)\\s*$", paste(c(...), collapse = "|"))
   list(
-    month = whole("[[:alpha:]]+\\.?[ ,-]*\\d{4}", "\\d{4}[-/. ]\\d{1,2}", "\\d{1,2}[-/.]\\d{4}",
-                  "\\d{4}[-/. ][[:alpha:]]+\\.?"),
+    month = whole(paste0(name, "\\.?[ ,-]*\\d{4}"), "\\d{4}[-/. ]\\d{1,2}", "\\d{1,2}[-/.]\\d{4}",
+                  paste0("\\d{4}[-/. ]", name, "\\.?")),
     ymd = whole(iso),
     mdy = whole(num, name_md),
     dmy = whole(num, name_dm),
     ymd_t = whole(paste0(iso, time)),
     mdy_t = whole(paste0(c(num, name_md), time)),
     dmy_t = whole(paste0(c(num, name_dm), time)),
+    # The same without the all-numeric form, for a vector whose numeric
+    # dates are read the other way round.
+    mdy_name = whole(name_md),
+    dmy_name = whole(name_dm),
+    mdy_t_name = whole(paste0(name_md, time)),
+    dmy_t_name = whole(paste0(name_dm, time)),
+    # A numeric date whose first field is over 12 and second is not: proof
+    # that the numeric dates of the vector are day first.
+    day_first = "^\\s*(?:1[3-9]|2\\d|3[01])[-/. ](?:0?[1-9]|1[0-2])[-/. ]\\d",
     time12 = whole("\\d{1,2}(?::\\d{2}(?::\\d{2}(?:\\.\\d*)?)?)?\\s*[ap]\\.?m\\.?")
   )
 })
@@ -460,8 +504,11 @@ canonical_case <- function(x, loc) {
 # orders where `orders` is TRUE: they read one-digit days and any
 # separators) and whether they are orders.
 .detect_forms <- list(
-  list("datetime", c("%Y-%m-%d %H:%M:%OS%z", "%Y-%m-%d %H:%M:%OS", "%Y-%m-%d %H:%M%z", "%Y-%m-%d %H:%M",
-                     "%Y-%m-%dT%H:%M:%OS%z", "%Y-%m-%dT%H:%M:%OS", "%Y-%m-%dT%H:%M%z", "%Y-%m-%dT%H:%M",
+  # No text matches a form both with and without "%z", so the order within
+  # a pair only sets the cost: texts without an offset, the most common in
+  # data files, match at the first attempt.
+  list("datetime", c("%Y-%m-%d %H:%M:%OS", "%Y-%m-%d %H:%M:%OS%z", "%Y-%m-%d %H:%M", "%Y-%m-%d %H:%M%z",
+                     "%Y-%m-%dT%H:%M:%OS", "%Y-%m-%dT%H:%M:%OS%z", "%Y-%m-%dT%H:%M", "%Y-%m-%dT%H:%M%z",
                      "%Y-%m-%d %H:%M:%OS %Z", "%Y-%m-%d %H:%M %Z", "%Y-%m-%d %H:%M:%OS %z"), FALSE),
   list("date", "%Y-%m-%d", FALSE),
   list("week", "%G-W%V", FALSE),
@@ -475,17 +522,20 @@ canonical_case <- function(x, loc) {
   list("month", c("%Y/%m", "%Y.%m", "%m/%Y", "%Y%m"), FALSE),
   list("month", c("my", "ym"), TRUE, .shape$month),
   list("date", "ymd", TRUE, .shape$ymd),
-  list("date", "mdy", TRUE, .shape$mdy),
-  list("date", "dmy", TRUE, .shape$dmy),
+  list("date", "mdy", TRUE, .shape$mdy, "mdy"),
+  list("date", "dmy", TRUE, .shape$dmy, "dmy"),
   list("datetime", c("ymdHMSz", "ymdHMS", "ymdHMz", "ymdHM", "ymdIMSp", "ymdIMp"), TRUE, .shape$ymd_t),
-  list("datetime", c("mdyHMS", "mdyHM", "mdyIMSp", "mdyIMp"), TRUE, .shape$mdy_t),
-  list("datetime", c("dmyHMS", "dmyHM", "dmyIMSp", "dmyIMp"), TRUE, .shape$dmy_t),
+  list("datetime", c("mdyHMS", "mdyHM", "mdyIMSp", "mdyIMp"), TRUE, .shape$mdy_t, "mdy"),
+  list("datetime", c("dmyHMS", "dmyHM", "dmyIMSp", "dmyIMp"), TRUE, .shape$dmy_t, "dmy"),
   list("datetime", c("%a, %d %b %Y %H:%M:%OS %z", "%a, %d %b %Y %H:%M:%OS %Z", "%a %b %d %H:%M:%OS %Y"), FALSE),
   # "%B%e" reads a one-digit day after a space ("August 1"), "%B %d" two digits.
   list("date", c("%A, %B %d, %Y", "%A, %B%e, %Y", "%a, %b %d, %Y", "%a, %b%e, %Y", "%A, %d %B %Y", "%a, %d %b %Y",
                  "%a %b %d %Y", "%a %b%e %Y", "%A %d %B %Y"), FALSE),
   list("time", c("IMSp", "IMp", "Ip"), TRUE, .shape$time12)
 )
+
+# A letter of any script (bytes beyond ASCII count as letters).
+.has_letter <- "[[:alpha:]]|[^\\x01-\\x7f]"
 
 # Whether every text that is not blank or NA has a candidate's shape.
 has_shape <- function(x, shape) {
@@ -494,45 +544,138 @@ has_shape <- function(x, shape) {
   !length(off) || all(is_skipped(x[off]))
 }
 
-detect_texts <- function(x, rd, empty_kind = "date", retry = TRUE, shown = x) {
-  # A trial call answers NULL at the first element its forms cannot read,
-  # and also when every element is blank or NA.
+# Detection. First the whole vector: the first candidate form that reads
+# every element decides (a trial call stops at the first element it cannot
+# read, so a form that does not fit costs little). Failing that, element by
+# element: the kind is that of the first readable text, and each text is
+# read by the first candidate form of that kind that reads it.
+detect_texts <- function(x, rd, empty_kind = "date") {
   for (cand in .detect_forms) {
-    if (!has_shape(x, cand[4L][[1L]])) next
     r <- read_call(x, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE)
-    if (!is.null(r)) return(assemble(r, cand[[1L]], rd, names(x)))
+    # Loose field orders also need every text to have the candidate's shape.
+    if (!is.null(r) && has_shape(x, cand[4L][[1L]])) return(assemble(r, cand[[1L]], rd, names(x), check = x))
   }
-  keep <- !is_skipped(x)
-  first <- match(TRUE, keep)
-  if (is.na(first)) {
-    v <- rep(if (.kind_double[[empty_kind]]) NA_real_ else NA_integer_, length(x))
+  kind <- first_kind(x, rd)
+  if (!is.character(kind)) {
+    # Nothing readable (kind FALSE: nothing but blanks and NA).
+    k <- if (isFALSE(kind)) empty_kind else "date"
+    v <- rep(if (.kind_double[[k]]) NA_real_ else NA_integer_, length(x))
     names(v) <- names(x)
-    return(as_index(v, empty_kind, if (empty_kind == "datetime") rd$tz))
+    out <- as_index(v, k, if (k == "datetime") rd$tz)
+    if (is.null(kind)) warn_na(out, x)
+    return(out)
   }
-  if (rd$ignore_case && retry && any(grepl("[[:alpha:]]", x[keep][seq_len(min(sum(keep), 1000L))]))) {
-    x2 <- canonical_case(x, rd$loc)
-    if (!identical(x2, x)) {
-      res <- detect_texts(x2, rd, empty_kind, retry = FALSE, shown = x)
-      return(res)
-    }
-  }
-  # No form reads every element: the form of the first readable element,
-  # the others NA with a warning.
-  for (i in which(keep)) {
-    for (cand in .detect_forms) {
-      shape <- cand[4L][[1L]]
-      if (!has_shape(x[i], shape)) next
-      if (!is.null(read_call(x[i], cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE))) {
-        # Texts of another shape are not read by loose orders: they fail.
-        xs <- x
-        if (!is.null(shape)) xs[!grepl(shape, x, perl = TRUE) & !is_skipped(x)] <- "\u00a7"
-        return(read_texts(xs, cand[[2L]], cand[[1L]], rd, orders = cand[[3L]], shown = shown))
+  forms <- Filter(function(cand) cand[[1L]] == kind, .detect_forms)
+  key <- if (kind == "time") 2L else 1L
+  # The kind's own form (never a shaped one) reads the bulk; the texts it
+  # leaves are read once per distinct text, in the order they first appear,
+  # by the other forms.
+  parts <- read_call(x, forms[[1L]][[2L]], kind, rd, forms[[1L]][[3L]], trial = FALSE)[1:3]
+  todo <- which(is.na(parts[[key]]))
+  if (length(todo)) {
+    xt <- x[todo]
+    u <- unique(xt)
+    # Element k of xt is the text u[m[k]], found only where needed.
+    m <- NULL
+    up <- lapply(parts, function(p) if (!is.null(p)) p[rep(NA_integer_, length(u))])
+    got <- read_each(u, seq_along(u), kind_forms(forms[-1L], kind, u), kind, rd, up)
+    if (rd$ignore_case && length(got$todo)) {
+      # Names in another case than the locale writes them, where any are left.
+      left <- got$todo[grepl(.has_letter, u[got$todo], perl = TRUE)]
+      if (length(left)) {
+        uc <- u
+        uc[left] <- canonical_case(u[left], rd$loc)
+        got <- read_each(uc, left, kind_forms(forms[-1L], kind, u), kind, rd, got$parts)
       }
     }
-    if (i - first > 100L) break
+    if (length(got$todo) < length(u)) {
+      m <- match(xt, u)
+      for (j in 1:3) if (!is.null(parts[[j]])) parts[[j]][todo] <- got$parts[[j]][m]
+    }
   }
-  warn_unread(shown, which(keep))
-  v <- rep(NA_integer_, length(x))
-  names(v) <- names(x)
-  as_index(v, "date")
+  out <- assemble_raw(parts, kind, rd)
+  # The warning counts, per distinct text left unread, its elements; then
+  # the date-times that were read but are NA all the same (beyond the limits,
+  # or not in the zone where NA was asked for).
+  n_bad <- 0
+  first_bad <- Inf
+  if (length(todo)) {
+    bad_u <- which(is.na(got$parts[[key]]) & !is_skipped(u))
+    if (length(bad_u)) {
+      # Commonly every distinct text left is unread: then every element is.
+      if (length(bad_u) == length(u)) {
+        n_bad <- length(todo)
+      } else {
+        if (is.null(m)) m <- match(xt, u)
+        n_bad <- sum(tabulate(m, length(u))[bad_u])
+      }
+      first_bad <- todo[if (bad_u[1L] == 1L) 1L else match(u[bad_u[1L]], xt)]
+    }
+  }
+  if (kind == "datetime" && anyNA(out)) {
+    more <- which(is.na(out) & !is.na(parts[[1L]]))
+    if (length(more)) {
+      n_bad <- n_bad + length(more)
+      first_bad <- min(first_bad, more[1L])
+    }
+  }
+  if (n_bad > 0) warn_unread(x, first_bad, n_bad)
+  names(out) <- names(x)
+  as_index(out, kind, if (kind == "datetime") rd$tz)
+}
+
+# The kind of the first text that a candidate form reads (in its own case or
+# in the locale's), looking at the first hundred texts that are not blank or
+# NA; NULL when none of them is read, FALSE when every text is blank or NA.
+first_kind <- function(x, rd) {
+  head_x <- x[seq_len(min(length(x), 1000L))]
+  keep <- head_x[!is_skipped(head_x)]
+  if (!length(keep)) {
+    keep <- x[!is_skipped(x)]
+    if (!length(keep)) return(FALSE)
+  }
+  for (t in unique(keep)[seq_len(min(length(unique(keep)), 100L))]) {
+    ts <- t
+    if (rd$ignore_case && grepl(.has_letter, t, perl = TRUE)) ts <- unique(c(t, canonical_case(t, rd$loc)))
+    for (cand in .detect_forms) for (tt in ts) {
+      if (has_shape(tt, cand[4L][[1L]]) &&
+          !is.null(read_call(tt, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE))) return(cand[[1L]])
+    }
+  }
+  NULL
+}
+
+# The candidate forms, with one decision for the whole vector where numeric
+# dates could be read month first or day first ("01/02/2024"): month first,
+# unless a text whose first field is over 12 proves day first. (The texts the
+# kind's own form reads never have a numeric day or month first.)
+kind_forms <- function(forms, kind, u) {
+  day_first <- any(grepl(.shape$day_first, u, perl = TRUE))
+  drop <- if (day_first) "mdy" else "dmy"
+  lapply(forms, function(cand) {
+    if (identical(cand[5L][[1L]], drop)) {
+      # The numeric form is read the other way: only the forms with names stay.
+      cand[[4L]] <- .shape[[paste0(drop, if (kind == "datetime") "_t", "_name")]]
+    }
+    cand
+  })
+}
+
+# Reads the texts u[todo] by the forms in turn, each form taking the texts
+# that no earlier form read, into the parser result list `parts`.
+read_each <- function(u, todo, forms, kind, rd, parts) {
+  key <- if (kind == "time") 2L else 1L
+  for (cand in forms) {
+    if (!length(todo)) break
+    shape <- cand[4L][[1L]]
+    sel <- if (is.null(shape)) todo else todo[grepl(shape, u[todo], perl = TRUE)]
+    if (!length(sel)) next
+    r <- read_call(if (length(sel) == length(u)) u else u[sel], cand[[2L]], kind, rd, cand[[3L]], trial = FALSE)
+    ok <- !is.na(r[[key]])
+    if (!any(ok)) next
+    s <- sel[ok]
+    for (j in 1:3) if (!is.null(parts[[j]])) parts[[j]][s] <- r[[j]][ok]
+    todo <- todo[is.na(parts[[key]][todo])]
+  }
+  list(parts = parts, todo = todo)
 }

@@ -192,9 +192,12 @@ tz_abbrevs <- function(t, tz) {
   tz <- resolve_tz(tz)
   if (is_utc_name(tz)) return(`[<-`(rep("UTC", length(t)), is.na(t), ""))
   day <- floor(t / 86400)
-  out <- day_offsets(day, tz, "abbr")[[1L]]
+  # A day whose start and end differ in offset or in abbreviation holds a
+  # transition (some change only the abbreviation: EWT to EPT in 1945).
+  a <- day_offsets(day, tz, "abbr", shifts = 0:1)
+  out <- a[[1L]]
   o <- day_offsets(day, tz, shifts = 0:1)
-  odd <- which(o[[1L]] != o[[2L]])
+  odd <- which(o[[1L]] != o[[2L]] | a[[1L]] != a[[2L]])
   if (length(odd)) out[odd] <- abbrevs_at(t[odd], tz)
   out[is.na(out)] <- ""
   out

@@ -208,10 +208,21 @@ then common forms: "2024-Q3", "2024W29", "2024/07", "07/2024", then by
 field orders year-month-day ("2024/7/15", "20240715"), month-day-year
 ("7/15/2024", "July 15, 2024"), day-month-year ("15.07.2024",
 "15 Jul 2024"), month names with years ("Jul 2024"), date-times in those
-orders ("7/15/2024 1:05 PM") and 12-hour times ("1:05 PM"). The form
-chosen is the first that reads every non-missing element. Month-first
-is tried before day-first, so a vector whose first fields all lie in 1
-to 12 is read month first; give \code{orders = "dmy"} to say otherwise.
+orders ("7/15/2024 1:05 PM") and 12-hour times ("1:05 PM"). When one
+form reads every non-missing element, it is the form. Otherwise the
+column is read element by element: the kind is that of the first
+readable text, and each text is read by the first form of that kind that
+reads it, so a column of mixed forms ("2024-07-15", "15.07.2024",
+"July 15, 2024") reads whole.
+
+Numeric dates that could be month first or day first ("01/02/2024") are
+decided once for the whole vector: month first, unless some text has a
+first field over 12 and a second of at most 12 ("13/02/2024"), which
+makes every numeric date of the vector day first (and a text such as
+"12/25/2024" in it NA with the warning). Give \code{orders = "dmy"} to read
+day-first data whatever the values.
+
+A factor reads exactly as its texts.
 
 \code{format} gives format strings (tried in turn for each element) with the
 directives \verb{\%Y \%y \%G \%g \%q \%m \%b \%B \%d \%e \%j \%V \%u \%a \%A \%H \%I \%p \%M \%S \%OS \%z \%Z \%\%}; \code{orders} gives field orders such as "ymd", "dmy HMS",
@@ -219,13 +230,18 @@ directives \verb{\%Y \%y \%G \%g \%q \%m \%b \%B \%d \%e \%j \%V \%u \%a \%A \%H
 in the text, whatever separates them.
 
 Month, weekday and AM/PM names are read in any case ("july 15, 2024") by
-default. Blank and "NA" texts are NA without a warning; texts that cannot
-be read become NA with one warning that gives their number and the first
-of them.
+default, in the script of the locale's names ("15 März 2024" with
+German names). Blank and "NA" texts are NA without a warning; every other
+text that becomes NA (it cannot be read, its value lies beyond the kind's
+limits, or its local time is NA by \code{ambiguous} or \code{nonexistent}) is
+counted in one warning that gives their number and the first of them.
 
 Date-times without an offset in the text are wall-clock times in \code{tz}
 (see \code{\link[=rezone]{rezone()}} for the rule at daylight-saving changes); "+0200", "Z",
-"UTC" or "GMT" in the text give the instant directly.
+"UTC" or "GMT" in the text give the instant directly. Offsets may carry
+seconds ("+054116", "+05:41:16"), as the default text writes local mean
+time. A sign after a time's hours or minutes always starts an offset:
+"05:33+10" is 05:33 at +10:00, never 05:33:10.
 }
 
 \section{Numbers}{

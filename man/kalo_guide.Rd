@@ -37,6 +37,28 @@ kalo("15/07/2024 13:05", orders = "dmy HM", tz = "Europe/Berlin")
 #> [1] 2024-07-15 13:05+0200
 }
 
+\strong{Messy columns.} A column of mixed forms reads whole: each text by the first form that reads
+it. Numeric dates such as "01/02/2024" are read month first for the whole column, unless a first
+field over 12 shows the column is day first; \code{orders =} says the order outright.
+
+\preformatted{
+kalo(c("2024-07-15", "15.07.2024", "July 15, 2024", "", NA))
+#> <kalo date[5]>
+#> [1] 2024-07-15 2024-07-15 2024-07-15 NA         NA        
+kalo(c("03/04/2024", "13/04/2024"))
+#> <kalo date[2]>
+#> [1] 2024-04-03 2024-04-13
+kalo(c("03/04/2024", "04/05/2024"))
+#> <kalo date[2]>
+#> [1] 2024-03-04 2024-04-05
+kalo(c("03/04/2024", "04/05/2024"), orders = "dmy")
+#> <kalo date[2]>
+#> [1] 2024-04-03 2024-05-04
+kalo(c("3.4.2024 09:30", "13.4.2024 17:05"), orders = "dmy HM", tz = "UTC")
+#> <kalo datetime[2]> UTC
+#> [1] 2024-04-03 09:30Z 2024-04-13 17:05Z
+}
+
 \strong{Quarters, months and ISO weeks are indices of their own}, not dates in disguise: they print as
 such, and \code{+ 1} is the next quarter, month or week.
 
@@ -198,6 +220,11 @@ kalo(c("15.07.2024", "01.08.2024"))
 kalo(c(202407, 202408))
 kalo(c("2024-07-15", "someday"))
 kalo("15/07/2024 13:05", orders = "dmy HM", tz = "Europe/Berlin")
+kalo(c("2024-07-15", "15.07.2024", "July 15, 2024", "", NA))
+kalo(c("03/04/2024", "13/04/2024"))
+kalo(c("03/04/2024", "04/05/2024"))
+kalo(c("03/04/2024", "04/05/2024"), orders = "dmy")
+kalo(c("3.4.2024 09:30", "13.4.2024 17:05"), orders = "dmy HM", tz = "UTC")
 q <- kalo(c("2023Q4", "2024Q1"))
 q + 1
 kalo("2024-W52") + 1

@@ -81,6 +81,17 @@ extern "C" SEXP h2char(SEXP h) {
   return out;
 }
 
+// The offset suffix of a default date-time text: sign and HHMM, then the
+// offset's seconds when they are not zero (local mean time: +054116), so
+// that the text reads back to the same instant.
+inline char* put_offset_form(char* p, int off) {
+  p = text::put_offset(p, off);
+  if (off == text::kNaInt) return p;
+  const uint32_t a = off < 0 ? 0u - static_cast<uint32_t>(off) : static_cast<uint32_t>(off);
+  if (a % 60u != 0u) p = text::put2(p, a % 60u);
+  return p;
+}
+
 // Suffixes of t2char, by which of offsets and zones are given.
 enum Suffix { kNone, kOffset, kZulu, kZone, kUtc };
 
@@ -127,7 +138,7 @@ extern "C" SEXP t2char(SEXP d, SEXP h, SEXP offsets, SEXP zones) {
       zone = R_CHAR(z);
       zone_n = static_cast<size_t>(XLENGTH(z));
     }
-    const size_t need = text::kDateTimeMaxLen + 1 + text::kOffsetMaxLen + zone_n;
+    const size_t need = text::kDateTimeMaxLen + 1 + text::kOffsetMaxLen + 2 + zone_n;
     char* buf = stack;
     if (need > sizeof stack) {
       if (need > static_cast<size_t>(INT_MAX)) {
@@ -145,7 +156,7 @@ extern "C" SEXP t2char(SEXP d, SEXP h, SEXP offsets, SEXP zones) {
     e = text::put_tod_form(e, text::split_tod(hh[i]), digits);
     switch (suffix) {
       case kOffset:
-        e = text::put_offset(e, i < XLENGTH(offsets) ? INTEGER(offsets)[i] : text::kNaInt);
+        e = put_offset_form(e, i < XLENGTH(offsets) ? INTEGER(offsets)[i] : text::kNaInt);
         break;
       case kZulu:
         *e++ = 'Z';

@@ -41,6 +41,7 @@ enum Slot : uint8_t {
   kZoneH,               // Fields::zone is signed hours
   kZoneHM,              // Fields::zone is signed hhmm as a decimal number
   kEpoch,               // "%s": Fields::epoch is seconds since 1970-01-01 UTC
+  kZoneHMS,             // Fields::zone is signed hhmmss as a decimal number
 };
 constexpr unsigned bit(unsigned slot) { return 1u << slot; }
 
@@ -178,7 +179,8 @@ const char* read_meridiem(const char* p, const char* e, const ParseSetup& su, Fi
 }
 
 // ---- zones -------------------------------------------------------------------
-// "Z", or a sign with hhmm, hh:mm or hh. The value is kept as read (hhmm as a
+// "Z", or a sign with hhmmss, hh:mm:ss, hhmm, hh:mm or hh (the forms with
+// seconds are written for local mean time, such as +05:41:16). The value is kept as read (hhmm as a
 // decimal number, or hours); the zone code is computed and checked once the
 // attempt has matched. Marks add up; the value is the last one read.
 const char* read_offset(const char* p, const char* e, Fields& f) {
@@ -193,13 +195,25 @@ const char* read_offset(const char* p, const char* e, Fields& f) {
   const char* q = p + 1;
   const size_t n = left(q, e);
   int v;
+  int hh;
+  int mm;
+  int ss;
+  if (get_digits(q, n, 6, &v)) {
+    f.zone = sign * v;
+    f.marks |= bit(kZoneHMS);
+    return q + 6;
+  }
+  if (n >= 8 && q[2] == ':' && q[5] == ':' && get_digits(q, 2, 2, &hh) && get_digits(q + 3, 2, 2, &mm) &&
+      get_digits(q + 6, 2, 2, &ss)) {
+    f.zone = sign * (10000 * hh + 100 * mm + ss);
+    f.marks |= bit(kZoneHMS);
+    return q + 8;
+  }
   if (get_digits(q, n, 4, &v)) {
     f.zone = sign * v;
     f.marks |= bit(kZoneHM);
     return q + 4;
   }
-  int hh;
-  int mm;
   if (n >= 5 && q[2] == ':' && get_digits(q, 2, 2, &hh) && get_digits(q + 3, 2, 2, &mm)) {
     f.zone = sign * (100 * hh + mm);
     f.marks |= bit(kZoneHM);
@@ -355,9 +369,20 @@ inline bool time_of_day(const Fields& f, double* out) {
 }
 
 // Zone code from the marks, in priority order; the value is the last one read.
-// Offsets go up to 15:00 either way.
+// Offsets go up to 15:00 either way; those with seconds, which only local
+// mean time has, up to 15:59:59 (Manila's was -15:56:08).
 inline bool zone_code(const Fields& f, int* out) {
   const int v = f.zone;
+  if (f.marks & bit(kZoneHMS)) {
+    // v is a signed hhmmss or a zone name code read later; -v is safe.
+    const int a = v < 0 ? -v : v;
+    const int hh = a / 10000;
+    const int mm = a / 100 % 100;
+    const int ss = a % 100;
+    if (mm > 59 || ss > 59 || hh > 15) return false;
+    *out = (v < 0 ? -1 : 1) * (hh * 3600 + mm * 60 + ss);
+    return true;
+  }
   if (f.marks & bit(kZoneHM)) {
     // v is a signed hhmm or a zone name code; |v| <= 2147400000, so -v is safe.
     const int a = v < 0 ? -v : v;
@@ -581,10 +606,42 @@ inline bool fixed_step(const Step& s, const char*& p, const ParseSetup& su, Fiel
   return ok;
 }
 
+// The most common date-time layout, "2024-07-15 13:05:09" (with a fraction
+// for "%OS"), read without the step loop: the same fields, marks and checks
+// as its steps give.
+bool match_iso(const char* p, const char* e, bool frac, Fields& f) {
+  if (left(p, e) < 19) return false;
+  int y;
+  int mo;
+  int d;
+  int h;
+  int mi;
+  int s;
+  const bool ok = digits4(p, &y) & (p[4] == '-') & digits2(p + 5, &mo) & (mo != 0) & (p[7] == '-') &
+                  digits2(p + 8, &d) & (p[10] == ' ') & digits2(p + 11, &h) & (p[13] == ':') &
+                  digits2(p + 14, &mi) & (p[16] == ':');
+  if (!ok) return false;
+  if (frac) {
+    if ((p = read_seconds(p + 17, e, &f.second)) == nullptr) return false;
+  } else {
+    if (!digits2(p + 17, &s)) return false;
+    f.second = s;
+    p += 19;
+  }
+  f.v[kYear] = y;
+  f.v[kMonth] = mo;
+  f.v[kDay] = d;
+  f.v[kHour] = h;
+  f.v[kMinute] = mi;
+  f.marks |= bit(kYear) | bit(kMonth) | bit(kDay) | bit(kHour) | bit(kMinute) | bit(kSecond);
+  return p + skip_blanks(p, left(p, e)) == e;
+}
+
 // One attempt with one format: the steps walk the text, and after the last
 // step only blanks may be left.
 bool match_format(const char* p, const char* e, const Format& fmt, const ParseSetup& su, Fields& f) {
   if (!fmt.valid) return false;
+  if (fmt.iso != 0) return match_iso(p, e, fmt.iso == 2, f);
   const Step* s = fmt.steps;
   const Step* const se = s + fmt.n_steps;
   int v;
@@ -659,6 +716,14 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
       while (p < e && is_blank(*p)) ++p;
     } else if (c == 'm' || c == 'u' || c == 'p') {
       while (p < e && !is_word_char(*p)) ++p;
+    } else if (c == 'M' || c == 'S') {
+      // A sign between the fields of a time starts an offset: "05:33+10" is
+      // 05:33 at +10:00, never 05:33:10, so the attempt fails here and an
+      // order with a zone field reads the text.
+      while (p < e && !is_digit(*p)) {
+        if (*p == '+' || *p == '-') return false;
+        ++p;
+      }
     } else {
       while (p < e && !is_digit(*p)) ++p;
     }
@@ -806,7 +871,7 @@ size_t steps_needed(Text fmt) {
 }
 
 Format compile_format(Text fmt, Step* steps) {
-  Format out{steps, 0, false};
+  Format out{steps, 0, false, 0};
   if (fmt.p == nullptr || fmt.n > kMaxFormatBytes) return out;
   size_t n = 0;
   if (!add_steps(fmt.p, fmt.n, steps, n)) return out;
@@ -829,6 +894,10 @@ Format compile_format(Text fmt, Step* steps) {
   }
   out.n_steps = n;
   out.valid = true;
+  static constexpr char kIsoS[] = "%Y-%m-%d %H:%M:%S";
+  static constexpr char kIsoOS[] = "%Y-%m-%d %H:%M:%OS";
+  if (fmt.n == sizeof kIsoS - 1 && std::memcmp(fmt.p, kIsoS, fmt.n) == 0) out.iso = 1;
+  if (fmt.n == sizeof kIsoOS - 1 && std::memcmp(fmt.p, kIsoOS, fmt.n) == 0) out.iso = 2;
   return out;
 }
 

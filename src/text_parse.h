@@ -77,6 +77,7 @@ struct Format {
   const Step* steps;
   size_t n_steps;
   bool valid;  // false for a missing format or one with a bad directive: it never matches
+  uint8_t iso;  // 1 for "%Y-%m-%d %H:%M:%S", 2 for "%Y-%m-%d %H:%M:%OS": read by a straight path
 };
 
 // The longest format compile_format takes (the longest R string); a longer

@@ -205,6 +205,13 @@ test_that("strpkalo reads zone offsets and names into zone codes", {
     bad("+1530", "%z"),
     bad("+16", "%z"),
     bad("+0560", "%z"),
+    # offsets with seconds (local mean time), up to 15:59:59
+    t("+054116", "%z", zone = 20476),
+    t("-15:56:08", "%z", zone = -57368),
+    t("+05:41:16", "%z", zone = 20476),
+    bad("+054160", "%z"),
+    bad("+160000", "%z"),
+    bad("+05:41:6", "%z"),
     t("Z", "%z", zone = 0),
     t("+05", "%z", zone = 18000),
     t("-05", "%z", zone = -18000),
@@ -285,6 +292,12 @@ test_that("parse reads fields by orders with separator skips", {
     cs("2020-01-01T10:30:15Z", "ymdHMSz", type = "t", index = 18262, tod = 37815, zone = 0),
     cs("2020-01-01 10:30 -0430", "ymdHMz", type = "t", index = 18262, tod = 37800, zone = -16200),
     cs("2020-01-01 10:30 +1600", c("ymdHMz", "ymdHM"), type = "t", index = NA, tod = NA, zone = NA),
+    # a sign between time fields starts an offset, never a minute or a second
+    cs("1985-03-09 05:33+10", c("ymdHMSz", "ymdHMS", "ymdHMz"), type = "t", index = 5546, tod = 19980, zone = 36000),
+    cs("1985-03-09 05:33-10", c("ymdHMS", "ymdHM"), type = "t", index = NA, tod = NA, zone = NA),
+    cs("1985-03-09 05+10", c("ymdHM", "ymdHz"), type = "t", index = 5546, tod = 18000, zone = 36000),
+    cs("1985-03-09 05:33:10+0530", c("ymdHMS", "ymdHMSz"), type = "t", index = 5546, tod = 19990, zone = 19800),
+    cs("1900-01-01 05:41:16+054116", "ymdHMSz", type = "t", index = -25567, tod = 20476, zone = 20476),
     cs("2020-01-01 10:30 CET", "ymdHMz", type = "t", index = 18262, tod = 37800, zone = 200000),
     cs("2020-01-01 10:30 EST", "ymdHMz", type = "t", index = NA, tod = NA, zone = NA),
     cs("2020-01-01 10", "ymdH", type = "t", index = 18262, tod = 36000, zone = NA),
@@ -534,4 +547,34 @@ test_that("the parsers survive gctorture", {
   expect_identical(a, list(c(a = 18262L, b = NA), c(36000, NA), c(200000L, NA), 2L))
   expect_identical(b, list(c(a = 18262L, b = 2010L), NULL, NULL))
   expect_identical(c, list(NULL, c(81000, NA), NULL, 2L))
+})
+
+test_that("the common date-time layouts read as their fields say, against an independent reading", {
+  set.seed(20)
+  n <- 20000
+  # Valid texts, then one byte of many changed, cut or added to.
+  s <- sprintf("%04d-%02d-%02d %02d:%02d:%02d", sample(0:9999, n, TRUE), sample(0:13, n, TRUE),
+               sample(0:32, n, TRUE), sample(0:25, n, TRUE), sample(0:60, n, TRUE), sample(0:60, n, TRUE))
+  frac <- sample(c("", ".", ".5", ".123456789", " ", "  _", "x", ".5 "), n, TRUE)
+  s <- paste0(s, frac)
+  k <- sample(n, n / 4)
+  pos <- sample(1:19, length(k), TRUE)
+  substr(s[k], pos, pos) <- sample(c("0", "9", "-", ":", " ", "T", "/"), length(k), TRUE)
+  s[sample(n, 200)] <- substr(s[sample(n, 200)], 1, sample(10:19, 200, TRUE))
+  for (os in c(FALSE, TRUE)) {
+    tail_re <- if (os) "(\\.[0-9]*)?[ _\t\n]*$" else "[ _\t\n]*$"
+    m <- regmatches(s, regexec(paste0("^([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2}):([0-9]{2}):([0-9]{2})", tail_re), s))
+    ok <- lengths(m) > 0
+    f <- t(vapply(m, function(v) if (length(v)) as.numeric(v[2:7]) else rep(NA_real_, 6), numeric(6)))
+    fr <- vapply(m, function(v) if (length(v) > 7 && nchar(v[8]) > 1) as.numeric(substr(paste0("0", v[8]), 1, 8)) else 0, 1)
+    y <- f[, 1]; mo <- f[, 2]; d <- f[, 3]; h <- f[, 4]; mi <- f[, 5]; sec <- f[, 6] + fr
+    date <- suppressWarnings(as.Date(sprintf("%04d-%02d-%02d", y, mo, d), optional = TRUE))
+    ok <- ok & !is.na(date) & as.integer(format(date, "%d")) == d & h <= 24 & mi <= 59 & sec < 60 &
+      (h < 24 | (mi == 0 & sec == 0))
+    want_d <- ifelse(ok, as.integer(date), NA_integer_)
+    want_t <- ifelse(ok, h * 3600 + mi * 60 + us_round(sec), NA_real_)
+    r <- strp(s, if (os) "%Y-%m-%d %H:%M:%OS" else "%Y-%m-%d %H:%M:%S", type = "t")
+    expect_identical(r[[1]], as.integer(want_d), info = os)
+    expect_equal(r[[2]], want_t, tolerance = 0, info = os)
+  }
 })

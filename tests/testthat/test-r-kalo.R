@@ -121,7 +121,9 @@ test_that("date-times: offsets in the text give instants, others are wall-clock 
   expect_identical(format(b), c("2024-03-31 03:30+0200", "2024-10-27 02:30+0200"))
   b2 <- kalo("2024-10-27 02:30:00", tz = "Europe/Berlin", ambiguous = "latest")
   expect_identical(format(b2), "2024-10-27 02:30+0100")
-  expect_identical(unclass_all(kalo("2024-03-31 02:30", tz = "Europe/Berlin", nonexistent = "NA")), NA_real_)
+  # An NA asked for is still an NA that a text became: counted in the warning.
+  expect_warning(r <- kalo("2024-03-31 02:30", tz = "Europe/Berlin", nonexistent = "NA"), "1 text")
+  expect_identical(unclass_all(r), NA_real_)
 })
 
 test_that("numbers, logicals, factors and base R classes convert", {
@@ -207,9 +209,86 @@ test_that("loose orders never read week or other texts as something else", {
 test_that("order-based forms read only texts of their shape", {
   # Orders skip letters between fields; a text with a name where a number
   # stands must not be read as another date.
-  expect_warning(r <- kalo(c("July 15, 2024", "1 aug 2024")), "element 2: \"1 aug 2024\"")
-  expect_identical(format(r), c("2024-07-15", NA))
+  # "1 aug 2024" is no month-first date: the day-first form reads it.
+  expect_identical(format(kalo(c("July 15, 2024", "1 aug 2024"))), c("2024-07-15", "2024-08-01"))
   expect_warning(r <- kalo(c("7/15/2024", "1 aug 2024 13:00")), "1 text could not be read.*\"1 aug 2024 13:00\"")
   expect_identical(format(r), c("2024-07-15", NA))
   expect_warning(kalo(c("2024-01-01", "the 3rd of May 2024")), "element 2")
+})
+
+test_that("a column of mixed forms reads whole, each text by the first form that reads it", {
+  cases <- list(
+    list(c("2024-07-15", "15.07.2024", "July 15, 2024", "", NA, "2024/7/16", "16 Jul 2024"),
+         c(19919L, 19919L, 19919L, NA, NA, 19920L, 19920L)),
+    # month first unless a first field over 12 proves day first, for the whole vector
+    list(c("01/02/2024", "03/04/2024", "2024-07-15"), c(19724L, 19786L, 19919L)),
+    list(c("01/02/2024", "13/04/2024", "July 15, 2024", "2024-07-15"), c(19754L, 19826L, 19919L, 19919L)),
+    list(c("2024-07-15", "01.02.2024", "31-12-2024"), c(19919L, 19754L, 20088L)),
+    # repeated texts are read once and placed everywhere they stand
+    list(rep(c("2024-07-15", "1 aug 2024", "8/1/2024"), 3), rep(c(19919L, 19936L, 19936L), 3))
+  )
+  for (k in cases) expect_identical(unclass_all(kalo(k[[1]])), k[[2]], info = k[[1]][2])
+  # Date-times of several forms, offsets among them.
+  x <- c("2024-07-15T13:05:00 UTC", "1985-03-09 05:33+10", "Jul 15, 2024 1:05 PM", "15.07.2024 13:05:09",
+         "2024-07-15 13:05:09.5+02:00")
+  expect_identical(format(kalo(x, tz = "UTC")),
+                   c("2024-07-15 13:05:00.0Z", "1985-03-08 19:33:00.0Z", "2024-07-15 13:05:00.0Z",
+                     "2024-07-15 13:05:09.0Z", "2024-07-15 11:05:09.5Z"))
+  # A numeric date the day-first decision rules out is NA with the warning.
+  expect_warning(r <- kalo(c("13/01/2024", "12/25/2024")), "1 text could not be read.*element 2: \"12/25/2024\"")
+  expect_identical(unclass_all(r), c(19735L, NA))
+})
+
+test_that("an offset is never read as seconds, in a vector of any mix", {
+  set.seed(7)
+  # Texts with an offset after hours and minutes, among others of many forms:
+  # each is its instant, wherever it stands.
+  n <- if (full_tier()) 20000L else 200L
+  t <- round(runif(n, -2e9, 4e9) / 60) * 60
+  off <- sample(-12:14, n, replace = TRUE)
+  local <- format(.POSIXct(t + off * 3600, tz = "UTC"), "%Y-%m-%d %H:%M")
+  txt <- sprintf("%s%s%02d", local, ifelse(off < 0, "-", "+"), abs(off))
+  others <- c("2024-07-15T13:05:00 UTC", "7/15/2024 13:05", "2024-07-15 13:05:09Z", "15 Jul 2024 13:05")
+  mixed <- sample(c(txt, others))
+  r <- kalo(mixed, tz = "UTC")
+  expect_identical(unclass_all(r)[match(txt, mixed)], t)
+})
+
+test_that("every NA that a text became is counted in the one warning", {
+  expect_warning(r <- kalo(c("9999-12-31 12:00", "garbage", "", NA), tz = "UTC"),
+                 "^2 texts could not be read and are NA; the first is element 1: \"9999-12-31 12:00\"\\.$")
+  expect_identical(unclass_all(r), rep(NA_real_, 4))
+  expect_warning(kalo(c("2024-07-15 10:00", "9999-12-31 23:00"), tz = "Asia/Tokyo"), "^1 text.*element 2")
+  expect_warning(kalo(c("x", "y", "x", "2024-07-15", "NA")), "^3 texts could not be read.*element 1: \"x\"")
+  expect_warning(kalo(c("2024-07-15", "x", "2024-07-16", "x")), "^2 texts.*element 2: \"x\"")
+  expect_warning(kalo(c("9999-12-31 23:00", "2024-07-15 10:00", "x"), tz = "Asia/Tokyo"), "^2 texts.*element 1")
+})
+
+test_that("a factor reads exactly as its texts, with element positions in messages", {
+  f <- factor(c("b", "2024-07-16", "2024-07-17"))
+  expect_warning(r <- kalo(f), "element 1: \"b\"")
+  expect_identical(r, suppressWarnings(kalo(as.character(f))))
+  # The level order differs from the element order: detection follows the elements.
+  g <- factor(c("03/04/2024", "13/04/2024"), levels = c("13/04/2024", "03/04/2024"))
+  expect_identical(kalo(g), kalo(as.character(g)))
+  h <- factor(c(a = "2024Q1", b = NA, c = "2024Q3"))
+  expect_identical(kalo(h), kalo(c(a = "2024Q1", b = NA, c = "2024Q3")))
+})
+
+test_that("detection reads the locale's names in any script", {
+  de <- kalo_locale(months = c("Januar", "Februar", "M\u00e4rz", "April", "Mai", "Juni", "Juli", "August",
+                               "September", "Oktober", "November", "Dezember"),
+                    weekdays = c("Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"))
+  expect_identical(kalo("15 M\u00e4rz 2024", locale = de), kalo("2024-03-15"))
+  expect_identical(kalo(c("15. m\u00e4rz 2024", "1 Mai 2024", "M\u00e4rz 3, 2024"), locale = de),
+                   kalo(c("2024-03-15", "2024-05-01", "2024-03-03")))
+  expect_identical(kalo("M\u00e4rz 2024", locale = de), kalo("2024-03"))
+  ru <- kalo_locale(months = c("\u044f\u043d\u0432\u0430\u0440\u044f", "\u0444\u0435\u0432\u0440\u0430\u043b\u044f",
+                               "\u043c\u0430\u0440\u0442\u0430", "\u0430\u043f\u0440\u0435\u043b\u044f",
+                               "\u043c\u0430\u044f", "\u0438\u044e\u043d\u044f", "\u0438\u044e\u043b\u044f",
+                               "\u0430\u0432\u0433\u0443\u0441\u0442\u0430", "\u0441\u0435\u043d\u0442\u044f\u0431\u0440\u044f",
+                               "\u043e\u043a\u0442\u044f\u0431\u0440\u044f", "\u043d\u043e\u044f\u0431\u0440\u044f",
+                               "\u0434\u0435\u043a\u0430\u0431\u0440\u044f"))
+  expect_identical(kalo(c("15 \u0438\u044e\u043b\u044f 2024", "1 \u043c\u0430\u044f 2024"), locale = ru),
+                   kalo(c("2024-07-15", "2024-05-01")))
 })

@@ -41,3 +41,41 @@ test_that("the session zone is used for an empty tz", {
   expect_identical(hour_of(x), 9L)
   expect_output(print(x), "Asia/Tokyo \\(session zone\\)")
 })
+
+# Instants within three hours of every change of offset or abbreviation of the
+# zone from 1900 to 2100, found on a daily grid with base R, and random ones.
+near_changes <- function(z, per = 8L) {
+  t <- seq(-2208988800, 4102444800, by = 86400)
+  lt <- as.POSIXlt(.POSIXct(t, tz = z))
+  ch <- which(diff(lt$gmtoff) != 0 | lt$zone[-1L] != lt$zone[-length(t)])
+  c(rep(t[ch], each = per) + round(runif(per * length(ch), -3 * 3600, 27 * 3600)),
+    round(runif(500, -2208988800, 4102444800)))
+}
+
+test_that("abbreviations follow every transition, also those that keep the offset", {
+  set.seed(18)
+  # New York's EWT became EPT in 1945 with the offset kept; Dublin and
+  # Casablanca change names and signs of daylight saving.
+  zones <- c("America/New_York", "Europe/Dublin", "Africa/Casablanca", "Asia/Kathmandu")
+  if (full_tier()) zones <- c(zones, "Europe/Berlin", "Europe/London", "Europe/Moscow", "America/St_Johns",
+                              "Pacific/Apia", "Australia/Lord_Howe", "America/Havana", "Antarctica/Troll")
+  for (z in zones) {
+    t <- near_changes(z)
+    expect_identical(format(kalo(t, "datetime", tz = z), "%Z"), format(.POSIXct(t, tz = z), "%Z"), info = z)
+  }
+  expect_identical(format(kalo("1945-08-14 23:00:00Z", tz = "America/New_York"), "%Z"), "EPT")
+})
+
+test_that("default texts read back to the same instant, offsets with seconds included", {
+  set.seed(6)
+  x <- kalo(-2208988800, "datetime", tz = "Asia/Kathmandu")
+  expect_identical(format(x), "1900-01-01 05:41:16+054116")
+  expect_identical(kalo(format(x), tz = "Asia/Kathmandu"), x)
+  zones <- c("Asia/Kathmandu", "Europe/Amsterdam", "Africa/Monrovia", "America/Juneau", "Asia/Manila")
+  for (z in zones) {
+    t <- c(round(runif(300, -3786825600, -1577923200)), near_changes(z, 2L))
+    x <- kalo(t, "datetime", tz = z)
+    expect_identical(kalo(format(x), tz = z), x, info = z)
+    expect_identical(kalo(format(x), tz = "UTC"), in_zone(x, "UTC"), info = z)
+  }
+})
