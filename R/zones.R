@@ -190,11 +190,13 @@ tz_abbrevs <- function(t, tz) {
 }
 
 # Local date (days) and time of day (seconds) of date-times t in zone tz.
+# Near the limits of date-times a zone far from UTC shows a local date
+# outside the date limits: that date, and its time of day, are NA.
 local_parts <- function(t, tz) {
   off <- tz_offsets(t, tz)
   l <- t + off
-  d <- floor(l / 86400)
-  list(date = as.integer(d), time = kc("validate_h", l - d * 86400), offset = off)
+  d <- kc("validate_d", as.integer(floor(l / 86400)))
+  list(date = d, time = kc("validate_h", l - d * 86400), offset = off)
 }
 
 #' Time zones of date-times

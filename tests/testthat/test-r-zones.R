@@ -41,3 +41,13 @@ test_that("the session zone is used for an empty tz", {
   expect_identical(hour_of(x), 9L)
   expect_output(print(x), "Asia/Tokyo \\(session zone\\)")
 })
+
+test_that("local dates outside the date limits are NA", {
+  lim <- kalo_limits("datetime")
+  x <- in_zone(lim, "Asia/Manila")   # local mean time -15:56 at the first limit
+  expect_identical(date_of(x), new_kalo(c(NA, 2932896L), "date"))
+  expect_identical(year_of(x), c(NA, 9999L))
+  expect_identical(is.na(format(x)), c(TRUE, FALSE))
+  y <- in_zone(lim, "Pacific/Kiritimati")   # +14:00: still 9999-12-31 at the last limit
+  expect_identical(year_of(y), c(0L, 9999L))
+})
