@@ -43,7 +43,11 @@ field_of <- function(x, field, call = sys.call(sys.parent())) {
 #' (the month of a quarter, the day of a month) is an error.
 #'
 #' `week_of()` and `isoyear_of()` are the ISO 8601 week number and the year
-#' it belongs to (the year of the week's Thursday). `weekday_of()` is 1 for
+#' it belongs to (the year of the week's Thursday). `week_of(x, system =)`
+#' also numbers US and epidemiological (CDC) weeks of dates and date-times,
+#' and `weekyear_of()` gives the year each week number belongs to (an
+#' epidemiological week, like an ISO week, belongs to the year of its
+#' Wednesday, its middle day; a US week to the calendar year of the date). `weekday_of()` is 1 for
 #' Monday to 7 for Sunday. `second_of()` is a double with the fraction.
 #' `date_of()` and `time_of()` give the local date and time of day of a
 #' date-time as kalo vectors.
@@ -55,6 +59,7 @@ field_of <- function(x, field, call = sys.call(sys.parent())) {
 #' d <- kalo(c(a = "2024-07-15", b = "2021-01-01"))
 #' year_of(d); quarter_of(d); month_of(d); day_of(d)
 #' week_of(d); isoyear_of(d); weekday_of(d); yday_of(d)
+#' week_of(d, "us"); week_of(d, "epi"); weekyear_of(d, "epi")
 #' t <- kalo("2024-07-15 13:05:09.25+0200", tz = "Europe/Berlin")
 #' hour_of(t); minute_of(t); second_of(t)
 #' date_of(t); time_of(t)
@@ -72,11 +77,31 @@ quarter_of <- function(x) field_of(x, "quarter")
 #' @export
 month_of <- function(x) field_of(x, "month")
 #' @rdname fields
+#' @param system The week numbering: "iso" (weeks start on Monday, week 1
+#'   holds January 4), "us" (weeks start on Sunday, week 1 holds January 1,
+#'   weeks 1 to 54 of the calendar year) or "epi" (epidemiological weeks of
+#'   the CDC: weeks start on Sunday, week 1 holds January 4). Only "iso"
+#'   applies to a kalo week, which is an ISO week.
 #' @export
-week_of <- function(x) field_of(x, "week")
+week_of <- function(x, system = c("iso", "us", "epi")) {
+  system <- check_week_system(system)
+  if (system == "iso") return(field_of(x, "week"))
+  d <- local_dates(x)
+  if (system == "us") return(us_week(d))
+  week_parts(d, 7L)$week
+}
 #' @rdname fields
 #' @export
 isoyear_of <- function(x) field_of(x, "isoyear")
+#' @rdname fields
+#' @export
+weekyear_of <- function(x, system = c("iso", "us", "epi")) {
+  system <- check_week_system(system)
+  if (system == "iso") return(field_of(x, "isoyear"))
+  d <- local_dates(x)
+  if (system == "us") return(kc("d2y", d))
+  week_parts(d, 7L)$year
+}
 #' @rdname fields
 #' @export
 day_of <- function(x) field_of(x, "day")
@@ -108,4 +133,78 @@ date_of <- function(x) {
 time_of <- function(x) {
   x <- need_kind(x, "datetime")
   convert_kind(x, "datetime", "time")
+}
+
+# ---- weeks that start on other weekdays ------------------------------------------
+# Weeks starting on weekday s (1 = Monday ... 7 = Sunday) are numbered as ISO
+# weeks are: a week belongs to the year of its middle day (its start + 3), and
+# week 1 is the week that holds January 4, the first with at least four days
+# of its year. s = 1 gives the ISO weeks, s = 7 the epidemiological weeks of
+# the CDC (MMWR weeks). Dates d are raw date indices.
+week_start_date <- function(d, s) d - (kc("day_of_week", d) - s) %% 7L
+week1_start <- function(y, s) week_start_date(kc("y2d", y) + 3L, s)
+
+# Week year and number (1 ... 53) of dates d in weeks starting on weekday s.
+week_parts <- function(d, s) {
+  w <- week_start_date(d, s)
+  y <- kc("d2y", w + 3L)
+  list(year = y, week = (w - week1_start(y, s)) %/% 7L + 1L)
+}
+
+# US weeks start on Sunday, and week 1 holds January 1: weeks 1 ... 54 of the
+# calendar year, the first and the last often short.
+us_week <- function(d) {
+  jan1 <- d - kc("day_of_year", d) + 1L
+  (d - week_start_date(jan1, 7L)) %/% 7L + 1L
+}
+
+# Floors and ceilings of dates d to blocks of n weeks starting on weekday s.
+# As for ISO weeks, blocks restart at week 1 of every week year and week 53
+# joins the block of week 52; results outside the date limits are NA.
+floor_weeks <- function(d, n, s) {
+  w <- week_start_date(d, s)
+  if (n != 1L) {
+    w1 <- week1_start(kc("d2y", w + 3L), s)
+    k <- pmin((w - w1) %/% 7L, 51L)
+    w <- w1 + 7L * (k - k %% n)
+  }
+  kc("validate_d", w)
+}
+ceiling_weeks <- function(d, n, s) {
+  f <- floor_weeks(d, n, s)
+  y <- kc("d2y", f + 3L)
+  w1 <- week1_start(y, s)
+  k <- (f - w1) %/% 7L + n
+  nxt <- w1 + 7L * k
+  past <- which(k > 51L & n != 1L)
+  nxt[past] <- week1_start(y[past] + 1L, s)
+  at <- which(f == d)
+  nxt[at] <- d[at]
+  kc("validate_d", nxt)
+}
+
+# A week system or week start argument.
+check_week_start <- function(week_start, call = sys.call(sys.parent())) {
+  if (is.numeric(week_start) && length(week_start) == 1L && !is.na(week_start) &&
+      week_start %in% 1:7) return(as.integer(week_start))
+  kalo_stop(sprintf(paste0("`week_start` must be the weekday weeks start on, 1 (Monday) to 7 (Sunday), ",
+                           "not %s."), if (is.numeric(week_start) && length(week_start) == 1L)
+                             format(week_start) else describe(week_start)), call)
+}
+
+check_week_system <- function(system, call = sys.call(sys.parent())) {
+  if (identical(system, c("iso", "us", "epi"))) return("iso")
+  if (is.character(system) && length(system) == 1L && system %in% c("iso", "us", "epi")) return(system)
+  kalo_stop(sprintf("`system` must be \"iso\", \"us\" or \"epi\", not %s.",
+                    if (is.character(system) && length(system) == 1L) dQuote(system, FALSE) else describe(system)),
+            call)
+}
+
+# The local dates of dates and date-times, as raw date indices with names.
+local_dates <- function(x, call = sys.call(sys.parent())) {
+  x <- need_kind(x, c("date", "datetime"), call = call)
+  if (kind_of(x) == "date") return(raw_of(x))
+  d <- local_parts(raw_of(x), attr(x, "tz", exact = TRUE))$date
+  names(d) <- names(x)
+  d
 }

@@ -17,7 +17,8 @@
 # back to the first day of the block. Rounding up moves to the next unit
 # first unless the value starts its unit; that unit may lie past the kind's
 # limit, which makes the result NA.
-round_calendar <- function(v, kind, l, n, up) {
+round_calendar <- function(v, kind, l, n, up, week_start = 1L) {
+  if (l == "w" && week_start != 1L) return(if (up) ceiling_weeks(v, n, week_start) else floor_weeks(v, n, week_start))
   uk <- .round_kind[[l]]
   if (uk == kind) {
     if (!up) return(kc(.round_routines[[l]][1L], v, n))
@@ -30,9 +31,10 @@ round_calendar <- function(v, kind, l, n, up) {
   kc(back, kc(.round_routines[[l]][2L], kc(.kind_validate[[uk]], u + !start), n))
 }
 
-round_to <- function(x, unit, n, up, call) {
+round_to <- function(x, unit, n, up, call, week_start = 1L) {
   x <- need_kind(x, .kinds, call = call)
   u <- read_unit(unit, "unit", call)
+  week_start <- check_week_start(week_start, call)
   n <- check_count(n, "n", call) * u$n
   if (u$letter != "t") n <- as.integer(n)
   kind <- kind_of(x)
@@ -40,6 +42,10 @@ round_to <- function(x, unit, n, up, call) {
   if (!l %in% .round_allowed[[kind]]) {
     kalo_stop(sprintf("A kalo %s can't be rounded to %ss; it rounds to %s.", kind, .tdiff_units[[l]],
                       paste_or(paste0(.tdiff_units[.round_allowed[[kind]]], "s"))), call)
+  }
+  if (l == "w" && week_start != 1L && kind == "week") {
+    kalo_stop(paste0("A kalo week is an ISO week, which starts on Monday; `week_start` can't move it.\n",
+                     "Round its dates instead, e.g. `floor_to(kalo(x, \"date\"), \"week\", week_start = 7)`."), call)
   }
   if (l == "d" && !n %in% .day_blocks) {
     kalo_stop(sprintf("Blocks of days must be 1, 2, 3, 7, 15 or 30 days, not %d; use weeks or months for longer blocks.",
@@ -51,7 +57,7 @@ round_to <- function(x, unit, n, up, call) {
   }
   # Rounding down reads x in the routines as it is (they ignore the class);
   # rounding up compares values, so it takes the raw ones.
-  v <- if (up || kind == "datetime") raw_of(x) else x
+  v <- if (up || kind == "datetime" || week_start != 1L) raw_of(x) else x
   if (kind == "time") {
     r <- kc(.round_routines$t[as.integer(up) + 1L], v, as.double(n))
     # The block after the day's last one starts at the next midnight, 24:00.
@@ -61,11 +67,11 @@ round_to <- function(x, unit, n, up, call) {
   if (kind != "datetime") {
     # The routines keep the names; setting the class here, on the fresh
     # result, avoids a copy.
-    r <- round_calendar(v, kind, l, n, up)
+    r <- round_calendar(v, kind, l, n, up, week_start)
     class(r) <- oldClass(x)
     return(r)
   }
-  r <- round_datetime(v, attr(x, "tz", exact = TRUE), l, n, up)
+  r <- round_datetime(v, attr(x, "tz", exact = TRUE), l, n, up, week_start)
   names(r) <- names(x)
   like(r, x)
 }
@@ -85,7 +91,7 @@ round_to <- function(x, unit, n, up, call) {
 # Most elements have no transition of their zone within two days: the grid
 # is then read straight off their local time. The others walk the segments of
 # constant offset around them, with the transition instants found exactly.
-round_datetime <- function(v, tz, l, n, up) {
+round_datetime <- function(v, tz, l, n, up, week_start = 1L) {
   tz <- resolve_tz(tz)
   p <- local_parts(v, tz)
   if (is_utc_name(tz)) {
@@ -113,7 +119,7 @@ round_datetime <- function(v, tz, l, n, up) {
   m <- p$date
   if (up) m[quiet] <- m[quiet] - (p$time[quiet] == 0)
   if (length(near)) m[near] <- lowest_date(v[near], p$date[near], p$offset[near], tr, up)
-  d <- round_calendar(if (up) m + 1L else m, "date", l, n, up)
+  d <- round_calendar(if (up) m + 1L else m, "date", l, n, up, week_start)
   kc("validate_t", first_instant(as.double(d) * 86400, tz))
 }
 
@@ -264,7 +270,11 @@ first_instant <- function(l, tz) {
 #'   start at 2020 and blocks of 2 months at January, March, ... .
 #' * weeks are ISO weeks starting on Monday. Blocks of n weeks are counted
 #'   from week 1 of each ISO year, and week 53 joins the block of week 52
-#'   (other packages count blocks of weeks from a fixed date).
+#'   (other packages count blocks of weeks from a fixed date). Dates and
+#'   date-times also round to weeks starting on another weekday
+#'   (`week_start`); their blocks are counted in the same way, from the
+#'   week that holds January 4 (for `week_start = 7`, the epidemiological
+#'   weeks of [week_of()]).
 #' * days come in blocks of 1, 2, 3, 7, 15 or 30 only: 2 starts on Monday,
 #'   Wednesday and Friday, 3 on Monday and Thursday, 7 on Mondays, 15 on the
 #'   1st and 16th of months, 30 on the 1st (other packages start blocks of
@@ -301,19 +311,22 @@ first_instant <- function(l, tz) {
 #'   "min", "sec", a text with a count such as "15 min" or "2 weeks", or a
 #'   tdiff of length 1.
 #' @param n The number of units in a block.
+#' @param week_start The weekday weeks start on, 1 (Monday, as ISO weeks) to
+#'   7 (Sunday); used when rounding dates and date-times to weeks.
 #' @return A kalo vector of the kind (and zone) of `x`, with its names.
 #' @examples
 #' d <- kalo(c("2024-02-14", "2024-07-01", "2024-12-31"))
 #' floor_to(d, "quarter")
 #' ceiling_to(d, "month")
 #' floor_to(d, "2 weeks")
+#' floor_to(d, "week", week_start = 7)   # weeks starting on Sunday
 #' floor_to(kalo("2024Q3"), "year", 10)
 #' t <- kalo("2024-07-15 13:05:09", tz = "Europe/Berlin")
 #' floor_to(t, "15 min")
 #' ceiling_to(t, "day")
 #' @export
-floor_to <- function(x, unit, n = 1) round_to(x, unit, n, FALSE, sys.call())
+floor_to <- function(x, unit, n = 1, week_start = 1) round_to(x, unit, n, FALSE, sys.call(), week_start)
 
 #' @rdname floor_to
 #' @export
-ceiling_to <- function(x, unit, n = 1) round_to(x, unit, n, TRUE, sys.call())
+ceiling_to <- function(x, unit, n = 1, week_start = 1) round_to(x, unit, n, TRUE, sys.call(), week_start)

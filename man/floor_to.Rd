@@ -5,9 +5,9 @@
 \alias{ceiling_to}
 \title{Round time indices down or up to blocks of units}
 \usage{
-floor_to(x, unit, n = 1)
+floor_to(x, unit, n = 1, week_start = 1)
 
-ceiling_to(x, unit, n = 1)
+ceiling_to(x, unit, n = 1, week_start = 1)
 }
 \arguments{
 \item{x}{A kalo vector.}
@@ -17,6 +17,9 @@ ceiling_to(x, unit, n = 1)
 tdiff of length 1.}
 
 \item{n}{The number of units in a block.}
+
+\item{week_start}{The weekday weeks start on, 1 (Monday, as ISO weeks) to
+7 (Sunday); used when rounding dates and date-times to weeks.}
 }
 \value{
 A kalo vector of the kind (and zone) of \code{x}, with its names.
@@ -42,7 +45,11 @@ The blocks:
 start at 2020 and blocks of 2 months at January, March, ... .
 \item weeks are ISO weeks starting on Monday. Blocks of n weeks are counted
 from week 1 of each ISO year, and week 53 joins the block of week 52
-(other packages count blocks of weeks from a fixed date).
+(other packages count blocks of weeks from a fixed date). Dates and
+date-times also round to weeks starting on another weekday
+(\code{week_start}); their blocks are counted in the same way, from the
+week that holds January 4 (for \code{week_start = 7}, the epidemiological
+weeks of \code{\link[=week_of]{week_of()}}).
 \item days come in blocks of 1, 2, 3, 7, 15 or 30 only: 2 starts on Monday,
 Wednesday and Friday, 3 on Monday and Thursday, 7 on Mondays, 15 on the
 1st and 16th of months, 30 on the 1st (other packages start blocks of
@@ -82,6 +89,7 @@ d <- kalo(c("2024-02-14", "2024-07-01", "2024-12-31"))
 floor_to(d, "quarter")
 ceiling_to(d, "month")
 floor_to(d, "2 weeks")
+floor_to(d, "week", week_start = 7)   # weeks starting on Sunday
 floor_to(kalo("2024Q3"), "year", 10)
 t <- kalo("2024-07-15 13:05:09", tz = "Europe/Berlin")
 floor_to(t, "15 min")

@@ -66,3 +66,28 @@ test_that("fields survive gctorture", {
   r <- under_gctorture(list(year_of(x), hour_of(t)))
   expect_identical(r, list(c(2024L, NA), c(13L, NA)))
 })
+
+test_that("US and epidemiological weeks agree with base R's %U and lubridate over 1900-2099", {
+  d <- seq.int(as.integer(as.Date("1900-01-01")), as.integer(as.Date("2099-12-31")))
+  k <- new_kalo(d, "date")
+  x <- as.Date(d, origin = "1970-01-01")
+  u <- as.integer(format(x, "%U"))
+  jan1_sunday <- format(as.Date(paste0(format(x, "%Y"), "-01-01")), "%u") == "7"
+  expect_identical(week_of(k, "us"), u + !jan1_sunday)
+  expect_identical(weekyear_of(k, "us"), year_of(k))
+  expect_identical(week_of(k, "iso"), week_of(k))
+  expect_identical(weekyear_of(k), isoyear_of(k))
+  skip_if_not(has_pkg("lubridate"))
+  expect_identical(week_of(k, "epi"), as.integer(lubridate::epiweek(x)))
+  expect_identical(weekyear_of(k, "epi"), as.integer(lubridate::epiyear(x)))
+})
+
+test_that("week systems of date-times use the local date; bad systems say what is allowed", {
+  t <- kalo(c(a = "2025-01-04 23:30+0000", b = NA), tz = "Asia/Tokyo")   # Sunday 2025-01-05 in Tokyo
+  expect_identical(week_of(t, "epi"), c(a = 2L, b = NA))
+  expect_identical(week_of(t, "us"), c(a = 2L, b = NA))
+  expect_identical(weekyear_of(t, "epi"), c(a = 2025L, b = NA))
+  expect_error(week_of(kalo("2024-W05"), "us"), "must be a kalo date or datetime vector")
+  expect_error(week_of(kalo("2024-07-15"), "mmwr"), "`system` must be \"iso\", \"us\" or \"epi\", not \"mmwr\"")
+  expect_error(week_of(kalo("2024-07-15"), c("us", "epi")), "`system` must be")
+})

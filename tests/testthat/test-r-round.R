@@ -43,16 +43,21 @@ model_round <- function(x, tz, unit, up) {
   } else {
     d0 <- new_kalo(as.integer(floor(lx / 86400) + (-3:3)), "date")
     starts <- unique(as.integer(c(floor_to(d0, unit), ceiling_to(d0, unit))))
-    cand <- vapply(starts, function(d) start_of_day(d * 86400, tz, offs, tr), 0)
+    cand <- vapply(starts, function(d) start_of_day(d * 86400, tz), 0)
   }
   if (up) min(cand[cand >= x]) else max(cand[cand <= x])
 }
 # The first instant from which the local date stays on the day starting at
-# local midnight l or later.
-start_of_day <- function(l, tz, offs, tr) {
+# local midnight l or later, from the offsets in force within a day of it.
+start_of_day <- function(l, tz) {
+  probe <- l + (-5:5) * 21600
+  offs <- unique(wall_of(probe, tz) - probe)
   u <- sort(unique(vapply(offs, function(o) { u <- l - o; if (isTRUE(wall_of(u, tz) - u == o)) u else NA_real_ }, 0)))
   u <- u[!is.na(u)]
-  if (!length(u)) return(tr$at[tr$at + tr$before <= l & tr$at + tr$after > l][1])
+  if (!length(u)) {
+    tr <- transitions_between(l - 2 * 86400, l + 2 * 86400, tz)
+    return(tr$at[tr$at + tr$before <= l & tr$at + tr$after > l][1])
+  }
   if (length(u) == 1L) return(u)
   last <- u[length(u)]
   if (wall_of(last - 1, tz) >= l) u[1] else last
@@ -309,4 +314,48 @@ test_that("rounding survives gctorture", {
   r <- under_gctorture(list(floor_to(t, "15 min"), ceiling_to(d, "quarter")))
   expect_identical(format(r[[1]]), c("2024-07-15 13:00+0200", NA))
   expect_identical(r[[2]], kalo("2024-04-01"))
+})
+
+test_that("weeks starting on any weekday: blocks, ceilings and agreement with ISO and lubridate", {
+  d <- seq.int(-800000L, 3000000L, by = 97L)
+  d <- d[d >= -719528L & d <= 2932896L]
+  k <- new_kalo(d, "date")
+  # The rule for other week starts, applied to Monday, is the ISO rule.
+  for (n in c(1L, 2L, 5L, 52L)) {
+    expect_identical(kalo:::floor_weeks(d, n, 1L), as.integer(floor_to(k, "week", n)), info = n)
+    expect_identical(kalo:::ceiling_weeks(d, n, 1L), as.integer(ceiling_to(k, "week", n)), info = n)
+  }
+  for (s in 2:7) for (n in c(1, 3, 7)) {
+    fl <- floor_to(k, "week", n, week_start = s)
+    ce <- ceiling_to(k, "week", n, week_start = s)
+    ok <- !is.na(fl) & !is.na(ce)
+    info <- paste(s, n)
+    expect_identical(weekday_of(fl[ok]), rep(s, sum(ok)), info = info)
+    expect_true(all(fl[ok] <= k[ok] & k[ok] <= ce[ok] & k[ok] - fl[ok] < 7 * n), info = info)
+    expect_identical(floor_to(ce[ok], "week", n, week_start = s), ce[ok], info = info)
+    expect_identical(ceiling_to(fl[ok], "week", n, week_start = s), fl[ok], info = info)
+  }
+  # Week 1 of a Sunday-start block count is epidemiological week 1.
+  fl <- floor_to(k, "week", 4, week_start = 7)
+  ok <- !is.na(fl)
+  expect_true(all((week_of(fl[ok], "epi") - 1L) %% 4L == 0L))
+  expect_identical(ceiling_to(kalo("9999-12-30"), "week", week_start = 3), kalo(NA_character_, "date"))
+  expect_identical(floor_to(kalo("0000-01-01"), "week", week_start = 7), kalo(NA_character_, "date"))
+  t <- kalo("2024-07-17 13:05", tz = "Europe/Berlin")
+  expect_identical(format(c(floor_to(t, "week", week_start = 7), ceiling_to(t, "week", week_start = 7))),
+                   c("2024-07-14 00:00+0200", "2024-07-21 00:00+0200"))
+  skip_if_not(has_pkg("lubridate"))
+  x <- as.Date(d[d > -700000 & d < 2900000], origin = "1970-01-01")
+  for (s in 1:7) {
+    expect_identical(as.Date(floor_to(kalo(x), "week", week_start = s)), lubridate::floor_date(x, "week", week_start = s),
+                     info = s)
+  }
+})
+
+test_that("week_start is checked", {
+  d <- kalo("2024-07-15")
+  expect_error(floor_to(d, "week", week_start = 0), "`week_start` must be the weekday weeks start on, 1 \\(Monday\\) to 7 \\(Sunday\\), not 0")
+  expect_error(floor_to(d, "week", week_start = "Sunday"), "`week_start` must be")
+  expect_error(floor_to(kalo("2024-W05"), "week", week_start = 7), "ISO week, which starts on Monday")
+  expect_identical(floor_to(d, "month", week_start = 7), floor_to(d, "month"))
 })
