@@ -52,7 +52,15 @@ field_of <- function(x, field, call = sys.call(sys.parent())) {
 #' `date_of()` and `time_of()` give the local date and time of day of a
 #' date-time as kalo vectors.
 #'
+#' `year_of()` and `quarter_of()` also give fiscal years and quarters:
+#' `fiscal_start` is the month the fiscal year starts in, and a fiscal year
+#' is named by the calendar year it ends in (with `fiscal_start = 4`, April
+#' 2024 to March 2025 is fiscal year 2025, and April 2024 is in its first
+#' quarter). A fiscal year of quarters must start with a calendar quarter.
+#'
 #' @param x A kalo vector.
+#' @param fiscal_start The month fiscal years start in, 1 (January: calendar
+#'   years) to 12.
 #' @return An integer vector (a double for `second_of()`, kalo vectors for
 #'   `date_of()` and `time_of()`), with the names of `x`.
 #' @examples
@@ -64,15 +72,24 @@ field_of <- function(x, field, call = sys.call(sys.parent())) {
 #' hour_of(t); minute_of(t); second_of(t)
 #' date_of(t); time_of(t)
 #' quarter_of(kalo("2024-07"))
+#' year_of(d, fiscal_start = 4); quarter_of(d, fiscal_start = 4)
 #' @name fields
 NULL
 
 #' @rdname fields
 #' @export
-year_of <- function(x) field_of(x, "year")
+year_of <- function(x, fiscal_start = 1) {
+  fs <- check_fiscal_start(fiscal_start)
+  if (fs == 1L) return(field_of(x, "year"))
+  (fiscal_months(x, fs) - fiscal_shift(fs)) %/% 12L
+}
 #' @rdname fields
 #' @export
-quarter_of <- function(x) field_of(x, "quarter")
+quarter_of <- function(x, fiscal_start = 1) {
+  fs <- check_fiscal_start(fiscal_start)
+  if (fs == 1L) return(field_of(x, "quarter"))
+  (fiscal_months(x, fs) - fiscal_shift(fs)) %% 12L %/% 3L + 1L
+}
 #' @rdname fields
 #' @export
 month_of <- function(x) field_of(x, "month")
@@ -207,4 +224,51 @@ local_dates <- function(x, call = sys.call(sys.parent())) {
   d <- local_parts(raw_of(x), attr(x, "tz", exact = TRUE))$date
   names(d) <- names(x)
   d
+}
+
+# ---- fiscal years -----------------------------------------------------------------
+# A fiscal year starts in month fs (1 ... 12) and is named by the calendar
+# year it ends in, so with fs = 4 the months 2024-04 ... 2025-03 are fiscal
+# year 2025; its quarters are the three-month blocks from its first month.
+# Months m (index 12 * year + month - 1) counted from the fiscal year's start,
+# m - fiscal_shift(fs), give the fiscal year by %/% 12 and the fiscal quarter
+# by the remainder.
+fiscal_shift <- function(fs) if (fs == 1L) 0L else fs - 13L
+
+check_fiscal_start <- function(fiscal_start, call = sys.call(sys.parent())) {
+  if (is.numeric(fiscal_start) && length(fiscal_start) == 1L && !is.na(fiscal_start) &&
+      fiscal_start %in% 1:12) return(as.integer(fiscal_start))
+  kalo_stop(sprintf(paste0("`fiscal_start` must be the month fiscal years start in, 1 (January) to 12 ",
+                           "(December), not %s."), if (is.numeric(fiscal_start) && length(fiscal_start) == 1L)
+                             format(fiscal_start) else describe(fiscal_start)), call)
+}
+
+# The local month indices of months, quarters, dates and date-times, for
+# fiscal years starting in month fs (quarters only when their starts are
+# fiscal quarter starts).
+fiscal_months <- function(x, fs, call = sys.call(sys.parent())) {
+  x <- need_kind(x, c("quarter", "month", "date", "datetime"), call = call)
+  kind <- kind_of(x)
+  if (kind == "quarter" && fs %% 3L != 1L) {
+    kalo_stop(sprintf(paste0("A kalo quarter holds calendar quarters, so fiscal years of quarters must start ",
+                             "in January, April, July or October, not in month %d.\nUse months or dates instead."),
+                      fs), call)
+  }
+  switch(kind, quarter = 3L * raw_of(x), month = raw_of(x), date = kc("d2m", raw_of(x)),
+         datetime = kc("d2m", local_dates(x)))
+}
+
+# Floors and ceilings of raw values v of a calendar kind to blocks of n
+# fiscal years (l = "y") or quarters ("q") starting in month fs: blocks of
+# months counted from the start of fiscal year 0.
+fiscal_round <- function(v, kind, l, n, up, fs) {
+  h <- fiscal_shift(fs)
+  k <- (if (l == "y") 12 else 3) * as.double(n)
+  m <- switch(kind, quarter = 3L * v, month = v, date = kc("d2m", v))
+  w <- as.double(m) - h
+  if (up && kind == "date") w <- w + (kc("m2d", m) != v)
+  r <- (if (up) -((-w) %/% k) else w %/% k) * k + h
+  r[!(r >= 0 & r <= 119999)] <- NA
+  r <- as.integer(r)
+  switch(kind, quarter = r %/% 3L, month = r, date = kc("m2d", r))
 }

@@ -17,7 +17,8 @@
 # back to the first day of the block. Rounding up moves to the next unit
 # first unless the value starts its unit; that unit may lie past the kind's
 # limit, which makes the result NA.
-round_calendar <- function(v, kind, l, n, up, week_start = 1L) {
+round_calendar <- function(v, kind, l, n, up, week_start = 1L, fiscal_start = 1L) {
+  if (fiscal_start != 1L && l %in% c("y", "q")) return(fiscal_round(v, kind, l, n, up, fiscal_start))
   if (l == "w" && week_start != 1L) return(if (up) ceiling_weeks(v, n, week_start) else floor_weeks(v, n, week_start))
   uk <- .round_kind[[l]]
   if (uk == kind) {
@@ -31,10 +32,11 @@ round_calendar <- function(v, kind, l, n, up, week_start = 1L) {
   kc(back, kc(.round_routines[[l]][2L], kc(.kind_validate[[uk]], u + !start), n))
 }
 
-round_to <- function(x, unit, n, up, call, week_start = 1L) {
+round_to <- function(x, unit, n, up, call, week_start = 1L, fiscal_start = 1L) {
   x <- need_kind(x, .kinds, call = call)
   u <- read_unit(unit, "unit", call)
   week_start <- check_week_start(week_start, call)
+  fiscal_start <- check_fiscal_start(fiscal_start, call)
   n <- check_count(n, "n", call) * u$n
   if (u$letter != "t") n <- as.integer(n)
   kind <- kind_of(x)
@@ -47,6 +49,15 @@ round_to <- function(x, unit, n, up, call, week_start = 1L) {
     kalo_stop(paste0("A kalo week is an ISO week, which starts on Monday; `week_start` can't move it.\n",
                      "Round its dates instead, e.g. `floor_to(kalo(x, \"date\"), \"week\", week_start = 7)`."), call)
   }
+  if (fiscal_start != 1L && l %in% c("y", "q")) {
+    if (kind %in% c("year", "week")) {
+      kalo_stop(sprintf("A kalo %s can't be rounded to fiscal years; round its months or dates instead.", kind), call)
+    }
+    if (kind == "quarter" && fiscal_start %% 3L != 1L) {
+      kalo_stop(sprintf(paste0("A kalo quarter holds calendar quarters, so its fiscal years must start in January, ",
+                               "April, July or October, not in month %d."), fiscal_start), call)
+    }
+  }
   if (l == "d" && !n %in% .day_blocks) {
     kalo_stop(sprintf("Blocks of days must be 1, 2, 3, 7, 15 or 30 days, not %d; use weeks or months for longer blocks.",
                       n), call)
@@ -57,7 +68,7 @@ round_to <- function(x, unit, n, up, call, week_start = 1L) {
   }
   # Rounding down reads x in the routines as it is (they ignore the class);
   # rounding up compares values, so it takes the raw ones.
-  v <- if (up || kind == "datetime" || week_start != 1L) raw_of(x) else x
+  v <- if (up || kind == "datetime" || week_start != 1L || fiscal_start != 1L) raw_of(x) else x
   if (kind == "time") {
     r <- kc(.round_routines$t[as.integer(up) + 1L], v, as.double(n))
     # The block after the day's last one starts at the next midnight, 24:00.
@@ -67,11 +78,11 @@ round_to <- function(x, unit, n, up, call, week_start = 1L) {
   if (kind != "datetime") {
     # The routines keep the names; setting the class here, on the fresh
     # result, avoids a copy.
-    r <- round_calendar(v, kind, l, n, up, week_start)
+    r <- round_calendar(v, kind, l, n, up, week_start, fiscal_start)
     class(r) <- oldClass(x)
     return(r)
   }
-  r <- round_datetime(v, attr(x, "tz", exact = TRUE), l, n, up, week_start)
+  r <- round_datetime(v, attr(x, "tz", exact = TRUE), l, n, up, week_start, fiscal_start)
   names(r) <- names(x)
   like(r, x)
 }
@@ -91,7 +102,7 @@ round_to <- function(x, unit, n, up, call, week_start = 1L) {
 # Most elements have no transition of their zone within two days: the grid
 # is then read straight off their local time. The others walk the segments of
 # constant offset around them, with the transition instants found exactly.
-round_datetime <- function(v, tz, l, n, up, week_start = 1L) {
+round_datetime <- function(v, tz, l, n, up, week_start = 1L, fiscal_start = 1L) {
   tz <- resolve_tz(tz)
   p <- local_parts(v, tz)
   if (is_utc_name(tz)) {
@@ -119,7 +130,7 @@ round_datetime <- function(v, tz, l, n, up, week_start = 1L) {
   m <- p$date
   if (up) m[quiet] <- m[quiet] - (p$time[quiet] == 0)
   if (length(near)) m[near] <- lowest_date(v[near], p$date[near], p$offset[near], tr, up)
-  d <- round_calendar(if (up) m + 1L else m, "date", l, n, up, week_start)
+  d <- round_calendar(if (up) m + 1L else m, "date", l, n, up, week_start, fiscal_start)
   kc("validate_t", first_instant(as.double(d) * 86400, tz))
 }
 
@@ -267,7 +278,13 @@ first_instant <- function(l, tz) {
 #'
 #' The blocks:
 #' * years, quarters and months: counted from year 0, so blocks of 10 years
-#'   start at 2020 and blocks of 2 months at January, March, ... .
+#'   start at 2020 and blocks of 2 months at January, March, ... . Months,
+#'   dates and date-times (and quarters, for fiscal years starting with a
+#'   calendar quarter) also round to fiscal years and quarters
+#'   (`fiscal_start`, the month the fiscal year starts in): blocks of n
+#'   fiscal years are counted from fiscal year 0, named by the calendar year
+#'   it ends in as in [year_of()], so with `fiscal_start = 4` blocks of 10
+#'   fiscal years start in April 2019, 2029, ... .
 #' * weeks are ISO weeks starting on Monday. Blocks of n weeks are counted
 #'   from week 1 of each ISO year, and week 53 joins the block of week 52
 #'   (other packages count blocks of weeks from a fixed date). Dates and
@@ -311,6 +328,8 @@ first_instant <- function(l, tz) {
 #'   "min", "sec", a text with a count such as "15 min" or "2 weeks", or a
 #'   tdiff of length 1.
 #' @param n The number of units in a block.
+#' @param fiscal_start The month fiscal years start in, 1 (January:
+#'   calendar years) to 12; used when rounding to years and quarters.
 #' @param week_start The weekday weeks start on, 1 (Monday, as ISO weeks) to
 #'   7 (Sunday); used when rounding dates and date-times to weeks.
 #' @return A kalo vector of the kind (and zone) of `x`, with its names.
@@ -320,13 +339,18 @@ first_instant <- function(l, tz) {
 #' ceiling_to(d, "month")
 #' floor_to(d, "2 weeks")
 #' floor_to(d, "week", week_start = 7)   # weeks starting on Sunday
+#' floor_to(d, "year", fiscal_start = 4)  # fiscal years starting in April
 #' floor_to(kalo("2024Q3"), "year", 10)
 #' t <- kalo("2024-07-15 13:05:09", tz = "Europe/Berlin")
 #' floor_to(t, "15 min")
 #' ceiling_to(t, "day")
 #' @export
-floor_to <- function(x, unit, n = 1, week_start = 1) round_to(x, unit, n, FALSE, sys.call(), week_start)
+floor_to <- function(x, unit, n = 1, week_start = 1, fiscal_start = 1) {
+  round_to(x, unit, n, FALSE, sys.call(), week_start, fiscal_start)
+}
 
 #' @rdname floor_to
 #' @export
-ceiling_to <- function(x, unit, n = 1, week_start = 1) round_to(x, unit, n, TRUE, sys.call(), week_start)
+ceiling_to <- function(x, unit, n = 1, week_start = 1, fiscal_start = 1) {
+  round_to(x, unit, n, TRUE, sys.call(), week_start, fiscal_start)
+}

@@ -18,9 +18,9 @@
 \alias{time_of}
 \title{Fields of time indices}
 \usage{
-year_of(x)
+year_of(x, fiscal_start = 1)
 
-quarter_of(x)
+quarter_of(x, fiscal_start = 1)
 
 month_of(x)
 
@@ -49,6 +49,9 @@ time_of(x)
 \arguments{
 \item{x}{A kalo vector.}
 
+\item{fiscal_start}{The month fiscal years start in, 1 (January: calendar
+years) to 12.}
+
 \item{system}{The week numbering: "iso" (weeks start on Monday, week 1
 holds January 4), "us" (weeks start on Sunday, week 1 holds January 1,
 weeks 1 to 54 of the calendar year) or "epi" (epidemiological weeks of
@@ -76,6 +79,12 @@ Wednesday, its middle day; a US week to the calendar year of the date). \code{we
 Monday to 7 for Sunday. \code{second_of()} is a double with the fraction.
 \code{date_of()} and \code{time_of()} give the local date and time of day of a
 date-time as kalo vectors.
+
+\code{year_of()} and \code{quarter_of()} also give fiscal years and quarters:
+\code{fiscal_start} is the month the fiscal year starts in, and a fiscal year
+is named by the calendar year it ends in (with \code{fiscal_start = 4}, April
+2024 to March 2025 is fiscal year 2025, and April 2024 is in its first
+quarter). A fiscal year of quarters must start with a calendar quarter.
 }
 \examples{
 d <- kalo(c(a = "2024-07-15", b = "2021-01-01"))
@@ -86,4 +95,5 @@ t <- kalo("2024-07-15 13:05:09.25+0200", tz = "Europe/Berlin")
 hour_of(t); minute_of(t); second_of(t)
 date_of(t); time_of(t)
 quarter_of(kalo("2024-07"))
+year_of(d, fiscal_start = 4); quarter_of(d, fiscal_start = 4)
 }

@@ -5,9 +5,9 @@
 \alias{ceiling_to}
 \title{Round time indices down or up to blocks of units}
 \usage{
-floor_to(x, unit, n = 1, week_start = 1)
+floor_to(x, unit, n = 1, week_start = 1, fiscal_start = 1)
 
-ceiling_to(x, unit, n = 1, week_start = 1)
+ceiling_to(x, unit, n = 1, week_start = 1, fiscal_start = 1)
 }
 \arguments{
 \item{x}{A kalo vector.}
@@ -20,6 +20,9 @@ tdiff of length 1.}
 
 \item{week_start}{The weekday weeks start on, 1 (Monday, as ISO weeks) to
 7 (Sunday); used when rounding dates and date-times to weeks.}
+
+\item{fiscal_start}{The month fiscal years start in, 1 (January:
+calendar years) to 12; used when rounding to years and quarters.}
 }
 \value{
 A kalo vector of the kind (and zone) of \code{x}, with its names.
@@ -42,7 +45,13 @@ count, which multiplies \code{n}.
 The blocks:
 \itemize{
 \item years, quarters and months: counted from year 0, so blocks of 10 years
-start at 2020 and blocks of 2 months at January, March, ... .
+start at 2020 and blocks of 2 months at January, March, ... . Months,
+dates and date-times (and quarters, for fiscal years starting with a
+calendar quarter) also round to fiscal years and quarters
+(\code{fiscal_start}, the month the fiscal year starts in): blocks of n
+fiscal years are counted from fiscal year 0, named by the calendar year
+it ends in as in \code{\link[=year_of]{year_of()}}, so with \code{fiscal_start = 4} blocks of 10
+fiscal years start in April 2019, 2029, ... .
 \item weeks are ISO weeks starting on Monday. Blocks of n weeks are counted
 from week 1 of each ISO year, and week 53 joins the block of week 52
 (other packages count blocks of weeks from a fixed date). Dates and
@@ -90,6 +99,7 @@ floor_to(d, "quarter")
 ceiling_to(d, "month")
 floor_to(d, "2 weeks")
 floor_to(d, "week", week_start = 7)   # weeks starting on Sunday
+floor_to(d, "year", fiscal_start = 4)  # fiscal years starting in April
 floor_to(kalo("2024Q3"), "year", 10)
 t <- kalo("2024-07-15 13:05:09", tz = "Europe/Berlin")
 floor_to(t, "15 min")

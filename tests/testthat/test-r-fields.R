@@ -91,3 +91,32 @@ test_that("week systems of date-times use the local date; bad systems say what i
   expect_error(week_of(kalo("2024-07-15"), "mmwr"), "`system` must be \"iso\", \"us\" or \"epi\", not \"mmwr\"")
   expect_error(week_of(kalo("2024-07-15"), c("us", "epi")), "`system` must be")
 })
+
+test_that("fiscal years and quarters agree with lubridate for every start month over 1900-2099", {
+  d <- seq.int(as.integer(as.Date("1900-01-01")), as.integer(as.Date("2099-12-31")))
+  k <- new_kalo(d, "date")
+  expect_identical(year_of(k, fiscal_start = 1), year_of(k))
+  expect_identical(quarter_of(k, fiscal_start = 1), quarter_of(k))
+  skip_if_not(has_pkg("lubridate"))
+  x <- as.Date(d, origin = "1970-01-01")
+  for (m in 1:12) {
+    want <- lubridate::quarter(x, type = "year.quarter", fiscal_start = m)
+    expect_identical(year_of(k, fiscal_start = m) + quarter_of(k, fiscal_start = m) / 10, want, info = m)
+  }
+})
+
+test_that("fiscal fields of months, quarters and date-times; bad starts say what is allowed", {
+  cases <- list(
+    list(year_of(kalo(c(a = "2024-03", b = "2024-04", c = NA)), fiscal_start = 4), c(a = 2024L, b = 2025L, c = NA)),
+    list(quarter_of(kalo(c("2024-03", "2024-04", "2024-10")), fiscal_start = 4), c(4L, 1L, 3L)),
+    list(year_of(kalo(c("2024Q3", "2024Q4")), fiscal_start = 10), c(2024L, 2025L)),
+    list(quarter_of(kalo(c("2024Q3", "2024Q4")), fiscal_start = 10), c(4L, 1L)),
+    list(year_of(kalo("2024-09-30 23:30+0000", tz = "Asia/Tokyo"), fiscal_start = 10), 2025L),
+    list(year_of(kalo("2024-09-30 23:30+0000", tz = "UTC"), fiscal_start = 10), 2024L)
+  )
+  expect_identical(lapply(cases, `[[`, 1L), lapply(cases, `[[`, 2L))
+  expect_error(year_of(kalo("2024Q3"), fiscal_start = 2), "must start in January, April, July or October, not in month 2")
+  expect_error(year_of(kalo("2024-07"), fiscal_start = 13), "`fiscal_start` must be the month fiscal years start in, 1 \\(January\\) to 12 \\(December\\), not 13")
+  expect_error(quarter_of(kalo("2024"), fiscal_start = 4), "must be a kalo quarter, month, date or datetime vector")
+  expect_error(year_of(kalo("2024-07"), fiscal_start = NA), "`fiscal_start` must be")
+})

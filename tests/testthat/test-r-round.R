@@ -359,3 +359,42 @@ test_that("week_start is checked", {
   expect_error(floor_to(kalo("2024-W05"), "week", week_start = 7), "ISO week, which starts on Monday")
   expect_identical(floor_to(d, "month", week_start = 7), floor_to(d, "month"))
 })
+
+test_that("fiscal years and quarters: blocks from the fiscal year's first month", {
+  d <- new_kalo(seq.int(-10000L, 30000L, by = 3L), "date")
+  for (fs in c(2L, 4L, 7L, 10L, 12L)) for (u in c("year", "quarter", "2 quarters", "3 years")) {
+    fl <- floor_to(d, u, fiscal_start = fs)
+    ce <- ceiling_to(d, u, fiscal_start = fs)
+    info <- paste(fs, u)
+    expect_true(all(fl <= d & d <= ce), info = info)
+    expect_identical(day_of(fl), rep(1L, length(d)), info = info)
+    expect_identical((month_of(fl) - fs) %% (if (grepl("year", u)) 12L else 3L), rep(0L, length(d)), info = info)
+    expect_identical(floor_to(ce, u, fiscal_start = fs), ce, info = info)
+    expect_identical(ceiling_to(fl, u, fiscal_start = fs), fl, info = info)
+    # No block start strictly between the floor and the ceiling.
+    nxt <- ceiling_to(fl + 1L, u, fiscal_start = fs)
+    expect_true(all(ce == d | ce == nxt), info = info)
+    if (u == "year") expect_identical(year_of(fl, fiscal_start = fs), year_of(d, fiscal_start = fs), info = info)
+    if (u == "quarter") expect_identical(quarter_of(fl, fiscal_start = fs), quarter_of(d, fiscal_start = fs), info = info)
+  }
+  cases <- list(
+    list(floor_to(kalo("2024-02-14"), "year", fiscal_start = 4), kalo("2023-04-01")),
+    list(ceiling_to(kalo("2024-02-14"), "year", fiscal_start = 4), kalo("2024-04-01")),
+    list(floor_to(kalo("2024-02-14"), "year", 10, fiscal_start = 4), kalo("2019-04-01")),
+    list(ceiling_to(kalo("2024-04-01"), "quarter", fiscal_start = 2), kalo("2024-05-01")),
+    list(floor_to(kalo("2024-08"), "year", fiscal_start = 10), kalo("2023-10")),
+    list(floor_to(kalo("2024Q3"), "year", fiscal_start = 10), kalo("2023Q4")),
+    list(ceiling_to(kalo("2024Q4"), "year", fiscal_start = 7), kalo("2025Q3")),
+    list(ceiling_to(kalo("9999-02"), "year", fiscal_start = 4), kalo("9999-04")),
+    list(ceiling_to(kalo("9999-05"), "year", fiscal_start = 4), kalo(NA_character_, "month")),
+    list(floor_to(kalo("0000-02"), "year", fiscal_start = 4), kalo(NA_character_, "month"))
+  )
+  expect_identical(lapply(cases, `[[`, 1L), lapply(cases, `[[`, 2L))
+  t <- kalo("2024-10-01 00:30", tz = "America/New_York")
+  expect_identical(format(c(floor_to(t, "year", fiscal_start = 10), ceiling_to(t, "quarter", fiscal_start = 11))),
+                   c("2024-10-01 00:00-0400", "2024-11-01 00:00-0400"))
+  expect_error(floor_to(kalo("2024"), "year", fiscal_start = 4), "can't be rounded to fiscal years")
+  expect_error(floor_to(kalo("2024Q1"), "year", fiscal_start = 5), "must start in January, April, July or October")
+  expect_error(floor_to(kalo("2024-07-15"), "year", fiscal_start = 0), "`fiscal_start` must be")
+  expect_identical(floor_to(kalo("2024-07-15"), "month", fiscal_start = 4), kalo("2024-07-01"))
+})
