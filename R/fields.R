@@ -57,6 +57,8 @@ field_of <- function(x, field, call = sys.call(sys.parent())) {
 #' is named by the calendar year it ends in (with `fiscal_start = 4`, April
 #' 2024 to March 2025 is fiscal year 2025, and April 2024 is in its first
 #' quarter). A fiscal year of quarters must start with a calendar quarter.
+#' `quarter_label()` writes the year and quarter together: "2024Q3", or
+#' "FY2025Q1" for fiscal quarters.
 #'
 #' @param x A kalo vector.
 #' @param fiscal_start The month fiscal years start in, 1 (January: calendar
@@ -73,6 +75,7 @@ field_of <- function(x, field, call = sys.call(sys.parent())) {
 #' date_of(t); time_of(t)
 #' quarter_of(kalo("2024-07"))
 #' year_of(d, fiscal_start = 4); quarter_of(d, fiscal_start = 4)
+#' quarter_label(d); quarter_label(d, fiscal_start = 4)
 #' @name fields
 NULL
 
@@ -106,6 +109,16 @@ week_of <- function(x, system = c("iso", "us", "epi")) {
   d <- local_dates(x)
   if (system == "us") return(us_week(d))
   week_parts(d, 7L)$week
+}
+#' @rdname fields
+#' @export
+quarter_label <- function(x, fiscal_start = 1) {
+  fs <- check_fiscal_start(fiscal_start)
+  m <- fiscal_months(x, fs, call = sys.call()) - fiscal_shift(fs)
+  r <- paste0(if (fs == 1L) "" else "FY", m %/% 12L, "Q", m %% 12L %/% 3L + 1L)
+  r[is.na(m)] <- NA
+  names(r) <- names(x)
+  r
 }
 #' @rdname fields
 #' @export

@@ -6,6 +6,7 @@
 \alias{quarter_of}
 \alias{month_of}
 \alias{week_of}
+\alias{quarter_label}
 \alias{isoyear_of}
 \alias{weekyear_of}
 \alias{day_of}
@@ -25,6 +26,8 @@ quarter_of(x, fiscal_start = 1)
 month_of(x)
 
 week_of(x, system = c("iso", "us", "epi"))
+
+quarter_label(x, fiscal_start = 1)
 
 isoyear_of(x)
 
@@ -85,6 +88,8 @@ date-time as kalo vectors.
 is named by the calendar year it ends in (with \code{fiscal_start = 4}, April
 2024 to March 2025 is fiscal year 2025, and April 2024 is in its first
 quarter). A fiscal year of quarters must start with a calendar quarter.
+\code{quarter_label()} writes the year and quarter together: "2024Q3", or
+"FY2025Q1" for fiscal quarters.
 }
 \examples{
 d <- kalo(c(a = "2024-07-15", b = "2021-01-01"))
@@ -96,4 +101,5 @@ hour_of(t); minute_of(t); second_of(t)
 date_of(t); time_of(t)
 quarter_of(kalo("2024-07"))
 year_of(d, fiscal_start = 4); quarter_of(d, fiscal_start = 4)
+quarter_label(d); quarter_label(d, fiscal_start = 4)
 }

@@ -120,3 +120,12 @@ test_that("fiscal fields of months, quarters and date-times; bad starts say what
   expect_error(quarter_of(kalo("2024"), fiscal_start = 4), "must be a kalo quarter, month, date or datetime vector")
   expect_error(year_of(kalo("2024-07"), fiscal_start = NA), "`fiscal_start` must be")
 })
+
+test_that("quarter labels, calendar and fiscal", {
+  d <- kalo(c(a = "2024-02-14", b = "2024-04-01", c = NA))
+  expect_identical(quarter_label(d), c(a = "2024Q1", b = "2024Q2", c = NA))
+  expect_identical(quarter_label(d, fiscal_start = 4), c(a = "FY2024Q4", b = "FY2025Q1", c = NA))
+  expect_identical(quarter_label(kalo("2024Q4"), fiscal_start = 10), "FY2025Q1")
+  expect_identical(quarter_label(kalo(c("2023Q4", "2024Q3"))), format(kalo(c("2023Q4", "2024Q3"))))
+  expect_error(quarter_label(kalo("2024")), "`x` must be a kalo quarter, month, date or datetime vector")
+})
