@@ -131,7 +131,9 @@ round_datetime <- function(v, tz, l, n, up, week_start = 1L, fiscal_start = 1L) 
   if (up) m[quiet] <- m[quiet] - (p$time[quiet] == 0)
   if (length(near)) m[near] <- lowest_date(v[near], p$date[near], p$offset[near], tr, up)
   d <- round_calendar(if (up) m + 1L else m, "date", l, n, up, week_start, fiscal_start)
-  kc("validate_t", first_instant(as.double(d) * 86400, tz))
+  # Block starts repeat: each distinct one is read in the zone once.
+  s <- unique(d)
+  kc("validate_t", first_instant(as.double(s) * 86400, tz)[match(d, s)])
 }
 
 # The next grid time at or after each local time of day h: the next
