@@ -106,7 +106,7 @@ round_datetime <- function(v, tz, l, n, up, week_start = 1L, fiscal_start = 1L) 
   tz <- resolve_tz(tz)
   p <- local_parts(v, tz)
   if (is_utc_name(tz)) {
-    quiet <- !is.na(v)
+    quiet <- which(!is.na(p$date))
     near <- integer()
   } else {
     o <- day_offsets(floor(v / 86400), tz, shifts = -2:2)

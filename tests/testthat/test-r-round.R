@@ -311,6 +311,7 @@ test_that("bad units and blocks say what is allowed", {
 test_that("rounding survives gctorture", {
   t <- kalo(c("2024-07-15 13:05", NA), tz = "Europe/Berlin")
   d <- kalo("2024-02-14")
+  floor_to(t, "15 min")   # the zone's offsets are looked up and kept before the torture
   r <- under_gctorture(list(floor_to(t, "15 min"), ceiling_to(d, "quarter")))
   expect_identical(format(r[[1]]), c("2024-07-15 13:00+0200", NA))
   expect_identical(r[[2]], kalo("2024-04-01"))
