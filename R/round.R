@@ -37,8 +37,10 @@ round_to <- function(x, unit, n, up, call, week_start = 1L, fiscal_start = 1L) {
   u <- read_unit(unit, "unit", call)
   week_start <- check_week_start(week_start, call)
   fiscal_start <- check_fiscal_start(fiscal_start, call)
-  n <- check_count(n, "n", call) * u$n
-  if (u$letter != "t") n <- as.integer(n)
+  n <- as.double(check_count(n, "n", call)) * u$n
+  # Blocks longer than a kind's whole range all start at its first value, so
+  # counts are capped there rather than overflowing.
+  if (u$letter != "t") n <- as.integer(min(n, 1e6))
   kind <- kind_of(x)
   l <- u$letter
   if (!l %in% .round_allowed[[kind]]) {

@@ -241,6 +241,10 @@ test_that("results beyond a kind's limits are NA", {
       expect_true(all(as.numeric(r[ok]) >= as.numeric(lim[1]) & as.numeric(r[ok]) <= as.numeric(lim[2])), info = paste(tz, u))
     }
   }
+  # Counts beyond every kind's range are whole-range blocks, not overflows.
+  expect_identical(floor_to(kalo("2024-07-15"), "1000 years", 1e7), kalo("0000-01-01"))
+  expect_identical(ceiling_to(kalo("2024-07"), "2 quarters", 2^31 - 1), kalo(NA_character_, "month"))
+  expect_identical(floor_to(kalo("2024-07-15"), "year", 2^31 - 1, fiscal_start = 4), kalo(NA_character_, "date"))
   expect_error(floor_to(lim, "100000 hours"), "at most a day")
   expect_error(ceiling_to(kalo("12:00"), "25 hours"), "at most a day")
 })
