@@ -307,12 +307,20 @@ shift_raw <- function(x, l, n, call = sys.call(sys.parent())) {
   # Date-times move on their local calendar and keep their wall-clock time;
   # the new local time is read in the zone by the rule of rezone(): the
   # earlier instant where it exists twice, moved forward by the gap where it
-  # does not exist.
+  # does not exist. Where it exists twice with x's own offset, it keeps that
+  # offset, so a zero shift is x itself.
   tz <- attr(x, "tz", exact = TRUE)
   p <- local_parts(v, tz)
   d <- if (how == "local_m") kc("inc_d_by_m", p$date, n * as.integer(f)) else
     kc("validate_d", p$date + n * as.integer(f))
-  u <- local_to_utc(d * 86400 + p$time, tz)
+  l <- d * 86400 + p$time
+  u <- local_to_utc(l, tz)
+  other <- which(l - u != p$offset)
+  if (length(other)) {
+    own <- l[other] - p$offset[other]
+    keep <- which(tz_offsets(own, tz) == p$offset[other])
+    u[other[keep]] <- own[keep]
+  }
   if (length(u) == length(v)) names(u) <- names(v)
   kc("validate_t", u)
 }

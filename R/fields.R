@@ -43,40 +43,95 @@ field_of <- function(x, field, call = sys.call(sys.parent())) {
 #' (the month of a quarter, the day of a month) is an error.
 #'
 #' `week_of()` and `isoyear_of()` are the ISO 8601 week number and the year
-#' it belongs to (the year of the week's Thursday). `weekday_of()` is 1 for
+#' it belongs to (the year of the week's Thursday). `week_of(x, system =)`
+#' also numbers US and epidemiological (CDC) weeks of dates and date-times,
+#' and `weekyear_of()` gives the year each week number belongs to (an
+#' epidemiological week, like an ISO week, belongs to the year of its
+#' Wednesday, its middle day; a US week to the calendar year of the date). `weekday_of()` is 1 for
 #' Monday to 7 for Sunday. `second_of()` is a double with the fraction.
 #' `date_of()` and `time_of()` give the local date and time of day of a
 #' date-time as kalo vectors.
 #'
+#' `year_of()` and `quarter_of()` also give fiscal years and quarters:
+#' `fiscal_start` is the month the fiscal year starts in, and a fiscal year
+#' is named by the calendar year it ends in (with `fiscal_start = 4`, April
+#' 2024 to March 2025 is fiscal year 2025, and April 2024 is in its first
+#' quarter). A fiscal year of quarters must start with a calendar quarter.
+#' `quarter_label()` writes the year and quarter together: "2024Q3", or
+#' "FY2025Q1" for fiscal quarters.
+#'
 #' @param x A kalo vector.
+#' @param fiscal_start The month fiscal years start in, 1 (January: calendar
+#'   years) to 12.
 #' @return An integer vector (a double for `second_of()`, kalo vectors for
 #'   `date_of()` and `time_of()`), with the names of `x`.
 #' @examples
 #' d <- kalo(c(a = "2024-07-15", b = "2021-01-01"))
 #' year_of(d); quarter_of(d); month_of(d); day_of(d)
 #' week_of(d); isoyear_of(d); weekday_of(d); yday_of(d)
+#' week_of(d, "us"); week_of(d, "epi"); weekyear_of(d, "epi")
 #' t <- kalo("2024-07-15 13:05:09.25+0200", tz = "Europe/Berlin")
 #' hour_of(t); minute_of(t); second_of(t)
 #' date_of(t); time_of(t)
 #' quarter_of(kalo("2024-07"))
+#' year_of(d, fiscal_start = 4); quarter_of(d, fiscal_start = 4)
+#' quarter_label(d); quarter_label(d, fiscal_start = 4)
 #' @name fields
 NULL
 
 #' @rdname fields
 #' @export
-year_of <- function(x) field_of(x, "year")
+year_of <- function(x, fiscal_start = 1) {
+  fs <- check_fiscal_start(fiscal_start)
+  if (fs == 1L) return(field_of(x, "year"))
+  (fiscal_months(x, fs) - fiscal_shift(fs)) %/% 12L
+}
 #' @rdname fields
 #' @export
-quarter_of <- function(x) field_of(x, "quarter")
+quarter_of <- function(x, fiscal_start = 1) {
+  fs <- check_fiscal_start(fiscal_start)
+  if (fs == 1L) return(field_of(x, "quarter"))
+  (fiscal_months(x, fs) - fiscal_shift(fs)) %% 12L %/% 3L + 1L
+}
 #' @rdname fields
 #' @export
 month_of <- function(x) field_of(x, "month")
 #' @rdname fields
+#' @param system The week numbering: "iso" (weeks start on Monday, week 1
+#'   holds January 4), "us" (weeks start on Sunday, week 1 holds January 1,
+#'   weeks 1 to 54 of the calendar year) or "epi" (epidemiological weeks of
+#'   the CDC: weeks start on Sunday, week 1 holds January 4). Only "iso"
+#'   applies to a kalo week, which is an ISO week.
 #' @export
-week_of <- function(x) field_of(x, "week")
+week_of <- function(x, system = c("iso", "us", "epi")) {
+  system <- check_week_system(system)
+  if (system == "iso") return(field_of(x, "week"))
+  d <- local_dates(x)
+  if (system == "us") return(us_week(d))
+  week_parts(d, 7L)$week
+}
+#' @rdname fields
+#' @export
+quarter_label <- function(x, fiscal_start = 1) {
+  fs <- check_fiscal_start(fiscal_start)
+  m <- fiscal_months(x, fs, call = sys.call()) - fiscal_shift(fs)
+  r <- paste0(if (fs == 1L) "" else "FY", m %/% 12L, "Q", m %% 12L %/% 3L + 1L)
+  r[is.na(m)] <- NA
+  names(r) <- names(x)
+  r
+}
 #' @rdname fields
 #' @export
 isoyear_of <- function(x) field_of(x, "isoyear")
+#' @rdname fields
+#' @export
+weekyear_of <- function(x, system = c("iso", "us", "epi")) {
+  system <- check_week_system(system)
+  if (system == "iso") return(field_of(x, "isoyear"))
+  d <- local_dates(x)
+  if (system == "us") return(kc("d2y", d))
+  week_parts(d, 7L)$year
+}
 #' @rdname fields
 #' @export
 day_of <- function(x) field_of(x, "day")
@@ -108,4 +163,125 @@ date_of <- function(x) {
 time_of <- function(x) {
   x <- need_kind(x, "datetime")
   convert_kind(x, "datetime", "time")
+}
+
+# ---- weeks that start on other weekdays ------------------------------------------
+# Weeks starting on weekday s (1 = Monday ... 7 = Sunday) are numbered as ISO
+# weeks are: a week belongs to the year of its middle day (its start + 3), and
+# week 1 is the week that holds January 4, the first with at least four days
+# of its year. s = 1 gives the ISO weeks, s = 7 the epidemiological weeks of
+# the CDC (MMWR weeks). Dates d are raw date indices.
+week_start_date <- function(d, s) d - (kc("day_of_week", d) - s) %% 7L
+week1_start <- function(y, s) week_start_date(kc("y2d", y) + 3L, s)
+
+# Week year and number (1 ... 53) of dates d in weeks starting on weekday s.
+week_parts <- function(d, s) {
+  w <- week_start_date(d, s)
+  y <- kc("d2y", w + 3L)
+  list(year = y, week = (w - week1_start(y, s)) %/% 7L + 1L)
+}
+
+# US weeks start on Sunday, and week 1 holds January 1: weeks 1 ... 54 of the
+# calendar year, the first and the last often short.
+us_week <- function(d) {
+  jan1 <- d - kc("day_of_year", d) + 1L
+  (d - week_start_date(jan1, 7L)) %/% 7L + 1L
+}
+
+# Floors and ceilings of dates d to blocks of n weeks starting on weekday s.
+# As for ISO weeks, blocks restart at week 1 of every week year and week 53
+# joins the block of week 52; results outside the date limits are NA.
+floor_weeks <- function(d, n, s) {
+  w <- week_start_date(d, s)
+  if (n != 1L) {
+    w1 <- week1_start(kc("d2y", w + 3L), s)
+    k <- pmin((w - w1) %/% 7L, 51L)
+    w <- w1 + 7L * (k - k %% n)
+  }
+  kc("validate_d", w)
+}
+ceiling_weeks <- function(d, n, s) {
+  f <- floor_weeks(d, n, s)
+  y <- kc("d2y", f + 3L)
+  w1 <- week1_start(y, s)
+  k <- (f - w1) %/% 7L + n
+  nxt <- w1 + 7L * k
+  past <- which(k > 51L & n != 1L)
+  nxt[past] <- week1_start(y[past] + 1L, s)
+  at <- which(f == d)
+  nxt[at] <- d[at]
+  kc("validate_d", nxt)
+}
+
+# A week system or week start argument.
+check_week_start <- function(week_start, call = sys.call(sys.parent())) {
+  if (is.numeric(week_start) && length(week_start) == 1L && !is.na(week_start) &&
+      week_start %in% 1:7) return(as.integer(week_start))
+  kalo_stop(sprintf(paste0("`week_start` must be the weekday weeks start on, 1 (Monday) to 7 (Sunday), ",
+                           "not %s."), if (is.numeric(week_start) && length(week_start) == 1L)
+                             format(week_start) else describe(week_start)), call)
+}
+
+check_week_system <- function(system, call = sys.call(sys.parent())) {
+  if (identical(system, c("iso", "us", "epi"))) return("iso")
+  if (is.character(system) && length(system) == 1L && system %in% c("iso", "us", "epi")) return(system)
+  kalo_stop(sprintf("`system` must be \"iso\", \"us\" or \"epi\", not %s.",
+                    if (is.character(system) && length(system) == 1L) dQuote(system, FALSE) else describe(system)),
+            call)
+}
+
+# The local dates of dates and date-times, as raw date indices with names.
+local_dates <- function(x, call = sys.call(sys.parent())) {
+  x <- need_kind(x, c("date", "datetime"), call = call)
+  if (kind_of(x) == "date") return(raw_of(x))
+  d <- local_parts(raw_of(x), attr(x, "tz", exact = TRUE))$date
+  names(d) <- names(x)
+  d
+}
+
+# ---- fiscal years -----------------------------------------------------------------
+# A fiscal year starts in month fs (1 ... 12) and is named by the calendar
+# year it ends in, so with fs = 4 the months 2024-04 ... 2025-03 are fiscal
+# year 2025; its quarters are the three-month blocks from its first month.
+# Months m (index 12 * year + month - 1) counted from the fiscal year's start,
+# m - fiscal_shift(fs), give the fiscal year by %/% 12 and the fiscal quarter
+# by the remainder.
+fiscal_shift <- function(fs) if (fs == 1L) 0L else fs - 13L
+
+check_fiscal_start <- function(fiscal_start, call = sys.call(sys.parent())) {
+  if (is.numeric(fiscal_start) && length(fiscal_start) == 1L && !is.na(fiscal_start) &&
+      fiscal_start %in% 1:12) return(as.integer(fiscal_start))
+  kalo_stop(sprintf(paste0("`fiscal_start` must be the month fiscal years start in, 1 (January) to 12 ",
+                           "(December), not %s."), if (is.numeric(fiscal_start) && length(fiscal_start) == 1L)
+                             format(fiscal_start) else describe(fiscal_start)), call)
+}
+
+# The local month indices of months, quarters, dates and date-times, for
+# fiscal years starting in month fs (quarters only when their starts are
+# fiscal quarter starts).
+fiscal_months <- function(x, fs, call = sys.call(sys.parent())) {
+  x <- need_kind(x, c("quarter", "month", "date", "datetime"), call = call)
+  kind <- kind_of(x)
+  if (kind == "quarter" && fs %% 3L != 1L) {
+    kalo_stop(sprintf(paste0("A kalo quarter holds calendar quarters, so fiscal years of quarters must start ",
+                             "in January, April, July or October, not in month %d.\nUse months or dates instead."),
+                      fs), call)
+  }
+  switch(kind, quarter = 3L * raw_of(x), month = raw_of(x), date = kc("d2m", raw_of(x)),
+         datetime = kc("d2m", local_dates(x)))
+}
+
+# Floors and ceilings of raw values v of a calendar kind to blocks of n
+# fiscal years (l = "y") or quarters ("q") starting in month fs: blocks of
+# months counted from the start of fiscal year 0.
+fiscal_round <- function(v, kind, l, n, up, fs) {
+  h <- fiscal_shift(fs)
+  k <- (if (l == "y") 12 else 3) * as.double(n)
+  m <- switch(kind, quarter = 3L * v, month = v, date = kc("d2m", v))
+  w <- as.double(m) - h
+  if (up && kind == "date") w <- w + (kc("m2d", m) != v)
+  r <- (if (up) -((-w) %/% k) else w %/% k) * k + h
+  r[!(r >= 0 & r <= 119999)] <- NA
+  r <- as.integer(r)
+  switch(kind, quarter = r %/% 3L, month = r, date = kc("m2d", r))
 }

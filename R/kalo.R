@@ -15,7 +15,7 @@
 #'   [from_yw()], [from_yj()], [from_hms()], [from_local()].
 #' \item Fields: [year_of()], [quarter_of()], [month_of()], [week_of()],
 #'   [isoyear_of()], [day_of()], [weekday_of()], [yday_of()], [hour_of()],
-#'   [minute_of()], [second_of()], [date_of()], [time_of()].
+#'   [minute_of()], [second_of()], [date_of()], [time_of()], [weekyear_of()], [quarter_label()].
 #' \item Text: [format()][format.kalo], [kalo_locale()].
 #' \item Zones: [zone_of()], [in_zone()], [rezone()].
 #' \item Differences and arithmetic: [tdiff()], `x + n`, `x + tdiff(1, "month")`,

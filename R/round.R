@@ -11,71 +11,258 @@
                        time = "t")
 .day_blocks <- c(1L, 2L, 3L, 7L, 15L, 30L)
 
-# Rounds the raw values v of a calendar kind (or local dates of date-times,
-# with their times of day h) down or up to blocks of n units of letter l:
-# the unit's index of each value (through the kind table of conversions),
-# rounded by the unit's routine, and back to the first day of the block.
-# Rounding up moves to the next unit first unless the value starts its unit.
-round_calendar <- function(v, kind, l, n, up, h = NULL) {
+# Rounds the raw values v of a calendar kind (or local dates of date-times)
+# down or up to blocks of n units of letter l: the unit's index of each value
+# (through the kind table of conversions), rounded by the unit's routine, and
+# back to the first day of the block. Rounding up moves to the next unit
+# first unless the value starts its unit; that unit may lie past the kind's
+# limit, which makes the result NA.
+round_calendar <- function(v, kind, l, n, up, week_start = 1L, fiscal_start = 1L) {
+  if (fiscal_start != 1L && l %in% c("y", "q")) return(fiscal_round(v, kind, l, n, up, fiscal_start))
+  if (l == "w" && week_start != 1L) return(if (up) ceiling_weeks(v, n, week_start) else floor_weeks(v, n, week_start))
   uk <- .round_kind[[l]]
   if (uk == kind) {
     if (!up) return(kc(.round_routines[[l]][1L], v, n))
-    return(kc(.round_routines[[l]][2L], if (is.null(h)) v else v + (h != 0), n))
+    return(kc(.round_routines[[l]][2L], v, n))
   }
   u <- kc(.convert[[kind]][[uk]], v)
   back <- .convert[[uk]][[kind]]
   if (!up) return(kc(back, kc(.round_routines[[l]][1L], u, n)))
   start <- kc(back, u) == v
-  if (!is.null(h)) start <- start & h == 0
-  kc(back, kc(.round_routines[[l]][2L], u + !start, n))
+  kc(back, kc(.round_routines[[l]][2L], kc(.kind_validate[[uk]], u + !start), n))
 }
 
-round_to <- function(x, unit, n, up, call) {
+round_to <- function(x, unit, n, up, call, week_start = 1L, fiscal_start = 1L) {
   x <- need_kind(x, .kinds, call = call)
   u <- read_unit(unit, "unit", call, kind_of(x))
-  n <- check_count(n, "n", call) * u$n
-  if (u$letter != "t") n <- as.integer(n)
+  week_start <- check_week_start(week_start, call)
+  fiscal_start <- check_fiscal_start(fiscal_start, call)
+  n <- as.double(check_count(n, "n", call)) * u$n
+  # Blocks longer than a kind's whole range all start at its first value, so
+  # counts are capped there rather than overflowing.
+  if (u$letter != "t") n <- as.integer(min(n, 1e6))
   kind <- kind_of(x)
   l <- u$letter
   if (!l %in% .round_allowed[[kind]]) {
     kalo_stop(sprintf("A kalo %s can't be rounded to %ss; it rounds to %s.", kind, .tdiff_units[[l]],
                       paste_or(paste0(.tdiff_units[.round_allowed[[kind]]], "s"))), call)
   }
+  if (l == "w" && week_start != 1L && kind == "week") {
+    kalo_stop(paste0("A kalo week is an ISO week, which starts on Monday; `week_start` can't move it.\n",
+                     "Round its dates instead, e.g. `floor_to(kalo(x, \"date\"), \"week\", week_start = 7)`."), call)
+  }
+  if (fiscal_start != 1L && l %in% c("y", "q")) {
+    if (kind %in% c("year", "week")) {
+      kalo_stop(sprintf("A kalo %s can't be rounded to fiscal years; round its months or dates instead.", kind), call)
+    }
+    if (kind == "quarter" && fiscal_start %% 3L != 1L) {
+      kalo_stop(sprintf(paste0("A kalo quarter holds calendar quarters, so its fiscal years must start in January, ",
+                               "April, July or October, not in month %d."), fiscal_start), call)
+    }
+  }
   if (l == "d" && !n %in% .day_blocks) {
     kalo_stop(sprintf("Blocks of days must be 1, 2, 3, 7, 15 or 30 days, not %d; use weeks or months for longer blocks.",
                       n), call)
   }
+  if (l == "t" && !(n <= 86400)) {
+    kalo_stop(sprintf(paste0("Blocks of seconds restart at every midnight, so they can be at most a day (86400 s), ",
+                             "not %s s; use days, weeks or months for longer blocks."), format(n)), call)
+  }
   # Rounding down reads x in the routines as it is (they ignore the class);
   # rounding up compares values, so it takes the raw ones.
-  v <- if (up || kind == "datetime") raw_of(x) else x
-  if (kind == "time") return(like(kc(.round_routines$t[as.integer(up) + 1L], v, as.double(n)), x))
+  v <- if (up || kind == "datetime" || week_start != 1L || fiscal_start != 1L) raw_of(x) else x
+  if (kind == "time") {
+    r <- kc(.round_routines$t[as.integer(up) + 1L], v, as.double(n))
+    # The block after the day's last one starts at the next midnight, 24:00.
+    if (up) r[r > 86400] <- 86400
+    return(like(r, x))
+  }
   if (kind != "datetime") {
     # The routines keep the names; setting the class here, on the fresh
     # result, avoids a copy.
-    r <- round_calendar(v, kind, l, n, up)
+    r <- round_calendar(v, kind, l, n, up, week_start, fiscal_start)
     class(r) <- oldClass(x)
     return(r)
   }
-  tz <- attr(x, "tz", exact = TRUE)
-  if (l == "t" && is_utc_name(resolve_tz(tz))) return(like(kc(.round_routines$t[as.integer(up) + 1L], v, as.double(n)), x))
-  p <- local_parts(v, tz)
-  if (l != "t") {
-    d <- round_calendar(p$date, "date", l, n, up, p$time)
-    r <- local_to_utc(as.double(d) * 86400, tz)
-  } else {
-    # Blocks of seconds on the local time. The block start (or end) is first
-    # taken at the offset of x itself, which keeps the right instant inside a
-    # repeated hour; it is that instant when the offset holds from it to x
-    # (up to just before it when rounding up). Else it is read as a local
-    # time by the rule of rezone().
-    lt <- p$date * 86400 + p$time
-    b <- kc(.round_routines$t[as.integer(up) + 1L], lt, as.double(n))
-    r <- v + (b - lt)
-    moved <- which(tz_offsets(if (up) pmax(r - 1e-6, v) else r, tz) != p$offset)
-    if (length(moved)) r[moved] <- local_to_utc(b[moved], tz)
-  }
+  r <- round_datetime(v, attr(x, "tz", exact = TRUE), l, n, up, week_start, fiscal_start)
   names(r) <- names(x)
-  like(kc("validate_t", r), x)
+  like(r, x)
+}
+
+# Date-times round by one rule (the help page of floor_to() states it):
+# block boundaries are local wall-clock times on the block grid, that is
+# multiples of a block of seconds counted from each local midnight, or the
+# first instant of each block's first local date for days and longer units.
+# A boundary is every instant whose local time is on the grid (both instants
+# of a time shown twice), and the first instant after a gap (where the clocks
+# were set forward) that skipped a grid time. A day's first instant is the
+# first from which the local date stays on that day or later (see
+# first_instant()).
+# The floor is the latest boundary at or before x, the ceiling the earliest at
+# or after it.
+#
+# Most elements have no transition of their zone within two days: the grid
+# is then read straight off their local time. The others walk the segments of
+# constant offset around them, with the transition instants found exactly.
+round_datetime <- function(v, tz, l, n, up, week_start = 1L, fiscal_start = 1L) {
+  tz <- resolve_tz(tz)
+  p <- local_parts(v, tz)
+  if (is_utc_name(tz)) {
+    quiet <- which(!is.na(p$date))
+    near <- integer()
+  } else {
+    o <- day_offsets(floor(v / 86400), tz, shifts = -2:2)
+    quiet <- o[[1L]] == o[[2L]] & o[[2L]] == o[[3L]] & o[[3L]] == o[[4L]] & o[[4L]] == o[[5L]]
+    quiet[is.na(p$date)] <- FALSE
+    near <- which(!quiet & !is.na(p$date))
+    quiet <- which(quiet)
+  }
+  tr <- if (length(near)) zone_transitions(v[near], tz) else NULL
+  if (l == "t") {
+    r <- rep(NA_real_, length(v))
+    h <- p$time[quiet]
+    r[quiet] <- v[quiet] + (if (up) grid_ceiling(h, n) - h else kc("floor_h", h, n) - h)
+    if (length(near)) r[near] <- walk_grid(v[near], p$offset[near], tr, n, up)
+    return(kc("validate_t", r))
+  }
+  # Calendar units: a day starts at the first instant from which the local
+  # date stays on it or later. The floor is the block of the lowest local
+  # date shown from x on; the ceiling the first block after the lowest date
+  # shown from just before x on.
+  m <- p$date
+  if (up) m[quiet] <- m[quiet] - (p$time[quiet] == 0)
+  if (length(near)) m[near] <- lowest_date(v[near], p$date[near], p$offset[near], tr, up)
+  d <- round_calendar(if (up) m + 1L else m, "date", l, n, up, week_start, fiscal_start)
+  # Block starts repeat: each distinct one is read in the zone once.
+  s <- unique(d)
+  kc("validate_t", first_instant(as.double(s) * 86400, tz)[match(d, s)])
+}
+
+# The next grid time at or after each local time of day h: the next
+# midnight (86400) after the day's last block.
+grid_ceiling <- function(h, n) {
+  r <- kc("ceiling_h", h, n)
+  r[r > 86400] <- 86400
+  r
+}
+
+# Floor or ceiling on the grid of blocks of n seconds for instants x (offset
+# o) near the zone's transitions tr: within x's segment of constant offset the
+# grid instant next to x, if it lies in the segment; else a gap that skipped
+# a grid time, whose end is the boundary; else the same search in the
+# neighbouring segment.
+walk_grid <- function(x, o, tr, n, up) {
+  res <- rep(NA_real_, length(x))
+  j <- findInterval(x, tr$at)
+  P <- x
+  strict <- rep(FALSE, length(x))   # the probe P is the end of the segment, excluded
+  todo <- seq_along(x)
+  if (up) {
+    # x at the end of a gap that skipped a grid time is itself a boundary.
+    k <- which(j >= 1L)
+    k <- k[x[k] == tr$at[j[k]] & o[k] > tr$before[j[k]]]
+    if (length(k)) {
+      lb <- tr$at[j[k]] + tr$before[j[k]]
+      day <- floor(lb / 86400)
+      at_gap <- day * 86400 + grid_ceiling(lb - day * 86400, n) <= x[k] + o[k]
+      res[k[at_gap]] <- x[k[at_gap]]
+      todo <- setdiff(todo, k[at_gap])
+    }
+  }
+  for (step in 1:8) {
+    if (!length(todo)) break
+    L <- P[todo] + o[todo]
+    day <- floor(L / 86400)
+    h <- L - day * 86400
+    jj <- j[todo]
+    if (!up) {
+      g <- kc("floor_h", h, n)
+      s <- strict[todo] & g == h
+      if (any(s)) g[s] <- ifelse(h[s] == 0, kc("floor_h", 86400 - 1e-6, n) - 86400, g[s] - n)
+      g <- day * 86400 + g
+      cand <- P[todo] - (L - g)
+      lim <- c(-Inf, tr$at)[jj + 1L]
+      ok <- cand >= lim
+      res[todo[ok]] <- cand[ok]
+      ob <- c(NA, tr$before)[jj + 1L]
+      gap <- !ok & o[todo] > ob & g >= lim + ob
+      res[todo[gap]] <- lim[gap]
+      go <- !ok & !gap
+      k <- todo[go]
+      P[k] <- lim[go]
+      o[k] <- ob[go]
+      j[k] <- jj[go] - 1L
+      strict[k] <- TRUE
+    } else {
+      g <- day * 86400 + grid_ceiling(h, n)
+      cand <- P[todo] + (g - L)
+      lim <- c(tr$at, Inf)[jj + 1L]
+      ok <- cand < lim
+      res[todo[ok]] <- cand[ok]
+      oa <- c(tr$after, NA)[jj + 1L]
+      gap <- !ok & oa > o[todo] & g <= lim + oa
+      res[todo[gap]] <- lim[gap]
+      go <- !ok & !gap
+      k <- todo[go]
+      P[k] <- lim[go]
+      o[k] <- oa[go]
+      j[k] <- jj[go] + 1L
+    }
+    todo <- todo[go]
+  }
+  res
+}
+
+# The lowest local date shown from each instant x on (from just before x,
+# with up = TRUE), for instants near transitions: the local dates of a
+# segment of constant offset grow, so this is the least of x's own date and
+# the first dates of the segments that follow within reach.
+lowest_date <- function(x, date, o, tr, up) {
+  j <- findInterval(x, tr$at)
+  m <- as.double(date)
+  if (up) {
+    # The date shown just before x: in x's segment, or at the end of the
+    # one before when x starts its segment.
+    start <- c(-Inf, tr$at)[j + 1L]
+    inside <- x > start
+    e <- ceiling((x + o) / 86400) - 1
+    k <- which(!inside)
+    e[k] <- ceiling((start[k] + tr$before[j[k]]) / 86400) - 1
+    m <- pmin(m, e)
+  }
+  for (b in 1:3) {
+    k <- j + b
+    ok <- k <= length(tr$at)
+    e <- rep(Inf, length(x))
+    e[ok] <- floor((tr$at[k[ok]] + tr$after[k[ok]]) / 86400)
+    m <- pmin(m, e)
+  }
+  as.integer(m)
+}
+
+# The first instant of each local day starting at local time l (a midnight)
+# from which the local date stays on that day or later. A midnight shown once
+# is that instant; a midnight skipped by the clocks gives the end of the gap.
+# Of a midnight shown twice, the first when the clocks went back to it (or
+# to a later time of the same day), the second when they went back across it
+# into the day before.
+first_instant <- function(l, tz) {
+  u <- local_to_utc(l, tz, "earliest", "NA")
+  la <- local_to_utc(l, tz, "latest", "NA")
+  two <- which(u != la)
+  if (length(two)) {
+    # The later instance is the very instant of a transition when the clocks
+    # went back to exactly this midnight.
+    back <- tz_offsets(la[two] - 1, tz) != tz_offsets(la[two], tz)
+    u[two[!back]] <- la[two[!back]]
+  }
+  gap <- which(is.na(u) & !is.na(l))
+  if (length(gap)) {
+    s <- local_to_utc(l[gap], tz, "earliest", "shift")
+    tr <- zone_transitions(s, tz)
+    u[gap] <- tr$at[findInterval(s, tr$at)]
+  }
+  u
 }
 
 #' Round time indices down or up to blocks of units
@@ -95,40 +282,79 @@ round_to <- function(x, unit, n, up, call) {
 #'
 #' The blocks:
 #' * years, quarters and months: counted from year 0, so blocks of 10 years
-#'   start at 2020 and blocks of 2 months at January, March, ... .
+#'   start at 2020 and blocks of 2 months at January, March, ... . Months,
+#'   dates and date-times (and quarters, for fiscal years starting with a
+#'   calendar quarter) also round to fiscal years and quarters
+#'   (`fiscal_start`, the month the fiscal year starts in): blocks of n
+#'   fiscal years are counted from fiscal year 0, named by the calendar year
+#'   it ends in as in [year_of()], so with `fiscal_start = 4` blocks of 10
+#'   fiscal years start in April 2019, 2029, ... .
 #' * weeks are ISO weeks starting on Monday. Blocks of n weeks are counted
 #'   from week 1 of each ISO year, and week 53 joins the block of week 52
-#'   (other packages count blocks of weeks from a fixed date).
+#'   (other packages count blocks of weeks from a fixed date). Dates and
+#'   date-times also round to weeks starting on another weekday
+#'   (`week_start`); their blocks are counted in the same way, from the
+#'   week that holds January 4 (for `week_start = 7`, the epidemiological
+#'   weeks of [week_of()]).
 #' * days come in blocks of 1, 2, 3, 7, 15 or 30 only: 2 starts on Monday,
 #'   Wednesday and Friday, 3 on Monday and Thursday, 7 on Mondays, 15 on the
 #'   1st and 16th of months, 30 on the 1st (other packages start blocks of
 #'   days at given days of the month).
-#' * seconds: blocks counted from midnight, on the local time of date-times.
+#' * seconds: blocks of at most a day, counted from each midnight: "7 hours"
+#'   starts blocks at 00:00, 07:00, 14:00 and 21:00, and the last block of a
+#'   day ends at the next midnight (24:00 for times of day).
 #'
-#' Date-times round on their local calendar and clock. A block start that
-#' is a local time that does not exist (in a daylight-saving gap) or exists
-#' twice is read as [rezone()] reads it: moved forward by the gap, or the
-#' instant with the element's own offset (else the earlier one). On a
-#' block boundary `ceiling_to()` keeps the element, for dates too.
+#' Date-times round on their local calendar and clock, by one rule:
+#' * The block boundaries are the local wall-clock times on the block grid:
+#'   for blocks of seconds the multiples of the block from each local
+#'   midnight; for days and longer units the first instant of each block's
+#'   first local date.
+#' * Each boundary that exists is an instant; a local time shown twice (the
+#'   clocks were set back) gives both instants; one inside a gap (the clocks
+#'   were set forward past it) gives the first instant after the gap.
+#' * `floor_to(x)` is the latest boundary instant at or before `x`,
+#'   `ceiling_to(x)` the earliest at or after `x`. So
+#'   `floor_to(x) <= x <= ceiling_to(x)`, and both are `x` when `x` is a
+#'   boundary.
+#'
+#' A day's first instant is its midnight. A day without a midnight starts at
+#' the end of the gap (Santiago, 2024-09-08: at 01:00). Of a day with two
+#' midnights, the day starts at the first instant from which the local date
+#' stays on that day or later: the first midnight when the clocks go back
+#' to midnight or a later time of the same day (Havana, 2023-11-05: at
+#' 00:00-0400, not 00:00-0500), the second when they go back across
+#' midnight into the day before (St. John's, 2009-11-01, where 00:01 became
+#' 23:01 of October 31: at 00:00-0330). So `floor_to(x, "day")` never shows
+#' a later date than `x`.
 #'
 #' @param x A kalo vector.
 #' @param unit The unit: "year", "quarter", "month", "week", "day", "hour",
 #'   "min", "sec", a text with a count such as "15 min" or "2 weeks", or a
 #'   tdiff of length 1.
 #' @param n The number of units in a block.
+#' @param fiscal_start The month fiscal years start in, 1 (January:
+#'   calendar years) to 12; used when rounding to years and quarters.
+#' @param week_start The weekday weeks start on, 1 (Monday, as ISO weeks) to
+#'   7 (Sunday); used when rounding dates and date-times to weeks.
 #' @return A kalo vector of the kind (and zone) of `x`, with its names.
 #' @examples
 #' d <- kalo(c("2024-02-14", "2024-07-01", "2024-12-31"))
 #' floor_to(d, "quarter")
 #' ceiling_to(d, "month")
 #' floor_to(d, "2 weeks")
+#' floor_to(d, "week", week_start = 7)   # weeks starting on Sunday
+#' floor_to(d, "year", fiscal_start = 4)  # fiscal years starting in April
 #' floor_to(kalo("2024Q3"), "year", 10)
 #' t <- kalo("2024-07-15 13:05:09", tz = "Europe/Berlin")
 #' floor_to(t, "15 min")
 #' ceiling_to(t, "day")
 #' @export
-floor_to <- function(x, unit, n = 1) round_to(x, unit, n, FALSE, sys.call())
+floor_to <- function(x, unit, n = 1, week_start = 1, fiscal_start = 1) {
+  round_to(x, unit, n, FALSE, sys.call(), week_start, fiscal_start)
+}
 
 #' @rdname floor_to
 #' @export
-ceiling_to <- function(x, unit, n = 1) round_to(x, unit, n, TRUE, sys.call())
+ceiling_to <- function(x, unit, n = 1, week_start = 1, fiscal_start = 1) {
+  round_to(x, unit, n, TRUE, sys.call(), week_start, fiscal_start)
+}

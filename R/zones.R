@@ -204,11 +204,13 @@ tz_abbrevs <- function(t, tz) {
 }
 
 # Local date (days) and time of day (seconds) of date-times t in zone tz.
+# Near the limits of date-times a zone far from UTC shows a local date
+# outside the date limits: that date, and its time of day, are NA.
 local_parts <- function(t, tz) {
   off <- tz_offsets(t, tz)
   l <- t + off
-  d <- floor(l / 86400)
-  list(date = as.integer(d), time = kc("validate_h", l - d * 86400), offset = off)
+  d <- kc("validate_d", as.integer(floor(l / 86400)))
+  list(date = d, time = kc("validate_h", l - d * 86400), offset = off)
 }
 
 #' Time zones of date-times
@@ -274,4 +276,26 @@ rezone <- function(x, tz = "", ambiguous = c("earliest", "latest", "NA"),
   v <- raw_of(x)
   l <- v + tz_offsets(v, attr(x, "tz", exact = TRUE))
   as_index(kc("validate_t", local_to_utc(l, tz, ambiguous, nonexistent)), "datetime", tz)
+}
+
+# The transitions of zone tz within three days of the instants t: their
+# instants `at` (sorted, whole seconds) and the offsets `before` and `after`
+# them. A UTC day whose start and end offsets differ holds one; its instant is
+# found by halving the day on the whole seconds.
+zone_transitions <- function(t, tz) {
+  days <- unique(floor(t[!is.na(t)] / 86400))
+  days <- sort(unique(c(outer(days, -3:3, `+`))))
+  a <- offsets_at(days * 86400, tz)
+  b <- offsets_at((days + 1) * 86400, tz)
+  k <- which(a != b)
+  lo <- days[k] * 86400
+  hi <- lo + 86400
+  before <- a[k]
+  while (any(hi - lo > 1)) {
+    mid <- floor((lo + hi) / 2)
+    same <- offsets_at(mid, tz) == before
+    lo[same] <- mid[same]
+    hi[!same] <- mid[!same]
+  }
+  list(at = hi, before = before, after = b[k])
 }

@@ -6,7 +6,9 @@
 \alias{quarter_of}
 \alias{month_of}
 \alias{week_of}
+\alias{quarter_label}
 \alias{isoyear_of}
+\alias{weekyear_of}
 \alias{day_of}
 \alias{weekday_of}
 \alias{yday_of}
@@ -17,15 +19,19 @@
 \alias{time_of}
 \title{Fields of time indices}
 \usage{
-year_of(x)
+year_of(x, fiscal_start = 1)
 
-quarter_of(x)
+quarter_of(x, fiscal_start = 1)
 
 month_of(x)
 
-week_of(x)
+week_of(x, system = c("iso", "us", "epi"))
+
+quarter_label(x, fiscal_start = 1)
 
 isoyear_of(x)
+
+weekyear_of(x, system = c("iso", "us", "epi"))
 
 day_of(x)
 
@@ -45,6 +51,15 @@ time_of(x)
 }
 \arguments{
 \item{x}{A kalo vector.}
+
+\item{fiscal_start}{The month fiscal years start in, 1 (January: calendar
+years) to 12.}
+
+\item{system}{The week numbering: "iso" (weeks start on Monday, week 1
+holds January 4), "us" (weeks start on Sunday, week 1 holds January 1,
+weeks 1 to 54 of the calendar year) or "epi" (epidemiological weeks of
+the CDC: weeks start on Sunday, week 1 holds January 4). Only "iso"
+applies to a kalo week, which is an ISO week.}
 }
 \value{
 An integer vector (a double for \code{second_of()}, kalo vectors for
@@ -59,17 +74,32 @@ local time in their zone. Asking a kind for a field it does not carry
 }
 \details{
 \code{week_of()} and \code{isoyear_of()} are the ISO 8601 week number and the year
-it belongs to (the year of the week's Thursday). \code{weekday_of()} is 1 for
+it belongs to (the year of the week's Thursday). \code{week_of(x, system =)}
+also numbers US and epidemiological (CDC) weeks of dates and date-times,
+and \code{weekyear_of()} gives the year each week number belongs to (an
+epidemiological week, like an ISO week, belongs to the year of its
+Wednesday, its middle day; a US week to the calendar year of the date). \code{weekday_of()} is 1 for
 Monday to 7 for Sunday. \code{second_of()} is a double with the fraction.
 \code{date_of()} and \code{time_of()} give the local date and time of day of a
 date-time as kalo vectors.
+
+\code{year_of()} and \code{quarter_of()} also give fiscal years and quarters:
+\code{fiscal_start} is the month the fiscal year starts in, and a fiscal year
+is named by the calendar year it ends in (with \code{fiscal_start = 4}, April
+2024 to March 2025 is fiscal year 2025, and April 2024 is in its first
+quarter). A fiscal year of quarters must start with a calendar quarter.
+\code{quarter_label()} writes the year and quarter together: "2024Q3", or
+"FY2025Q1" for fiscal quarters.
 }
 \examples{
 d <- kalo(c(a = "2024-07-15", b = "2021-01-01"))
 year_of(d); quarter_of(d); month_of(d); day_of(d)
 week_of(d); isoyear_of(d); weekday_of(d); yday_of(d)
+week_of(d, "us"); week_of(d, "epi"); weekyear_of(d, "epi")
 t <- kalo("2024-07-15 13:05:09.25+0200", tz = "Europe/Berlin")
 hour_of(t); minute_of(t); second_of(t)
 date_of(t); time_of(t)
 quarter_of(kalo("2024-07"))
+year_of(d, fiscal_start = 4); quarter_of(d, fiscal_start = 4)
+quarter_label(d); quarter_label(d, fiscal_start = 4)
 }

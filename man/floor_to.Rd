@@ -5,9 +5,9 @@
 \alias{ceiling_to}
 \title{Round time indices down or up to blocks of units}
 \usage{
-floor_to(x, unit, n = 1)
+floor_to(x, unit, n = 1, week_start = 1, fiscal_start = 1)
 
-ceiling_to(x, unit, n = 1)
+ceiling_to(x, unit, n = 1, week_start = 1, fiscal_start = 1)
 }
 \arguments{
 \item{x}{A kalo vector.}
@@ -17,6 +17,12 @@ ceiling_to(x, unit, n = 1)
 tdiff of length 1.}
 
 \item{n}{The number of units in a block.}
+
+\item{week_start}{The weekday weeks start on, 1 (Monday, as ISO weeks) to
+7 (Sunday); used when rounding dates and date-times to weeks.}
+
+\item{fiscal_start}{The month fiscal years start in, 1 (January:
+calendar years) to 12; used when rounding to years and quarters.}
 }
 \value{
 A kalo vector of the kind (and zone) of \code{x}, with its names.
@@ -39,28 +45,61 @@ count, which multiplies \code{n}.
 The blocks:
 \itemize{
 \item years, quarters and months: counted from year 0, so blocks of 10 years
-start at 2020 and blocks of 2 months at January, March, ... .
+start at 2020 and blocks of 2 months at January, March, ... . Months,
+dates and date-times (and quarters, for fiscal years starting with a
+calendar quarter) also round to fiscal years and quarters
+(\code{fiscal_start}, the month the fiscal year starts in): blocks of n
+fiscal years are counted from fiscal year 0, named by the calendar year
+it ends in as in \code{\link[=year_of]{year_of()}}, so with \code{fiscal_start = 4} blocks of 10
+fiscal years start in April 2019, 2029, ... .
 \item weeks are ISO weeks starting on Monday. Blocks of n weeks are counted
 from week 1 of each ISO year, and week 53 joins the block of week 52
-(other packages count blocks of weeks from a fixed date).
+(other packages count blocks of weeks from a fixed date). Dates and
+date-times also round to weeks starting on another weekday
+(\code{week_start}); their blocks are counted in the same way, from the
+week that holds January 4 (for \code{week_start = 7}, the epidemiological
+weeks of \code{\link[=week_of]{week_of()}}).
 \item days come in blocks of 1, 2, 3, 7, 15 or 30 only: 2 starts on Monday,
 Wednesday and Friday, 3 on Monday and Thursday, 7 on Mondays, 15 on the
 1st and 16th of months, 30 on the 1st (other packages start blocks of
 days at given days of the month).
-\item seconds: blocks counted from midnight, on the local time of date-times.
+\item seconds: blocks of at most a day, counted from each midnight: "7 hours"
+starts blocks at 00:00, 07:00, 14:00 and 21:00, and the last block of a
+day ends at the next midnight (24:00 for times of day).
 }
 
-Date-times round on their local calendar and clock. A block start that
-is a local time that does not exist (in a daylight-saving gap) or exists
-twice is read as \code{\link[=rezone]{rezone()}} reads it: moved forward by the gap, or the
-instant with the element's own offset (else the earlier one). On a
-block boundary \code{ceiling_to()} keeps the element, for dates too.
+Date-times round on their local calendar and clock, by one rule:
+\itemize{
+\item The block boundaries are the local wall-clock times on the block grid:
+for blocks of seconds the multiples of the block from each local
+midnight; for days and longer units the first instant of each block's
+first local date.
+\item Each boundary that exists is an instant; a local time shown twice (the
+clocks were set back) gives both instants; one inside a gap (the clocks
+were set forward past it) gives the first instant after the gap.
+\item \code{floor_to(x)} is the latest boundary instant at or before \code{x},
+\code{ceiling_to(x)} the earliest at or after \code{x}. So
+\verb{floor_to(x) <= x <= ceiling_to(x)}, and both are \code{x} when \code{x} is a
+boundary.
+}
+
+A day's first instant is its midnight. A day without a midnight starts at
+the end of the gap (Santiago, 2024-09-08: at 01:00). Of a day with two
+midnights, the day starts at the first instant from which the local date
+stays on that day or later: the first midnight when the clocks go back
+to midnight or a later time of the same day (Havana, 2023-11-05: at
+00:00-0400, not 00:00-0500), the second when they go back across
+midnight into the day before (St. John's, 2009-11-01, where 00:01 became
+23:01 of October 31: at 00:00-0330). So \code{floor_to(x, "day")} never shows
+a later date than \code{x}.
 }
 \examples{
 d <- kalo(c("2024-02-14", "2024-07-01", "2024-12-31"))
 floor_to(d, "quarter")
 ceiling_to(d, "month")
 floor_to(d, "2 weeks")
+floor_to(d, "week", week_start = 7)   # weeks starting on Sunday
+floor_to(d, "year", fiscal_start = 4)  # fiscal years starting in April
 floor_to(kalo("2024Q3"), "year", 10)
 t <- kalo("2024-07-15 13:05:09", tz = "Europe/Berlin")
 floor_to(t, "15 min")

@@ -167,7 +167,7 @@ type: \verb{<kyear>}, \verb{<qtr>}, \verb{<mth>}, \verb{<isowk>}, \verb{<kdate>}
 \code{\link[=from_yw]{from_yw()}}, \code{\link[=from_yj]{from_yj()}}, \code{\link[=from_hms]{from_hms()}}, \code{\link[=from_local]{from_local()}}.
 \item Fields: \code{\link[=year_of]{year_of()}}, \code{\link[=quarter_of]{quarter_of()}}, \code{\link[=month_of]{month_of()}}, \code{\link[=week_of]{week_of()}},
 \code{\link[=isoyear_of]{isoyear_of()}}, \code{\link[=day_of]{day_of()}}, \code{\link[=weekday_of]{weekday_of()}}, \code{\link[=yday_of]{yday_of()}}, \code{\link[=hour_of]{hour_of()}},
-\code{\link[=minute_of]{minute_of()}}, \code{\link[=second_of]{second_of()}}, \code{\link[=date_of]{date_of()}}, \code{\link[=time_of]{time_of()}}.
+\code{\link[=minute_of]{minute_of()}}, \code{\link[=second_of]{second_of()}}, \code{\link[=date_of]{date_of()}}, \code{\link[=time_of]{time_of()}}, \code{\link[=weekyear_of]{weekyear_of()}}, \code{\link[=quarter_label]{quarter_label()}}.
 \item Text: \link[=format.kalo]{format()}, \code{\link[=kalo_locale]{kalo_locale()}}.
 \item Zones: \code{\link[=zone_of]{zone_of()}}, \code{\link[=in_zone]{in_zone()}}, \code{\link[=rezone]{rezone()}}.
 \item Differences and arithmetic: \code{\link[=tdiff]{tdiff()}}, \code{x + n}, \code{x + tdiff(1, "month")},

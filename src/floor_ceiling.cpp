@@ -48,7 +48,9 @@ extern "C" SEXP ceiling_m(SEXP x, SEXP mult) {
 }
 
 // Week blocks restart at ISO week 1 of every ISO year; week 53 joins the
-// block of week 52.
+// block of week 52. The block starts of a year are its weeks 1 + k n up to
+// week 52; a ceiling is the first of them on or after v, else week 1 of the
+// next ISO year, so that ceilings and floors share their blocks.
 extern "C" SEXP floor_w(SEXP x, SEXP mult) {
   return blocks(x, mult, [](int v, int n) {
     const int64_t k0 = static_cast<int64_t>(cal::iso_week(v)) - 1;
@@ -58,17 +60,11 @@ extern "C" SEXP floor_w(SEXP x, SEXP mult) {
 }
 extern "C" SEXP ceiling_w(SEXP x, SEXP mult) {
   return blocks(x, mult, [](int v, int n) {
+    if (v < cal::kWeekMin || v > cal::kWeekMax) return kNaInt;
     const int y = cal::iso_year(v);
-    const int64_t k0 = static_cast<int64_t>(static_cast<uint32_t>(v) - static_cast<uint32_t>(cal::iso_week1(y)));
-    int64_t r;
-    if (k0 == 52) {
-      r = static_cast<int64_t>(v) + 1;
-    } else if (k0 % n == 0) {
-      r = v;
-    } else {
-      const int64_t o = static_cast<int64_t>(n) * (k0 / n + 1);
-      r = static_cast<int64_t>(v) + (o != 52 ? o : cal::iso_weeks(y)) - k0;
-    }
+    const int64_t k0 = static_cast<int64_t>(v) - cal::iso_week1(y);
+    const int64_t o = k0 % n == 0 ? k0 : static_cast<int64_t>(n) * (k0 / n + 1);
+    const int64_t r = static_cast<int64_t>(v) - k0 + (o <= 51 ? o : cal::iso_weeks(y));
     return r > cal::kWeekMax ? kNaInt : narrow(r);
   });
 }

@@ -217,3 +217,35 @@ test_that("arithmetic survives gctorture", {
   expect_identical(r[[1]], kalo(c("2024-02-29", NA)))
   expect_length(r[[2]], 3L)
 })
+
+test_that("calendar shifts of date-times keep their offset where the new local time exists twice", {
+  late <- kalo("2024-10-27 02:30", tz = "Europe/Berlin", ambiguous = "latest")
+  early <- kalo("2024-10-20 02:30", tz = "Europe/Berlin")
+  cases <- list(
+    list(late + tdiff(0, "day"), "2024-10-27 02:30+0100"),
+    list(seq(late, by = "day", length.out = 2), c("2024-10-27 02:30+0100", "2024-10-28 02:30+0100")),
+    list(seq(late, kalo("2024-10-29 00:00", tz = "Europe/Berlin"), by = "day"), c("2024-10-27 02:30+0100", "2024-10-28 02:30+0100")),
+    list(late + tdiff(0, "month"), "2024-10-27 02:30+0100"),
+    list(late - tdiff(7, "day"), "2024-10-20 02:30+0200"),
+    list(early + tdiff(1, "week"), "2024-10-27 02:30+0200"),
+    list(kalo("2024-11-03 02:30", tz = "Europe/Berlin") - tdiff(1, "week"), "2024-10-27 02:30+0100"),
+    list(kalo("2024-03-24 02:30", tz = "Europe/Berlin") + tdiff(1, "week"), "2024-03-31 03:30+0200")
+  )
+  expect_identical(lapply(cases, function(c) format(c[[1]])), lapply(cases, `[[`, 2L))
+  # A zero shift is the identity, on every instant around the transitions.
+  x <- new_kalo(as.numeric(as.POSIXct("2024-10-26 20:00", tz = "UTC")) + seq(0, 12 * 3600, by = 450.25),
+                "datetime", tz = "Europe/Berlin")
+  expect_identical(x + tdiff(0, "day"), x)
+  expect_identical(x + tdiff(0, "year"), x)
+})
+
+test_that("shifts past the limits of date-times are NA", {
+  lim <- kalo_limits("datetime")
+  for (tz in c("UTC", "Asia/Manila", "Pacific/Kiritimati")) {
+    x <- in_zone(lim, tz)
+    r <- c(x - tdiff(1, "day"), x + tdiff(1, "day"), x + tdiff(1, "month"), x - tdiff(1, "year"), x + tdiff(1, "sec"))
+    ok <- !is.na(r)
+    expect_true(all(r[ok] >= lim[1] & r[ok] <= lim[2]), info = tz)
+    expect_true(is.na(r[1]) && is.na(r[4]) && is.na(r[10]), info = tz)
+  }
+})

@@ -67,3 +67,66 @@ test_that("fields survive gctorture", {
   r <- under_gctorture(list(year_of(x), hour_of(t)))
   expect_identical(r, list(c(2024L, NA), c(13L, NA)))
 })
+
+test_that("US and epidemiological weeks agree with base R's %U and lubridate over 1900-2099", {
+  d <- seq.int(as.integer(as.Date("1900-01-01")), as.integer(as.Date("2099-12-31")))
+  k <- new_kalo(d, "date")
+  x <- as.Date(d, origin = "1970-01-01")
+  u <- as.integer(format(x, "%U"))
+  jan1_sunday <- format(as.Date(paste0(format(x, "%Y"), "-01-01")), "%u") == "7"
+  expect_identical(week_of(k, "us"), u + !jan1_sunday)
+  expect_identical(weekyear_of(k, "us"), year_of(k))
+  expect_identical(week_of(k, "iso"), week_of(k))
+  expect_identical(weekyear_of(k), isoyear_of(k))
+  skip_if_not(has_pkg("lubridate"))
+  expect_identical(week_of(k, "epi"), as.integer(lubridate::epiweek(x)))
+  expect_identical(weekyear_of(k, "epi"), as.integer(lubridate::epiyear(x)))
+})
+
+test_that("week systems of date-times use the local date; bad systems say what is allowed", {
+  t <- kalo(c(a = "2025-01-04 23:30+0000", b = NA), tz = "Asia/Tokyo")   # Sunday 2025-01-05 in Tokyo
+  expect_identical(week_of(t, "epi"), c(a = 2L, b = NA))
+  expect_identical(week_of(t, "us"), c(a = 2L, b = NA))
+  expect_identical(weekyear_of(t, "epi"), c(a = 2025L, b = NA))
+  expect_error(week_of(kalo("2024-W05"), "us"), "must be a kalo date or datetime vector")
+  expect_error(week_of(kalo("2024-07-15"), "mmwr"), "`system` must be \"iso\", \"us\" or \"epi\", not \"mmwr\"")
+  expect_error(week_of(kalo("2024-07-15"), c("us", "epi")), "`system` must be")
+})
+
+test_that("fiscal years and quarters agree with lubridate for every start month over 1900-2099", {
+  d <- seq.int(as.integer(as.Date("1900-01-01")), as.integer(as.Date("2099-12-31")))
+  k <- new_kalo(d, "date")
+  expect_identical(year_of(k, fiscal_start = 1), year_of(k))
+  expect_identical(quarter_of(k, fiscal_start = 1), quarter_of(k))
+  skip_if_not(has_pkg("lubridate"))
+  x <- as.Date(d, origin = "1970-01-01")
+  for (m in 1:12) {
+    want <- lubridate::quarter(x, type = "year.quarter", fiscal_start = m)
+    expect_identical(year_of(k, fiscal_start = m) + quarter_of(k, fiscal_start = m) / 10, want, info = m)
+  }
+})
+
+test_that("fiscal fields of months, quarters and date-times; bad starts say what is allowed", {
+  cases <- list(
+    list(year_of(kalo(c(a = "2024-03", b = "2024-04", c = NA)), fiscal_start = 4), c(a = 2024L, b = 2025L, c = NA)),
+    list(quarter_of(kalo(c("2024-03", "2024-04", "2024-10")), fiscal_start = 4), c(4L, 1L, 3L)),
+    list(year_of(kalo(c("2024Q3", "2024Q4")), fiscal_start = 10), c(2024L, 2025L)),
+    list(quarter_of(kalo(c("2024Q3", "2024Q4")), fiscal_start = 10), c(4L, 1L)),
+    list(year_of(kalo("2024-09-30 23:30+0000", tz = "Asia/Tokyo"), fiscal_start = 10), 2025L),
+    list(year_of(kalo("2024-09-30 23:30+0000", tz = "UTC"), fiscal_start = 10), 2024L)
+  )
+  expect_identical(lapply(cases, `[[`, 1L), lapply(cases, `[[`, 2L))
+  expect_error(year_of(kalo("2024Q3"), fiscal_start = 2), "must start in January, April, July or October, not in month 2")
+  expect_error(year_of(kalo("2024-07"), fiscal_start = 13), "`fiscal_start` must be the month fiscal years start in, 1 \\(January\\) to 12 \\(December\\), not 13")
+  expect_error(quarter_of(kalo("2024"), fiscal_start = 4), "must be a kalo quarter, month, date or datetime vector")
+  expect_error(year_of(kalo("2024-07"), fiscal_start = NA), "`fiscal_start` must be")
+})
+
+test_that("quarter labels, calendar and fiscal", {
+  d <- kalo(c(a = "2024-02-14", b = "2024-04-01", c = NA))
+  expect_identical(quarter_label(d), c(a = "2024Q1", b = "2024Q2", c = NA))
+  expect_identical(quarter_label(d, fiscal_start = 4), c(a = "FY2024Q4", b = "FY2025Q1", c = NA))
+  expect_identical(quarter_label(kalo("2024Q4"), fiscal_start = 10), "FY2025Q1")
+  expect_identical(quarter_label(kalo(c("2023Q4", "2024Q3"))), format(kalo(c("2023Q4", "2024Q3"))))
+  expect_error(quarter_label(kalo("2024")), "`x` must be a kalo quarter, month, date or datetime vector")
+})

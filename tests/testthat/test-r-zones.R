@@ -79,3 +79,13 @@ test_that("default texts read back to the same instant, offsets with seconds inc
     expect_identical(kalo(format(x), tz = "UTC"), in_zone(x, "UTC"), info = z)
   }
 })
+
+test_that("local dates outside the date limits are NA", {
+  lim <- kalo_limits("datetime")
+  x <- in_zone(lim, "Asia/Manila")   # local mean time -15:56 at the first limit
+  expect_identical(date_of(x), new_kalo(c(NA, 2932896L), "date"))
+  expect_identical(year_of(x), c(NA, 9999L))
+  expect_identical(is.na(format(x)), c(TRUE, FALSE))
+  y <- in_zone(lim, "Pacific/Kiritimati")   # +14:00: still 9999-12-31 at the last limit
+  expect_identical(year_of(y), c(0L, 9999L))
+})
