@@ -127,5 +127,6 @@
   validate_tdiff_t = function(a1) .Call(C_validate_tdiff_t, a1),
   intersect_tint = function(a1, a2, a3, a4) .Call(C_intersect_tint, a1, a2, a3, a4),
   match_tint = function(a1, a2, a3, a4) .Call(C_match_tint, a1, a2, a3, a4),
-  in_tint_ord = function(a1, a2, a3) .Call(C_in_tint_ord, a1, a2, a3)
+  in_tint_ord = function(a1, a2, a3) .Call(C_in_tint_ord, a1, a2, a3),
+  res_step = function(a1) .Call(C_res_step, a1)
 )

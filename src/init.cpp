@@ -144,6 +144,7 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(res_h, 1),
     CALLDEF(tunit, 1),
     CALLDEF(res_i, 1),
+    CALLDEF(res_step, 1),
     CALLDEF(range, 2),
 
     // Ordered set operations and matching

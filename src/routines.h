@@ -145,6 +145,7 @@ SEXP res_min(SEXP);
 SEXP res_h(SEXP);
 SEXP tunit(SEXP);
 SEXP res_i(SEXP);
+SEXP res_step(SEXP);
 SEXP range(SEXP, SEXP);
 
 // Ordered set operations and matching (ordered.cpp)

@@ -71,7 +71,8 @@ typical <- list(
   validate_tdiff_d = function() list(5L), validate_tdiff_t = function() list(c(5, NA)),
   intersect_tint = function() list(c(1L, 10L), c(5L, NA), c(NA, 3L), c(4L, 20L)),
   match_tint = function() list(c(5L, NA), c(6L, 0L), c(9L, 5L), 0L),
-  in_tint_ord = function() list(c(1L, 5L, 10L), c(2L, 8L), c(5L, NA))
+  in_tint_ord = function() list(c(1L, 5L, 10L), c(2L, 8L), c(5L, NA)),
+  res_step = function() list(c(0, 0.5, NA, 2))
 )
 
 hostile <- list(
