@@ -128,5 +128,7 @@
   intersect_tint = function(a1, a2, a3, a4) .Call(C_intersect_tint, a1, a2, a3, a4),
   match_tint = function(a1, a2, a3, a4) .Call(C_match_tint, a1, a2, a3, a4),
   in_tint_ord = function(a1, a2, a3) .Call(C_in_tint_ord, a1, a2, a3),
-  res_step = function(a1) .Call(C_res_step, a1)
+  res_step = function(a1) .Call(C_res_step, a1),
+  seq_add = function(a1, a2, a3, a4) .Call(C_seq_add, a1, a2, a3, a4),
+  seq_d_by_m = function(a1, a2, a3) .Call(C_seq_d_by_m, a1, a2, a3)
 )

@@ -78,6 +78,8 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(nthdwinmonth, 3),
     CALLDEF(nthdwafter, 3),
     CALLDEF(nthdwbefore, 3),
+    CALLDEF(seq_add, 4),
+    CALLDEF(seq_d_by_m, 3),
 
     // Time of day and date-time values
     CALLDEF(validate_t, 1),

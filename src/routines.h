@@ -79,6 +79,8 @@ SEXP lastdwinmonth(SEXP, SEXP);
 SEXP nthdwinmonth(SEXP, SEXP, SEXP);
 SEXP nthdwafter(SEXP, SEXP, SEXP);
 SEXP nthdwbefore(SEXP, SEXP, SEXP);
+SEXP seq_add(SEXP, SEXP, SEXP, SEXP);
+SEXP seq_d_by_m(SEXP, SEXP, SEXP);
 
 // Time of day and date-time values (time_of_day.cpp)
 SEXP validate_t(SEXP);

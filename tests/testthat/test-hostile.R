@@ -72,7 +72,8 @@ typical <- list(
   intersect_tint = function() list(c(1L, 10L), c(5L, NA), c(NA, 3L), c(4L, 20L)),
   match_tint = function() list(c(5L, NA), c(6L, 0L), c(9L, 5L), 0L),
   in_tint_ord = function() list(c(1L, 5L, 10L), c(2L, 8L), c(5L, NA)),
-  res_step = function() list(c(0, 0.5, NA, 2))
+  res_step = function() list(c(0, 0.5, NA, 2)),
+  seq_add = function() list(19919L, 1L, 3L, "d"), seq_d_by_m = function() list(19753L, 1L, 3L)
 )
 
 hostile <- list(
