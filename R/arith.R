@@ -420,7 +420,7 @@ seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
     if (is.na(m) || m < 1) m <- 1
     k <- seq.int(0, m)
     fast <- seq_fast(from, u$letter, step, m + 1)
-    r <- if (!is.null(fast)) fast else shift_raw(from, u$letter, step * (if (u$letter == "t") k else as.integer(k)), call)
+    r <- if (!is.null(fast)) raw_of(fast) else shift_raw(from, u$letter, step * (if (u$letter == "t") k else as.integer(k)), call)
     keep <- if (step > 0) r <= to else r >= to
     r <- r[!is.na(keep) & keep]
     return(like(r, from))
@@ -428,7 +428,7 @@ seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
   if (is.null(length.out)) kalo_stop("Give `to` or `length.out`.", call)
   n <- check_count(length.out, "length.out", call, 0L)
   fast <- seq_fast(from, u$letter, step, n)
-  if (!is.null(fast)) return(like(fast, from))
+  if (!is.null(fast)) return(fast)
   k <- seq_len(n) - 1L
   if (u$letter == "t") k <- as.double(k)
   r <- shift_raw(from, u$letter, step * k, call)
@@ -437,7 +437,8 @@ seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
 
 # Sequences of the integer kinds that one routine writes whole: steps that
 # add a fixed count (days of dates, months of months, ...) and months of
-# dates. NULL for every other sequence, which shift_raw() makes.
+# dates, as kalo vectors of from's kind. NULL for every other sequence, which
+# shift_raw() makes.
 seq_fast <- function(from, l, step, n) {
   kind <- kind_of(from)
   if (.kind_double[[kind]] || !(n <= .Machine$integer.max)) return(NULL)
@@ -447,8 +448,12 @@ seq_fast <- function(from, l, step, n) {
   if (!(abs(by) <= .Machine$integer.max)) return(NULL)
   v <- raw_of(from)
   names(v) <- NULL
-  if (.shift$how[i] == "add") kc("seq_add", v, as.integer(by), as.integer(n), .kind_letter[[kind]]) else
+  r <- if (.shift$how[i] == "add") kc("seq_add", v, as.integer(by), as.integer(n), .kind_letter[[kind]]) else
     kc("seq_d_by_m", v, as.integer(by), as.integer(n))
+  # Classed here, where the routine's result has no other reference, so that
+  # R sets the class in place instead of copying the vector.
+  class(r) <- c(paste0("kalo_", kind), "kalo")
+  r
 }
 
 # Time differences share the operator method of the indices (the same
