@@ -95,9 +95,12 @@ for (cs in cases) {
 
 cat(sprintf("kalo %s, %g points%s, best of several runs\n", packageVersion("kalo"), n,
             if (k_pts < n) sprintf(" (the kalo line on %d of them, its time scaled by %g)", k_pts, n / k_pts) else ""))
+# After a warm-up call of each line, the best of two rounds.
 tab <- do.call(rbind, lapply(cases, function(cs) {
-  a <- best(cs[[3]], if (k_pts < n) 3 else 5) * n / k_pts
-  b <- best(cs[[5]])
+  cs[[3]]()
+  cs[[5]]()
+  a <- min(best(cs[[3]], if (k_pts < n) 3 else 5), best(cs[[3]], if (k_pts < n) 3 else 5)) * n / k_pts
+  b <- min(best(cs[[5]]), best(cs[[5]]))
   data.frame(table = cs[[1]], kalo_s = signif(a, 3), baseline = cs[[4]], base_s = signif(b, 3),
              ratio = round(a / b, 3))
 }))

@@ -63,9 +63,13 @@ cases <- list(
        "seq.Date(by = \"month\")", function() seq(from_d, by = "month", length.out = n))
 )
 cat(sprintf("kalo %s, n = %g, best of several runs\n", packageVersion("kalo"), n))
+# Two rounds, the kalo line and the baseline in turn, after a few warm-up
+# calls: a large result's first allocations may fault in fresh pages, which
+# on a loaded machine costs more than the work itself.
 tab <- do.call(rbind, lapply(cases, function(cs) {
-  a <- best(cs[[2]])
-  b <- best(cs[[4]])
+  for (i in 1:3) { cs[[2]](); cs[[4]]() }
+  a <- min(best(cs[[2]]), best(cs[[2]]))
+  b <- min(best(cs[[4]]), best(cs[[4]]))
   data.frame(kalo = cs[[1]], kalo_s = signif(a, 3), baseline = cs[[3]], base_s = signif(b, 3),
              ratio = round(a / b, 3))
 }))
