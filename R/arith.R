@@ -420,7 +420,8 @@ seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
     if (is.na(m) || m < 1) m <- 1
     k <- seq.int(0, m)
     fast <- seq_fast(from, u$letter, step, m + 1)
-    r <- if (!is.null(fast)) raw_of(fast) else shift_raw(from, u$letter, step * (if (u$letter == "t") k else as.integer(k)), call)
+    r <- if (!is.null(fast)) raw_of(fast) else
+      shift_raw(from, u$letter, step * (if (u$letter == "t") k else as.integer(k)), call)
     keep <- if (step > 0) r <= to else r >= to
     r <- r[!is.na(keep) & keep]
     return(like(r, from))

@@ -135,7 +135,7 @@ na_step <- function(x) {
 # The first present date-time of v is at a local midnight.
 at_local_midnight <- function(v, tz) {
   i <- if (anyNA(v)) which(!is.na(v))[1L] else 1L
-  local_parts(v[i], tz)$time == 0
+  isTRUE(local_parts(v[i], tz)$time == 0)
 }
 
 # The greatest common step of the differences between neighbours of r$idx,
