@@ -460,17 +460,42 @@ seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
     m <- floor(span / (as.double(step) * .tdiff_days[[u$letter]]) * 1.01) + 2
     if (is.na(m) || m < 1) m <- 1
     k <- seq.int(0, m)
-    r <- shift_raw(from, u$letter, step * (if (u$letter == "t") k else as.integer(k)), call)
+    fast <- seq_fast(from, u$letter, step, m + 1)
+    r <- if (!is.null(fast)) raw_of(fast) else
+      shift_raw(from, u$letter, step * (if (u$letter == "t") k else as.integer(k)), call)
     keep <- if (step > 0) r <= to else r >= to
     r <- r[!is.na(keep) & keep]
     return(like(r, from))
   }
   if (is.null(length.out)) kalo_stop("Give `to` or `length.out`.", call)
   n <- check_count(length.out, "length.out", call, 0L)
+  fast <- seq_fast(from, u$letter, step, n)
+  if (!is.null(fast)) return(fast)
   k <- seq_len(n) - 1L
   if (u$letter == "t") k <- as.double(k)
   r <- shift_raw(from, u$letter, step * k, call)
   like(unname(r), from)
+}
+
+# Sequences of the integer kinds that one routine writes whole: steps that
+# add a fixed count (days of dates, months of months, ...) and months of
+# dates, as kalo vectors of from's kind. NULL for every other sequence, which
+# shift_raw() makes.
+seq_fast <- function(from, l, step, n) {
+  kind <- kind_of(from)
+  if (.kind_double[[kind]] || !(n <= .Machine$integer.max)) return(NULL)
+  i <- which(.shift$kind == kind & .shift$unit == l)
+  if (length(i) != 1L || !.shift$how[i] %in% c("add", "inc_d_by_m")) return(NULL)
+  by <- as.double(step) * .shift$f[i]
+  if (!(abs(by) <= .Machine$integer.max)) return(NULL)
+  v <- raw_of(from)
+  names(v) <- NULL
+  r <- if (.shift$how[i] == "add") kc("seq_add", v, as.integer(by), as.integer(n), .kind_letter[[kind]]) else
+    kc("seq_d_by_m", v, as.integer(by), as.integer(n))
+  # Classed here, where the routine's result has no other reference, so that
+  # R sets the class in place instead of copying the vector.
+  class(r) <- c(paste0("kalo_", kind), "kalo")
+  r
 }
 
 # Time differences share the operator method of the indices (the same

@@ -135,5 +135,8 @@
   bizday_is = function(a1, a2, a3) .Call(C_bizday_is, a1, a2, a3),
   bizday_add = function(a1, a2, a3, a4) .Call(C_bizday_add, a1, a2, a3, a4),
   bizday_diff = function(a1, a2, a3, a4) .Call(C_bizday_diff, a1, a2, a3, a4),
-  bizday_nth = function(a1, a2, a3, a4, a5) .Call(C_bizday_nth, a1, a2, a3, a4, a5)
+  bizday_nth = function(a1, a2, a3, a4, a5) .Call(C_bizday_nth, a1, a2, a3, a4, a5),
+  res_step = function(a1) .Call(C_res_step, a1),
+  seq_add = function(a1, a2, a3, a4) .Call(C_seq_add, a1, a2, a3, a4),
+  seq_d_by_m = function(a1, a2, a3) .Call(C_seq_d_by_m, a1, a2, a3)
 )

@@ -60,9 +60,16 @@ res_info <- function(x) {
 #'
 #' `step_of()` is the regular step of the data: the greatest step, in the
 #' unit of the resolution, that divides every difference between
-#' neighbours (the resolution itself for fewer than two elements). Data every 15 minutes starting at :05 has a resolution of
-#' 5 minutes (it is aligned to multiples of 5 minutes only) and a step of
-#' 15 minutes.
+#' neighbours that are both present (the resolution itself when no two
+#' such neighbours differ, as for fewer than two elements). Data every 15
+#' minutes starting at :05 has a resolution of 5 minutes (it is aligned to
+#' multiples of 5 minutes only) and a step of 15 minutes. Steps of seconds
+#' are exact on the microsecond grid: every value is read as a whole number
+#' of microseconds (its fraction of a second rounded to the microsecond, as
+#' everywhere in kalo) and the step is their greatest common divisor, with
+#' no tolerance.
+#'
+#' Both are NA (in the kind's own unit) for an empty or all-NA vector.
 #'
 #' `is_regular()` tells whether each element is the one before it plus
 #' `step`: with no `step`, plus `step_of(x)` (so the data is increasing,
@@ -93,6 +100,7 @@ res_info <- function(x) {
 #' @export
 resolution <- function(x) {
   x <- need_kind(x)
+  if (!any_present(raw_of(x))) return(na_step(x))
   r <- res_info(x)
   as_tdiff(r$n, r$l)
 }
@@ -101,25 +109,42 @@ resolution <- function(x) {
 #' @export
 step_of <- function(x) {
   x <- need_kind(x)
+  v <- raw_of(x)
+  names(v) <- NULL
+  if (!any_present(v)) return(na_step(x))
+  kind <- kind_of(x)
+  # Seconds unless every date-time is at a local midnight, which one element
+  # that is not settles without the resolution's pass over the local times.
+  if (kind == "time" || kind == "datetime" && !at_local_midnight(v, attr(x, "tz", exact = TRUE))) {
+    g <- kc("res_step", v)
+    if (!is.na(g) && g > 0) return(as_tdiff(g, "t"))
+  }
   r <- res_info(x)
   as_tdiff(step_in(r), r$l)
 }
 
-# Greatest common step of the differences of r$idx: integer counts, or for
-# seconds a multiple of the largest base (day ... microsecond) that measures
-# every difference in whole numbers.
+# The raw values v hold some element that is not NA.
+any_present <- function(v) length(v) && (!anyNA(v) || !all(is.na(v)))
+
+# The step of data with no element: NA in the kind's own unit.
+na_step <- function(x) {
+  l <- .kind_unit[[kind_of(x)]]
+  as_tdiff(if (l == "t") NA_real_ else NA_integer_, l)
+}
+
+# The first present date-time of v is at a local midnight.
+at_local_midnight <- function(v, tz) {
+  i <- if (anyNA(v)) which(!is.na(v))[1L] else 1L
+  isTRUE(local_parts(v[i], tz)$time == 0)
+}
+
+# The greatest common step of the differences between neighbours of r$idx,
+# in the unit of the resolution (seconds for "t"); the resolution itself when
+# no two neighbours differ.
 step_in <- function(r) {
-  dif <- abs(diff(r$idx))
-  dif <- dif[!is.na(dif)]
-  if (!length(dif)) return(r$n)
-  # The first difference twice: the routine's rule for fewer than two values
-  # would give 1.
-  if (r$l != "t") return(kc("res_i", as.integer(c(dif, dif[1L]))))
-  for (b in c(86400, 3600, 60, 1, 1e-3, 1e-6)) {
-    q <- dif / b
-    if (max(q) < .Machine$integer.max && all(abs(q - round(q)) < 1e-6)) break
-  }
-  kc("res_i", as.integer(round(c(q, q[1L])))) * b
+  g <- kc("res_step", r$idx)
+  if (is.na(g) || g == 0) return(r$n)
+  if (r$l == "t") g else as.integer(g)
 }
 
 #' @rdname resolution

@@ -51,12 +51,16 @@ make_data <- function(n, seed = 20240715L) {
   # date-time series with unique stamps, about half of them shared (merge).
   sa <- sort(unique(secs))
   sb <- sort(unique(c(sample(sa, n %/% 2), draw(n - n %/% 2) * 86400 + 43200.5)))
-  list(d = d, t = t, tb = .POSIXct(secs, tz = "Europe/Berlin"),
+  D <- list(d = d, t = t, tb = .POSIXct(secs, tz = "Europe/Berlin"),
        txt = format(d), dtxt = format(t, "%Y-%m-%d %H:%M:%S"),
        num = as.numeric((lt$year + 1900L) * 10000L + (lt$mon + 1L) * 100L + lt$mday),
        a = .Date(as.double(sort(days))), b = .Date(as.double(sort(draw(n)))),
        x = .Date(as.double(sort(draw(n)))), table = .Date(as.double(sort(unique(draw(n %/% 20))))),
        sa = .POSIXct(sa, tz = "UTC"), sb = .POSIXct(sb, tz = "UTC"))
+  # Event times in random order and n / 1000 sorted disjoint windows over
+  # them, in UTC seconds (interval matching).
+  br <- sort(sample.int(86400L * 366L, 2L * max(n %/% 1000L, 10L))) + 1704067200
+  c(D, list(ev = 1704067200 + runif(n, 0, 86400 * 366), ws = br[c(TRUE, FALSE)], we = br[c(FALSE, TRUE)]))
 }
 
 # One environment per tool: the inputs in the tool's classes, with the
@@ -66,14 +70,18 @@ tool_env <- function(tool, D) {
     K <- function(v, ...) kalo::kalo(v, ...)
     vals <- list(d = K(D$d), t = K(D$t), tb = kalo::in_zone(K(D$t), "Europe/Berlin"),
                  a = K(D$a), b = K(D$b), x = K(D$x), table = K(D$table),
-                 A = K(D$sa), B = K(D$sb))
+                 A = K(D$sa), B = K(D$sb), ev = kalo::new_kalo(D$ev, "datetime", tz = "UTC"),
+                 win = kalo::tinterval(kalo::new_kalo(D$ws, "datetime", tz = "UTC"),
+                                       kalo::new_kalo(D$we, "datetime", tz = "UTC")))
   } else if (tool == "data.table") {
     vals <- list(A = data.table::data.table(t = D$sa, va = seq_along(D$sa), key = "t"),
-                 B = data.table::data.table(t = D$sb, vb = seq_along(D$sb), key = "t"))
+                 B = data.table::data.table(t = D$sb, vb = seq_along(D$sb), key = "t"),
+                 W = data.table::data.table(s = D$ws, e = D$we), P = data.table::data.table(t = D$ev))
   } else {
     vals <- D[c("d", "t", "tb", "a", "b", "x", "table")]
     vals$A <- data.frame(t = D$sa, va = seq_along(D$sa))
     vals$B <- data.frame(t = D$sb, vb = seq_along(D$sb))
+    vals[c("ev", "ws", "we")] <- D[c("ev", "ws", "we")]
   }
   vals[c("txt", "dtxt", "num")] <- D[c("txt", "dtxt", "num")]
   parent <- if (tool == "base") baseenv() else getNamespace(tool)
@@ -147,7 +155,12 @@ tasks <- list(
   task("daily sequence of 1e6 dates", as_days,
        kalo = 'seq(kalo("1900-01-01"), by = 1, length.out = 1e6)',
        clock = 'date_seq(as.Date("1900-01-01"), by = 1, total_size = 1e6)',
-       base = 'seq(as.Date("1900-01-01"), by = "day", length.out = 1e6)')
+       base = 'seq(as.Date("1900-01-01"), by = "day", length.out = 1e6)'),
+  # The window holding each event: 1e6 events, 1000 sorted disjoint windows.
+  task("match events to 1000 windows", as_int,
+       kalo = 'tint_match(ev, win)',
+       base = '{ j <- findInterval(ev, ws); j[j == 0L] <- NA; j[!(ev < we[j])] <- NA; j }',
+       data.table = 'W[P, on = .(s <= t, e > t), mult = "first", which = TRUE]')
 )
 tools <- names(tasks[[1]]$code)
 

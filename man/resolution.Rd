@@ -37,9 +37,16 @@ a resolution of a day, month starts one of a month.
 \details{
 \code{step_of()} is the regular step of the data: the greatest step, in the
 unit of the resolution, that divides every difference between
-neighbours (the resolution itself for fewer than two elements). Data every 15 minutes starting at :05 has a resolution of
-5 minutes (it is aligned to multiples of 5 minutes only) and a step of
-15 minutes.
+neighbours that are both present (the resolution itself when no two
+such neighbours differ, as for fewer than two elements). Data every 15
+minutes starting at :05 has a resolution of 5 minutes (it is aligned to
+multiples of 5 minutes only) and a step of 15 minutes. Steps of seconds
+are exact on the microsecond grid: every value is read as a whole number
+of microseconds (its fraction of a second rounded to the microsecond, as
+everywhere in kalo) and the step is their greatest common divisor, with
+no tolerance.
+
+Both are NA (in the kind's own unit) for an empty or all-NA vector.
 
 \code{is_regular()} tells whether each element is the one before it plus
 \code{step}: with no \code{step}, plus \code{step_of(x)} (so the data is increasing,

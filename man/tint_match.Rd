@@ -30,8 +30,9 @@ points): a single whole number or NA.}
 }
 \description{
 \code{tint_match()} gives, for each point, the position of the first interval
-that holds it (the intervals may be in any order and overlap; the cost is
-up to the number of points times the number of intervals).
+that holds it (the intervals may be in any order and overlap). It sorts
+the bounds of the intervals once and finds each point by a binary search
+among them, so n points against m intervals cost about (n + m) log m.
 \code{x \%in_tint\% table} tells whether each point lies in some interval: one
 linear walk when the points are sorted and the intervals are a sorted
 list, otherwise as \code{tint_match(x, table) > 0}. \code{tint_intersect()} gives

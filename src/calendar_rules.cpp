@@ -137,3 +137,76 @@ extern "C" SEXP nthdwbefore(SEXP n, SEXP wday, SEXP date) {
       },
       {"n", "wday", "date"}, n, wday, date);
 }
+
+// ---- sequences -----------------------------------------------------------------------
+// Sequences written whole, one allocation and one pass: element k is the first
+// value moved k steps. Counts and steps are int32, so every value is taken in
+// 64 bits (|from| + n |by| < 2^63) and range-tested before it is narrowed.
+namespace {
+
+// The length of a sequence: a count of at least 0.
+R_xlen_t seq_length(SEXP n) {
+  const int len = scalar_int_param(n, "n");
+  if (len == NA_INTEGER || len < 0) Rf_error("'n' must be a count of at least 0");
+  return len;
+}
+
+}  // namespace
+
+// from + k * by of the integer kind whose letter is type (y, q, m, w or d),
+// NA past the kind's limits; all NA when from or by is NA.
+extern "C" SEXP seq_add(SEXP from, SEXP by, SEXP n, SEXP type) {
+  need_int(from, "from");
+  need_int(by, "by");
+  need_chr(type, "type");
+  int lo, hi;
+  switch (scalar_code(type)) {
+    case 'y': lo = cal::kYearMin, hi = cal::kYearMax; break;
+    case 'q': lo = cal::kQuarterMin, hi = cal::kQuarterMax; break;
+    case 'm': lo = cal::kMonthMin, hi = cal::kMonthMax; break;
+    case 'w': lo = cal::kWeekMin, hi = cal::kWeekMax; break;
+    case 'd': lo = cal::kDateMin, hi = cal::kDateMax; break;
+    default: Rf_error("'type' must be one of \"y\", \"q\", \"m\", \"w\" or \"d\"");
+  }
+  const R_xlen_t len = seq_length(n);
+  const int f = scalar_int(from), step = scalar_int(by);
+  SEXP out = PROTECT(Rf_allocVector(INTSXP, len));
+  int* o = INTEGER(out);
+  if (f == NA_INTEGER || step == NA_INTEGER) {
+    for (R_xlen_t k = 0; k < len; ++k) o[k] = NA_INTEGER;
+  } else {
+    int64_t v = f;
+    for (R_xlen_t k = 0; k < len; ++k, v += step) o[k] = v < lo || v > hi ? NA_INTEGER : static_cast<int>(v);
+  }
+  UNPROTECT(1);
+  return out;
+}
+
+// The date from moved k * by months (as inc_d_by_m moves it: the same day,
+// clamped to the target month's length), NA past the date limits.
+extern "C" SEXP seq_d_by_m(SEXP from, SEXP by, SEXP n) {
+  need_int(from, "from");
+  need_int(by, "by");
+  const R_xlen_t len = seq_length(n);
+  const int f = scalar_int(from), step = scalar_int(by);
+  SEXP out = PROTECT(Rf_allocVector(INTSXP, len));
+  int* o = INTEGER(out);
+  if (f == NA_INTEGER || step == NA_INTEGER) {
+    for (R_xlen_t k = 0; k < len; ++k) o[k] = NA_INTEGER;
+  } else {
+    const YearMonthDay t = ymd_of_any(f);
+    int64_t target = 12 * t.y + (t.m - 1);
+    for (R_xlen_t k = 0; k < len; ++k, target += step) {
+      if (target < cal::kMonthMin || target > cal::kMonthMax) {
+        o[k] = NA_INTEGER;
+        continue;
+      }
+      const int y = month_year(static_cast<int>(target));
+      const int m = month_mon(static_cast<int>(target));
+      const int mlen = cal::month_length(y, m);
+      o[k] = cal::ymd2d(y, m, t.d < mlen ? t.d : mlen);
+    }
+  }
+  UNPROTECT(1);
+  return out;
+}

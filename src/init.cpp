@@ -78,6 +78,8 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(nthdwinmonth, 3),
     CALLDEF(nthdwafter, 3),
     CALLDEF(nthdwbefore, 3),
+    CALLDEF(seq_add, 4),
+    CALLDEF(seq_d_by_m, 3),
 
     // Time of day and date-time values
     CALLDEF(validate_t, 1),
@@ -145,6 +147,7 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(res_h, 1),
     CALLDEF(tunit, 1),
     CALLDEF(res_i, 1),
+    CALLDEF(res_step, 1),
     CALLDEF(range, 2),
 
     // Ordered set operations and matching

@@ -7,7 +7,9 @@
 // day) exclude the end, so that consecutive intervals [a, b), [b, c) tile the
 // line without overlapping. Each walk is written once, over the element type.
 // A list whose two vectors differ in length is read over the shorter one.
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "calendar.h"
 #include "routines.h"
@@ -144,8 +146,137 @@ SEXP intersect_tint_as(SEXP start1, SEXP end1, SEXP start2, SEXP end2) {
 }
 
 // ---- matching ------------------------------------------------------------------------
-// Position of the first interval (in list order, sorted or not) containing
-// each point. Positions are int32, so at most INT_MAX intervals are scanned.
+// Position of the first interval (in list order, sorted or not, overlapping
+// or not) containing each point, in O((n + m) log m) for n points and m
+// intervals. The finite bounds of the list, sorted once, cut the line into
+// elementary segments in which every point lies in the same intervals, so
+// the answer is one position per segment: painting the segments with the
+// intervals in list order, each segment taking the first interval that
+// reaches it, gives them all (a table of the next unpainted segment, with
+// path halving, lets every interval skip the painted ones). A point is then
+// one binary search among the bounds.
+//
+// Every interval is read as half-open, [lo, hi): doubles are so already;
+// an integer interval [s, e] holds the same integers as [s, e + 1), and one
+// ending at INT_MAX reaches every integer, as an open end does. An interval
+// that holds nothing (a start after its end, or a double start equal to its
+// end) is passed over. Positions are int32, so at most INT_MAX intervals are
+// read.
+template <class T> struct Half;
+
+template <> struct Half<int> {
+  // false for an open side.
+  static bool lower(int s, int& lo) {
+    lo = s;
+    return s != NA_INTEGER;
+  }
+  static bool upper(int e, int& hi) {
+    hi = e == INT_MAX ? e : e + 1;
+    return e != NA_INTEGER && e != INT_MAX;
+  }
+  static bool present(int x) { return x != NA_INTEGER; }
+};
+
+template <> struct Half<double> {
+  static bool lower(double s, double& lo) {
+    lo = s;
+    return std::isfinite(s);
+  }
+  static bool upper(double e, double& hi) {
+    hi = e;
+    return std::isfinite(e);
+  }
+  static bool present(double x) { return std::isfinite(x); }
+};
+
+// The bounds of interval j as half-open sides; false when it holds nothing.
+template <class T> struct Sides {
+  T lo, hi;
+  bool has_lo, has_hi;
+};
+template <class T> inline bool sides(const Tint<T>& l, R_xlen_t j, Sides<T>& sd) {
+  sd.has_lo = Half<T>::lower(l.s[j], sd.lo);
+  sd.has_hi = Half<T>::upper(l.e[j], sd.hi);
+  return !(sd.has_lo && sd.has_hi && !(sd.lo < sd.hi));
+}
+
+// The number of bounds b[0 .. k) at or below x (the segment holding x). The
+// search halves a window of fixed length (log2 k steps, with no branch on the
+// data for the processor to mispredict) and fetches ahead both places the
+// next step can look at, which hides most of the cache misses of a large list.
+template <class T> inline R_xlen_t segment_of(const T* b, R_xlen_t k, T x) {
+  if (k == 0) return 0;
+  const T* base = b;
+  R_xlen_t n = k;
+  while (n > 1) {
+    const R_xlen_t half = n >> 1;
+    __builtin_prefetch(base + (half >> 1));
+    __builtin_prefetch(base + half + (half >> 1));
+    base = x < base[half] ? base : base + half;
+    n -= half;
+  }
+  return (base - b) + !(x < *base);
+}
+
+// Next unpainted segment at or after i (the table ends with a sentinel that
+// points at itself).
+inline R_xlen_t next_unpainted(R_xlen_t* next, R_xlen_t i) {
+  while (next[i] != i) {
+    next[i] = next[next[i]];
+    i = next[i];
+  }
+  return i;
+}
+
+// A bucket index over sorted bounds b[0 .. k): the range from b[0] to
+// b[k - 1] cut into nb buckets of equal width, and for every bucket q the
+// number first[q] of bounds in the buckets before it. Bounds and points take
+// their bucket by one monotone rule, so the bounds below a point's bucket are
+// all below the point and those above it all above: a point's segment lies
+// between first[q] and first[q + 1], usually a step or two apart when the
+// bounds are spread evenly, and still found by a binary search when they are
+// not. Only when the range has a finite, positive width; otherwise nb is 0.
+struct Buckets {
+  double lo, scale;
+  R_xlen_t nb;
+  R_xlen_t* first;
+};
+
+template <class T> inline R_xlen_t bucket_of(const Buckets& bk, T x) {
+  const double t = (static_cast<double>(x) - bk.lo) * bk.scale;  // >= 0 for x >= lo
+  const R_xlen_t q = t < static_cast<double>(bk.nb) ? static_cast<R_xlen_t>(t) : bk.nb - 1;
+  return q;
+}
+
+template <class T> Buckets make_buckets(const T* b, R_xlen_t k) {
+  Buckets bk{0.0, 0.0, 0, nullptr};
+  if (k < 16) return bk;
+  const double lo = static_cast<double>(b[0]), width = static_cast<double>(b[k - 1]) - lo;
+  if (!(width > 0.0 && width < R_PosInf)) return bk;
+  bk.lo = lo;
+  bk.nb = k;
+  bk.scale = static_cast<double>(k) / width;
+  bk.first = reinterpret_cast<R_xlen_t*>(R_alloc(static_cast<size_t>(k) + 1, sizeof(R_xlen_t)));
+  R_xlen_t q = 0;
+  for (R_xlen_t i = 0; i < k; ++i) {
+    const R_xlen_t bq = bucket_of(bk, b[i]);
+    while (q <= bq) bk.first[q++] = i;
+  }
+  while (q <= k) bk.first[q++] = k;
+  return bk;
+}
+
+// segment_of through the buckets: points outside [b[0], b[k - 1]) need no
+// search at all.
+template <class T> inline R_xlen_t segment_by_buckets(const T* b, R_xlen_t k, const Buckets& bk, T x) {
+  if (bk.nb == 0) return segment_of(b, k, x);
+  if (x < b[0]) return 0;
+  if (!(x < b[k - 1])) return k;
+  const R_xlen_t q = bucket_of(bk, x);
+  const R_xlen_t from = bk.first[q];
+  return from + segment_of(b + from, bk.first[q + 1] - from, x);
+}
+
 template <class T> SEXP match_tint_as(SEXP x, SEXP start, SEXP end, int nomatch) {
   Bound<T>::need(x, "x");
   const Tint<T> l = read_tint<T>(start, end, "start", "end");
@@ -154,16 +285,61 @@ template <class T> SEXP match_tint_as(SEXP x, SEXP start, SEXP end, int nomatch)
   const R_xlen_t m = l.n < INT_MAX ? l.n : INT_MAX;
   SEXP out = PROTECT(Rf_allocVector(INTSXP, n));
   int* o = INTEGER(out);
-  for (R_xlen_t i = 0; i < n; ++i) {
-    o[i] = nomatch;
-    if (Bound<T>::missing(v[i])) continue;
-    for (R_xlen_t j = 0; j < m; ++j) {
-      if (contains(l.s[j], l.e[j], v[i])) {
-        o[i] = static_cast<int>(j + 1);
-        break;
-      }
+  const void* vmax = vmaxget();
+
+  // The finite bounds of the intervals that hold something, sorted, without
+  // repeats. A sorted disjoint list gives them in order already.
+  T* b = reinterpret_cast<T*>(R_alloc(static_cast<size_t>(2 * m) + 1, sizeof(T)));
+  R_xlen_t k = 0;
+  bool in_order = true;
+  Sides<T> sd;
+  for (R_xlen_t j = 0; j < m; ++j) {
+    if (!sides(l, j, sd)) continue;
+    if (sd.has_lo) {
+      in_order = in_order && (k == 0 || !(sd.lo < b[k - 1]));
+      b[k++] = sd.lo;
+    }
+    if (sd.has_hi) {
+      in_order = in_order && (k == 0 || !(sd.hi < b[k - 1]));
+      b[k++] = sd.hi;
     }
   }
+  if (!in_order) std::sort(b, b + k);
+  k = std::unique(b, b + k) - b;
+
+  // Segment i (0 ... k) runs from b[i - 1] up to b[i]; seg[i] is the
+  // position of its first interval, 0 for none.
+  int* seg = reinterpret_cast<int*>(R_alloc(static_cast<size_t>(k) + 1, sizeof(int)));
+  R_xlen_t* next = reinterpret_cast<R_xlen_t*>(R_alloc(static_cast<size_t>(k) + 2, sizeof(R_xlen_t)));
+  for (R_xlen_t i = 0; i <= k + 1; ++i) next[i] = i;
+  for (R_xlen_t i = 0; i <= k; ++i) seg[i] = 0;
+  R_xlen_t unpainted = k + 1;
+  for (R_xlen_t j = 0; j < m && unpainted > 0; ++j) {
+    if (!sides(l, j, sd)) continue;
+    const R_xlen_t first = sd.has_lo ? segment_of(b, k, sd.lo) : 0;
+    const R_xlen_t last = sd.has_hi ? segment_of(b, k, sd.hi) : k + 1;  // exclusive
+    for (R_xlen_t i = next_unpainted(next, first); i < last; i = next_unpainted(next, i)) {
+      seg[i] = static_cast<int>(j + 1);
+      next[i] = i + 1;
+      --unpainted;
+    }
+  }
+
+  // Points, usually unsorted; in sorted points a run in one segment skips
+  // the search.
+  const Buckets bk = make_buckets(b, k);
+  R_xlen_t cur = -1;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const T p = v[i];
+    if (!Half<T>::present(p)) {
+      o[i] = nomatch;
+      continue;
+    }
+    if (!(cur >= 0 && (cur == 0 || !(p < b[cur - 1])) && (cur == k || p < b[cur]))) cur = segment_by_buckets(b, k, bk, p);
+    const int at = seg[cur];
+    o[i] = at != 0 ? at : nomatch;
+  }
+  vmaxset(vmax);
   UNPROTECT(1);
   return out;
 }

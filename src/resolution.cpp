@@ -369,6 +369,110 @@ extern "C" SEXP res_i(SEXP x) {
   return Rf_ScalarInteger(g > 1 && n > 1 ? static_cast<int>(g) : 1);
 }
 
+// ---- steps ----------------------------------------------------------------------------
+// The regular step of a vector: the greatest common divisor of the differences
+// between neighbours that are both present, found with integer arithmetic
+// only. Seconds are counted in whole microseconds first, by the rule that
+// reads every fraction of a second (whole seconds plus cal::frac_us of the
+// fraction), so the answer is exact on the microsecond grid and needs no
+// tolerance.
+namespace {
+
+inline uint64_t gcd64(uint64_t a, uint64_t b) {
+  while (b != 0) {
+    const uint64_t r = a % b;
+    a = b;
+    b = r;
+  }
+  return a;
+}
+
+// Below 2^42 s (some 139,000 years, far beyond every kind's limits) a count
+// of microseconds fits an int64 with room for the difference of two counts.
+constexpr double kStepSecondsMax = 0x1p42;
+
+// Microseconds of seconds v with |v| < 2^42: floor(v) * 1e6 plus
+// round((v - floor(v)) * 1e6), the fraction as cal::frac_us reads it. The
+// floor comes from truncation (no library call): v - trunc(v) is exact, and
+// below zero so is its sum with 1, which is v - floor(v).
+inline int64_t micros(double v) {
+  const int64_t t = static_cast<int64_t>(v);
+  const double fr = v - static_cast<double>(t);
+  if (fr == 0.0) return t * 1000000;
+  const bool below = fr < 0.0;
+  const double u = cal::round_half_away((below ? fr + 1.0 : fr) * 1000000.0);
+  return (t - below) * 1000000 + static_cast<int64_t>(u);
+}
+
+// One pass over the elements: key(k, c) gives element k as an integer count c,
+// or false for an element that is not present. Returns the divisor (0 when
+// every difference is 0), or -1 when no two neighbours are both present.
+// The divisor only falls, and each time at least by half, so nearly every
+// difference is a multiple of the divisor so far: that test is one
+// multiplication by the inverse of the divisor's odd part (as the step tables
+// above test it), and Euclid's algorithm runs only when it fails. A divisor
+// of 1 cannot fall further.
+template <class K>
+inline int64_t step_walk(R_xlen_t n, K key) {
+  uint64_t g = 0;
+  Step s{0, 0, 0, 0};  // the test for g, once g > 0
+  bool prev_ok = false, any = false;
+  int64_t prev = 0;
+  for (R_xlen_t k = 0; k < n; ++k) {
+    int64_t c;
+    if (!key(k, c)) {
+      prev_ok = false;
+      continue;
+    }
+    if (prev_ok) {
+      any = true;
+      const uint64_t d = magnitude(c - prev);
+      if (d != 0 && (g == 0 || !divides(s, d))) {
+        g = gcd64(d, g);
+        if (g == 1) return 1;
+        uint64_t odd = g;
+        int shift = 0;
+        while ((odd & 1u) == 0) {
+          odd >>= 1;
+          ++shift;
+        }
+        s = Step{0, shift, inverse_mod64(odd), UINT64_MAX / g};
+      }
+    }
+    prev = c;
+    prev_ok = true;
+  }
+  return any ? static_cast<int64_t>(g) : -1;
+}
+
+}  // namespace
+
+// Integers: the divisor itself. Doubles (seconds): the divisor of the
+// microsecond counts, in seconds; non-finite values and values beyond 2^42 s
+// are not present. Either way a double: 0 when every difference is 0, NA when
+// no two neighbours are both present.
+extern "C" SEXP res_step(SEXP x) {
+  need_num(x, "x");
+  const R_xlen_t n = XLENGTH(x);
+  int64_t g;
+  if (TYPEOF(x) == REALSXP) {
+    const double* in = REAL_RO(x);
+    g = step_walk(n, [in](R_xlen_t k, int64_t& c) {
+      const double v = in[k];
+      if (!(std::fabs(v) < kStepSecondsMax)) return false;  // also NaN
+      c = micros(v);
+      return true;
+    });
+    return Rf_ScalarReal(g < 0 ? NA_REAL : static_cast<double>(g) / 1000000.0);
+  }
+  const int* in = INTEGER_RO(x);
+  g = step_walk(n, [in](R_xlen_t k, int64_t& c) {
+    c = in[k];
+    return in[k] != kNaInt;
+  });
+  return Rf_ScalarReal(g < 0 ? NA_REAL : static_cast<double>(g));
+}
+
 // ---- seconds -----------------------------------------------------------------------
 // Seconds within the minute. Values that are not whole seconds answer the
 // integer 0, wherever they are in the vector; so after the step reaches 1 the

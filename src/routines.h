@@ -79,6 +79,8 @@ SEXP lastdwinmonth(SEXP, SEXP);
 SEXP nthdwinmonth(SEXP, SEXP, SEXP);
 SEXP nthdwafter(SEXP, SEXP, SEXP);
 SEXP nthdwbefore(SEXP, SEXP, SEXP);
+SEXP seq_add(SEXP, SEXP, SEXP, SEXP);
+SEXP seq_d_by_m(SEXP, SEXP, SEXP);
 
 // Time of day and date-time values (time_of_day.cpp)
 SEXP validate_t(SEXP);
@@ -146,6 +148,7 @@ SEXP res_min(SEXP);
 SEXP res_h(SEXP);
 SEXP tunit(SEXP);
 SEXP res_i(SEXP);
+SEXP res_step(SEXP);
 SEXP range(SEXP, SEXP);
 
 // Ordered set operations and matching (ordered.cpp)

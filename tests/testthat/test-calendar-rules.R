@@ -195,3 +195,48 @@ test_that("shifts and rules survive garbage collection at every allocation", {
   expect_identical(a, c(58L, 89L))
   expect_identical(b, c(x = 19933L, y = NA))
 })
+
+# ---- sequences --------------------------------------------------------------------
+test_that("seq_add and seq_d_by_m write whole sequences, NA past the limits", {
+  cases <- list(
+    list("seq_add", list(19919L, 1L, 3L, "d"), 19919:19921),
+    list("seq_add", list(DATE_MAX - 1L, 1L, 3L, "d"), c(DATE_MAX - 1L, DATE_MAX, NA)),
+    list("seq_add", list(DATE_MIN + 1L, -1L, 3L, "d"), c(DATE_MIN + 1L, DATE_MIN, NA)),
+    list("seq_add", list(119998L, 1L, 3L, "m"), c(119998L, 119999L, NA)),
+    list("seq_add", list(9999L, -5000L, 4L, "y"), c(9999L, 4999L, NA, NA)),
+    list("seq_add", list(8080L, 2L, 0L, "q"), integer()),
+    list("seq_add", list(WEEK_MIN, imax, 3L, "w"), c(WEEK_MIN, NA, NA)),
+    list("seq_add", list(NA_integer_, 1L, 2L, "d"), c(NA_integer_, NA)),
+    list("seq_add", list(5L, NA_integer_, 2L, "d"), c(NA_integer_, NA)),
+    list("seq_add", list(imax, imax, 3L, "d"), c(NA_integer_, NA, NA)),
+    list("seq_d_by_m", list(ymd("2024-01-31"), 1L, 4L), ymd(c("2024-01-31", "2024-02-29", "2024-03-31", "2024-04-30"))),
+    list("seq_d_by_m", list(ymd("2024-02-29"), -12L, 3L), ymd(c("2024-02-29", "2023-02-28", "2022-02-28"))),
+    list("seq_d_by_m", list(ymd("9999-10-31"), 1L, 4L), c(ymd(c("9999-10-31", "9999-11-30", "9999-12-31")), NA)),
+    list("seq_d_by_m", list(ymd("0000-01-31"), -imax, 2L), c(ymd("0000-01-31"), NA)),
+    list("seq_d_by_m", list(imax, 1L, 2L), c(NA_integer_, NA)),
+    list("seq_d_by_m", list(NA_integer_, 1L, 1L), NA_integer_)
+  )
+  got <- lapply(cases, function(cs) do.call(K, c(list(cs[[1]]), cs[[2]])))
+  expect_identical(got, lapply(cases, `[[`, 3))
+  expect_error(K("seq_add", 1L, 1L, -1L, "d"), "'n' must be a count")
+  expect_error(K("seq_add", 1L, 1L, NA_integer_, "d"), "'n' must be a count")
+  expect_error(K("seq_add", 1L, 1L, 2L, "t"), "'type' must be one of")
+  expect_error(K("seq_add", 1, 1L, 2L, "d"), "integer")
+  expect_error(K("seq_d_by_m", 1L, 1.5, 2L), "integer")
+})
+
+test_that("the sequences are the shifts of their first value", {
+  set.seed(31)
+  from <- c(sample(DATE_MIN:DATE_MAX, 200), ymd(c("2024-01-31", "2023-01-29", "2024-02-29")), DATE_MIN, DATE_MAX)
+  for (f in from) {
+    by <- sample(c(-400:400, -12000L, 12000L), 1)
+    k <- 0:29
+    expect_identical(K("seq_d_by_m", f, by, 30L), K("inc_d_by_m", rep(f, 30L), by * k))
+    expect_identical(K("seq_add", f, by, 30L, "d"), K("validate_d", f + by * k))
+  }
+})
+
+test_that("the sequences survive gctorture", {
+  r <- under_gctorture(list(K("seq_add", 19919L, 2L, 3L, "d"), K("seq_d_by_m", ymd("2024-01-31"), 1L, 2L)))
+  expect_identical(r, list(c(19919L, 19921L, 19923L), ymd(c("2024-01-31", "2024-02-29"))))
+})

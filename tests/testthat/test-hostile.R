@@ -78,7 +78,9 @@ typical <- list(
   bizday_is = function() list(c(19919L, NA), c(6L, 7L), c(19920L, 19925L)),
   bizday_add = function() list(19919L, c(-3L, 0L, 5L), c(6L, 7L), 19920L),
   bizday_diff = function() list(19919L, 19950L, c(6L, 7L), 19920L),
-  bizday_nth = function() list(19906L, 19937L, c(1L, -1L), c(6L, 7L), 19920L)
+  bizday_nth = function() list(19906L, 19937L, c(1L, -1L), c(6L, 7L), 19920L),
+  res_step = function() list(c(0, 0.5, NA, 2)),
+  seq_add = function() list(19919L, 1L, 3L, "d"), seq_d_by_m = function() list(19753L, 1L, 3L)
 )
 
 hostile <- list(

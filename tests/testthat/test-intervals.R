@@ -168,6 +168,94 @@ test_that("match_tint agrees with a scan of random unsorted lists", {
   }
 })
 
+test_that("match_tint agrees with the scan on tables of every shape", {
+  set.seed(103)
+  # Tables built as one shape or a mixture: sorted and disjoint (touching or
+  # not), nested, overlapping, repeated, empty (start after end, or a double
+  # start on its end), open at either side, at the ends of the integer range.
+  shape_case <- function(int) {
+    k <- sample(c(0:3, 10, 40), 1)
+    shape <- sample(c("sorted", "nested", "random", "repeats", "mixed"), 1)
+    s <- switch(shape,
+      sorted = cumsum(sample(0:4, k, TRUE)) - 10,
+      nested = sort(sample(-20:0, k, TRUE)),
+      repeats = rep(sample(-5:5, 2), length.out = k),
+      sample(-20:20, k, TRUE))
+    len <- switch(shape,
+      sorted = c(diff(s), 3) - sample(0:1, k, TRUE),
+      nested = rev(sort(sample(0:40, k, TRUE))),
+      repeats = rep(sample(0:6, 2), length.out = k),
+      sample(c(-2, 0:12), k, TRUE))
+    e <- s + len
+    if (k > 0) {
+      open <- sample(k, sample(0:min(k, 3), 1))
+      s[open[c(TRUE, FALSE)]] <- NA
+      e[open[c(FALSE, TRUE)]] <- NA
+    }
+    x <- c(sample(-30:40, 40, TRUE), s, e, NA)
+    if (runif(1) < 0.3) x <- sort(x, na.last = TRUE)
+    if (int) {
+      s <- as.integer(s); e <- as.integer(e); x <- as.integer(x)
+      if (k > 0 && runif(1) < 0.2) {
+        e[sample(k, 1)] <- .Machine$integer.max
+        x <- c(x, .Machine$integer.max, -.Machine$integer.max)
+      }
+    } else {
+      q <- function(n) sample(c(0, 0.25, 0.5), n, TRUE)
+      s <- s + q(k); e <- e + q(k); x <- c(x + q(length(x)), NaN, Inf, -Inf)
+      if (k > 0) {
+        s[is.na(s)] <- sample(c(NA, NaN, -Inf, Inf), sum(is.na(s)), TRUE)
+        e[is.na(e)] <- sample(c(NA, NaN, -Inf, Inf), sum(is.na(e)), TRUE)
+      }
+    }
+    list(x = x, s = s, e = e, nm = sample(c(0L, NA, -1L), 1))
+  }
+  for (int in c(TRUE, FALSE)) {
+    cases <- replicate(400, shape_case(int), FALSE)
+    got <- lapply(cases, function(cs) K("match_tint", cs$x, cs$s, cs$e, cs$nm))
+    want <- lapply(cases, function(cs) match_ref(cs$x, cs$s, cs$e, cs$nm, int))
+    bad <- which(!mapply(identical, got, want))
+    expect_identical(got[bad], want[bad], label = if (int) "integer" else "double")
+  }
+  # Unequal start and end vectors are read over the shorter one.
+  expect_identical(K("match_tint", c(1L, 5L, 9L), c(0L, 4L, 8L), c(2L, 6L), 0L), c(1L, 2L, 0L))
+  expect_identical(K("match_tint", c(1, 5, 9), c(0, 4), c(2, 6, 10), 0L), c(1L, 2L, 0L))
+})
+
+test_that("match_tint finds points among bounds spread unevenly or over the whole double range", {
+  set.seed(105)
+  cluster <- sort(runif(60))
+  tables <- list(
+    list(s = c(cluster[c(TRUE, FALSE)], 1e9), e = c(cluster[c(FALSE, TRUE)], 2e9)),
+    list(s = c(-1e308, -1, seq(0, 30, 2)), e = c(-1e307, 1e308, seq(1, 31, 2))),
+    list(s = c(-.Machine$double.xmax, seq(0, 40, 2)), e = c(.Machine$double.xmax, seq(1, 41, 2)) / 1)
+  )
+  for (tb in tables) {
+    x <- c(runif(200, -0.5, 1.5), tb$s, tb$e, 1.5e9, 3e9, -1e308, 1e308, sort(runif(100, 0, 41)))
+    expect_identical(K("match_tint", x, tb$s, tb$e, 0L), match_ref(x, tb$s, tb$e, 0L, FALSE))
+  }
+  si <- c(-.Machine$integer.max, seq(0L, 60L, 3L))
+  ei <- c(-.Machine$integer.max + 5L, seq(1L, 61L, 3L))
+  xi <- c(-.Machine$integer.max + 0:6, -5:65, .Machine$integer.max)
+  expect_identical(K("match_tint", xi, si, ei, 0L), match_ref(xi, si, ei, 0L, TRUE))
+})
+
+test_that("match_tint is the scan on large random tables (full tier)", {
+  skip_unless_full()
+  set.seed(104)
+  for (i in 1:20) {
+    k <- sample(c(100, 1000), 1)
+    s <- sample(-1e4:1e4, k, TRUE) + 0.5 * sample(0:1, k, TRUE)
+    e <- s + sample(c(0, 0.5, 1:500), k, TRUE)
+    s[sample(k, 3)] <- NA
+    e[sample(k, 3)] <- NA
+    x <- c(runif(500, -1.2e4, 1.2e4), s, e)
+    expect_identical(K("match_tint", x, s, e, 0L), match_ref(x, s, e, 0L, FALSE))
+    si <- as.integer(floor(s)); ei <- as.integer(floor(e)); xi <- as.integer(floor(x))
+    expect_identical(K("match_tint", xi, si, ei, 0L), match_ref(xi, si, ei, 0L, TRUE))
+  }
+})
+
 # ---- in_tint_ord --------------------------------------------------------------------------------
 test_that("in_tint_ord tests sorted points against a sorted list", {
   expect_identical(K("in_tint_ord", c(1L, 5L, 10L), c(2L, 8L), c(5L, NA)), c(FALSE, TRUE, TRUE))

@@ -211,6 +211,28 @@ test_that("seq() by months agrees with seq.Date where no day is clamped", {
   }
 })
 
+test_that("seq() of every integer kind is its start shifted k steps", {
+  set.seed(3)
+  lim <- function(kind) as.integer(kalo_limits(kind))
+  units <- list(year = "year", quarter = c("year", "quarter"), month = c("year", "quarter", "month"),
+                week = c("week", "year"), date = c("year", "quarter", "month", "week", "day"))
+  for (kind in names(units)) {
+    l <- lim(kind)
+    for (i in 1:12) {
+      from <- new_kalo(sample(c(l[1], l[2], sample(l[1]:l[2], 3)), 1), kind)
+      unit <- sample(units[[kind]], 1)
+      by <- sample(c(-7:-1, 1:7, 40), 1)
+      n <- sample(c(0:3, 50), 1)
+      want <- from + tdiff(by * seq_len(n) - by, unit)
+      expect_identical(seq(from, by = tdiff(by, unit), length.out = n), want, info = paste(kind, unit, by))
+      to <- want[n]
+      if (n > 0 && !is.na(to)) {
+        expect_identical(seq(from, to, by = tdiff(by, unit)), want, info = paste(kind, unit, by, "to"))
+      }
+    }
+  }
+})
+
 test_that("arithmetic survives gctorture", {
   skip_unless_full()
   d <- kalo(c("2024-01-31", NA))

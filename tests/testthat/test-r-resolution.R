@@ -29,6 +29,54 @@ test_that("resolution and step of every kind", {
   expect_error(resolution(as.Date("2024-01-01")), "Convert it first")
 })
 
+test_that("steps are exact on the microsecond grid", {
+  berlin_days <- kalo("2024-03-29 00:00", tz = "Europe/Berlin") + tdiff(0:4, "day")
+  cases <- list(
+    list(step_of(kalo(c(0, 0.01, 0.02, 0.03), "time")), tdiff(0.01, "sec")),
+    list(step_of(kalo(c(0, 1e-6, 864000), "datetime", tz = "UTC")), tdiff(1e-6, "sec")),
+    list(step_of(kalo(c(0, 1e-6, 864000) + 1.7e9, "datetime", tz = "UTC")), tdiff(1e-6, "sec")),
+    list(step_of(kalo(c("00:00:00.000003", "00:00:00.000009", "23:59:59.999997"))), tdiff(6e-6, "sec")),
+    list(step_of(kalo(c(86400 * 3, 86400 * 10.5), "datetime", tz = "UTC")), tdiff(86400 * 7.5, "sec")),
+    # Local midnights across a change of the clocks: days, not hours.
+    list(step_of(berlin_days), tdiff(1, "day")),
+    list(step_of(berlin_days[c(1, 3, 5)]), tdiff(2, "day")),
+    # NA breaks the chain of neighbours; repeats alone give the resolution.
+    list(step_of(kalo(c("2024-01-01", NA, "2024-01-04", "2024-01-10"))), tdiff(6, "day")),
+    list(step_of(kalo(c("2024-07-17", "2024-07-17"))), tdiff(1, "day")),
+    list(step_of(kalo(c("12:00:00.5", "12:00:00.5"))), tdiff(0.5, "sec")),
+    list(step_of(kalo(c("2024-07-15 13:05", NA, "2024-07-15 13:20"), tz = "UTC")[c(1, 2)]), tdiff(300, "sec"))
+  )
+  expect_identical(lapply(cases, `[[`, 1L), lapply(cases, `[[`, 2L))
+})
+
+test_that("resolution and step of an empty or all-NA vector are NA in the kind's unit", {
+  kinds <- c(year = "year", quarter = "quarter", month = "month", week = "week", date = "day",
+             datetime = "second", time = "second")
+  for (k in names(kinds)) {
+    na <- if (k %in% c("datetime", "time")) NA_real_ else NA_integer_
+    for (x in list(new_kalo(na[0], k), new_kalo(c(na, na), k))) {
+      want <- tdiff(na, kinds[[k]])
+      expect_identical(resolution(x), want, info = k)
+      expect_identical(step_of(x), want, info = k)
+    }
+  }
+})
+
+test_that("step_of agrees with Euclid's algorithm on microsecond counts", {
+  set.seed(83)
+  for (i in 1:100) {
+    step <- sample(c(1, 10, 250, 999, 15e6, 600e6), 1)
+    us <- sample.int(1e9, 1) + step * cumsum(sample(c(1:3, 40), sample(2:20, 1), TRUE))
+    x <- new_kalo(us %% 86400e6 / 1e6, "time")
+    us <- round((as.numeric(x) - floor(as.numeric(x))) * 1e6) + floor(as.numeric(x)) * 1e6
+    d <- abs(diff(us))
+    g <- 0
+    for (v in d) while (v > 0) { r <- g %% v; g <- v; v <- r }
+    want <- if (g == 0) resolution(x) else tdiff(g / 1e6, "sec")
+    expect_identical(step_of(x), want, info = paste(format(as.numeric(x), digits = 17), collapse = " "))
+  }
+})
+
 test_that("resolution of months agrees with the months of the same dates", {
   set.seed(5)
   m <- new_kalo(24000L + 6L * sample(0:200, 50), "month")

@@ -348,3 +348,57 @@ test_that("the routines survive garbage collection at every allocation", {
   expect_identical(list(a, b, d, r, l, u),
                    list(10L, 0L, 0.049999999999999996, c(1L, 3L), c(-62167165200, 253402246800), "h"))
 })
+
+# ---- steps -----------------------------------------------------------------------
+# The reference reads seconds as microseconds by the library's rule (whole
+# seconds plus the rounded microseconds of the fraction) and takes Euclid's
+# algorithm over the differences of present neighbours, in doubles (exact for
+# the counts below 2^53 used here).
+step_ref <- function(x) {
+  if (is.double(x)) {
+    ok <- is.finite(x) & abs(x) < 2^42
+    f <- floor(x)
+    x <- ifelse(ok, f * 1e6 + round((x - f) * 1e6), NA)
+  }
+  d <- abs(diff(as.double(x)))
+  d <- d[!is.na(d)]
+  if (!length(d)) return(NA_real_)
+  g <- 0
+  for (v in d) while (v > 0) { r <- g %% v; g <- v; v <- r }
+  if (is.double(x)) g / 1e6 else g
+}
+
+test_that("res_step gives the step of the differences, exact on the microsecond grid", {
+  cases <- list(
+    list(c(0L, 6L, 15L), 3), list(c(15L, 6L, 0L), 3), list(c(0L, NA, 5L, 15L), 10),
+    list(c(7L, 7L, 7L), 0), list(c(7L, NA, 8L), NA_real_), list(5L, NA_real_), list(integer(), NA_real_),
+    list(c(-.Machine$integer.max, .Machine$integer.max), 4294967294),
+    list(c(0, 0.01, 0.02, 0.03), 0.01), list(c(0, 1e-6, 864000), 1e-6), list(c(0, 900, 2700, 3600), 900),
+    list(c(0.25, 0.5, 1.5), 0.25), list(c(1, NA, 2, NaN, 4, Inf, 8, 12), 4), list(c(2, 2), 0),
+    list(c(0, 2^43, 10), NA_real_), list(c(-1.5, -0.5, 2.5), 1), list(c(NA_real_, NA), NA_real_),
+    list(c(-62167165200, 253402246800), 315569412000)
+  )
+  expect_identical(lapply(cases, function(cs) K("res_step", cs[[1]])), lapply(cases, `[[`, 2))
+  expect_identical(K("res_step", c(a = 0L, b = 4L)), 4)
+  expect_error(K("res_step", "a"), "integer or double")
+  expect_error(K("res_step", list(1)), "integer or double")
+})
+
+test_that("res_step agrees with Euclid's algorithm on random grids", {
+  set.seed(82)
+  for (i in 1:300) {
+    n <- sample(c(2:6, 50), 1)
+    step <- sample(c(1, 7, 250, 1000, 15e6, 86400e6, sample.int(1e6, 1)), 1)
+    us <- sample(-2e9:2e9, 1) + step * cumsum(sample(c(0:3, 12), n, TRUE))
+    x <- us / 1e6 * sample(c(-1, 1), 1)
+    x[sample(n, sample(0:2, 1))] <- NA
+    expect_identical(K("res_step", x), step_ref(x), info = paste(format(x, digits = 17), collapse = " "))
+    xi <- as.integer(round(us / 1e3) %% 2e9)
+    expect_identical(K("res_step", xi), step_ref(xi))
+  }
+})
+
+test_that("res_step survives garbage collection", {
+  r <- under_gctorture(list(K("res_step", c(0, 0.5, 2)), K("res_step", c(1L, 4L))))
+  expect_identical(r, list(0.5, 3))
+})
