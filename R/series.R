@@ -6,7 +6,12 @@
 # The step of a series as a unit letter and a positive count: given (a tdiff,
 # a unit text or a number of the kind's own units) or step_of(x).
 series_step <- function(x, step, call) {
-  if (is.null(step)) return(read_unit(step_of(x), "step", call))
+  if (is.null(step)) {
+    s <- step_of(x)
+    # Fewer than two elements present: there is no step, and none is needed.
+    if (is.na(s)) return(NULL)
+    return(read_unit(s, "step", call))
+  }
   kind <- kind_of(x)
   u <- if (is.numeric(step) && !is.object(step)) {
     if (length(step) != 1L) kalo_stop(sprintf("`step` must be a single step, not %s.", describe(step)), call)
@@ -27,6 +32,12 @@ series_grid <- function(x, step, call) {
   need_sorted(x, "x", call)
   u <- series_step(x, step, call)
   if (!length(x)) return(list(grid = x, pos = integer(), double = .kind_double[[kind_of(x)]]))
+  if (is.null(u)) {
+    pos <- which(!is.na(x))
+    grid <- x[pos]
+    names(grid) <- NULL
+    return(list(grid = grid, pos = pos, double = .kind_double[[kind_of(x)]]))
+  }
   by <- as_tdiff(u$n, u$letter)
   first <- x[1L]
   last <- x[length(x)]

@@ -100,6 +100,8 @@ test_that("gaps and completion over the kinds", {
   expect_identical(v[done$pos], c(10, NA, 20, 30))
   expect_identical(ord_complete(d[0])$pos, integer())
   expect_identical(nrow(ord_gaps(d[1])), 0L)
+  expect_identical(ord_complete(d[2])$pos, 1L)
+  expect_identical(ord_complete(d[2])$index, d[2])
   dup <- kalo(c("2024-01-01", "2024-01-01", "2024-01-03"))
   expect_identical(ord_complete(dup, 1)$pos, c(1L, NA, 3L))
 })
