@@ -649,7 +649,9 @@ batch_aggregate <- function(x, unit, index = 1L, value = 2L,
   ext <- fun %in% c("min", "max")
   acc <- list(parts = list(), rows = 0, limit = .batch_slice)
   proto <- NULL
+  work <- spent <- 0
   while (!is.null(b <- s$get_next())) {
+    t0 <- proc.time()[[3L]]
     ikid <- batch_column(b, index, "index", call)
     vkid <- batch_column(b, value, "value", call)
     # A batch is read in slices of at most .batch_slice rows: views of its
@@ -674,14 +676,22 @@ batch_aggregate <- function(x, unit, index = 1L, value = 2L,
     }
     # Free the batch's Arrow memory at once rather than when R's collector
     # next runs, which it does not hurry to do for memory it does not see.
-    # The stream reader keeps a batch's bytes in R memory, and the slices
-    # leave their garbage; R would hold up to its collection threshold of
-    # both (64 MB, four batches of 1e6 rows) before collecting, so collect
-    # once per batch (some 30 ms).
+    # The stream reader keeps a batch's bytes in R memory too, and the
+    # slices leave garbage; R lets both grow to its collection threshold
+    # (64 MB: four batches of 1e6 rows) before collecting. A collection
+    # after each batch keeps that lower while it is cheap next to the
+    # batches' own work; its cost grows with all the session holds, so
+    # collections are kept to a third of the time the batches took. A batch
+    # of one slice leaves too little to be worth it.
     rm(ikid, vkid)
     nanoarrow::nanoarrow_pointer_release(b)
     rm(b)
-    gc()
+    t1 <- proc.time()[[3L]]
+    work <- work + (t1 - t0)
+    if (len > .batch_slice && spent <= work / 3) {
+      gc()
+      spent <- spent + (proc.time()[[3L]] - t1)
+    }
   }
   r <- combine_partials(acc$parts)
   agg <- switch(fun, sum = r$sum, mean = r$sum / r$n, min = r$min, max = r$max, count = r$n)
