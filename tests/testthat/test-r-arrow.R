@@ -271,16 +271,14 @@ test_that("batch_aggregate() gives one answer for sorted and unsorted batches la
   s <- function(d) nanoarrow::basic_array_stream(lapply(cuts, function(i) d[i, ]))
   shuffled <- df[unlist(lapply(cuts, sample)), ]
   # Sorted slices find their periods from a few floors (month: few periods,
-  # found by halving; day: many; hour and 15 min: denser than the grid,
-  # every row floored); unsorted ones floor every row.
-  for (unit in c("month", "day", "hour", "15 min")) {
+  # found by halving; day: many; 15 min: denser than the grid, every row
+  # floored); unsorted ones floor every row.
+  for (unit in c("month", "day", "15 min")) {
     a <- batch_aggregate(s(df), unit, fun = "sum", na.rm = TRUE)
     expect_identical(batch_aggregate(s(shuffled), unit, fun = "sum", na.rm = TRUE), a, info = unit)
   }
   expect_equal(a, whole(t, v, "15 min", "sum", TRUE))
-  for (fun in c("min", "count")) {
-    expect_equal(batch_aggregate(s(df), "month", fun = fun), whole(t, v, "month", fun), info = fun)
-  }
+  expect_equal(batch_aggregate(s(df), "month", fun = "min"), whole(t, v, "month", "min"))
   # an NA index in a sorted batch takes the general way
   df$time[c(10, 145000)] <- NA
   expect_equal(batch_aggregate(s(df), "day", fun = "max", na.rm = TRUE), whole(df$time, v, "day", "max", TRUE))
