@@ -304,8 +304,10 @@ arrow_tz <- function(tz, call) {
 }
 
 # A kalo vector (or interval or difference) from an array of a kind's Arrow
-# type; values out of the kind's range or finer than it are errors.
-arrow_to_kalo <- function(a, call = sys.call(sys.parent())) {
+# type; values out of the kind's range or finer than it are errors, which
+# give positions counted from `at` + 1 (a slice of a longer array gives its
+# start, so the position is the one in the whole).
+arrow_to_kalo <- function(a, call = sys.call(sys.parent()), at = 0) {
   schema <- nanoarrow::infer_nanoarrow_schema(a)
   p <- nanoarrow::nanoarrow_schema_parse(schema)
   ext <- p$extension_name
@@ -315,8 +317,8 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent())) {
       k <- json_field(meta, "kind")
       if (is.na(k) || !k %in% .kinds) kalo_stop(sprintf("The Arrow extension kalo.tinterval has metadata without a valid kind: %s.", meta), call)
       kids <- lapply(a$children[c("start", "end")], function(ch) {
-        if (k %in% c("date", "datetime", "time")) raw_of(arrow_to_kalo(ch, call)) else
-          checked_int(arrow_int32(ch), k, call)
+        if (k %in% c("date", "datetime", "time")) raw_of(arrow_to_kalo(ch, call, at)) else
+          checked_int(arrow_int32(ch), k, call, at)
       })
       sl <- a$offset + seq_len(a$length)
       tz <- if (k == "datetime") arrow_tz(nanoarrow::nanoarrow_schema_parse(
@@ -329,18 +331,18 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent())) {
       if (is.na(l) || l == "t") kalo_stop(sprintf("The Arrow extension kalo.tdiff has metadata without a valid unit: %s.", meta), call)
       v <- arrow_int32(a)
       r <- kc(.tdiff_validate[[l]], v)
-      out_of_range(v, r, sprintf("differences in %ss", u), call)
+      out_of_range(v, r, sprintf("differences in %ss", u), call, at)
       return(as_tdiff(r, l))
     }
     k <- sub("^kalo[.]", "", ext)
-    return(as_index(checked_int(arrow_int32(a), k, call), k))
+    return(as_index(checked_int(arrow_int32(a), k, call, at), k))
   }
   type <- p$type
-  if (type == "date32") return(as_index(checked_int(arrow_int32(a), "date", call), "date"))
+  if (type == "date32") return(as_index(checked_int(arrow_int32(a), "date", call, at), "date"))
   if (type == "date64") {
     d <- int64_div(a, 86400000)
-    finer(d$r != 0, "date64", "a whole day", call)
-    return(as_index(checked_int(d$q, "date", call), "date"))
+    finer(d$r != 0, "date64", "a whole day", call, at)
+    return(as_index(checked_int(d$q, "date", call, at), "date"))
   }
   if (type %in% c("timestamp", "time32", "time64", "duration")) {
     m <- .arrow_units[[p$time_unit]]
@@ -351,7 +353,7 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent())) {
       d <- int64_div(a, m)
     }
     us <- d$r * (1e6 / m)
-    if (m > 1e6) finer(us != floor(us), sprintf("%s[%s]", type, p$time_unit), "a microsecond", call)
+    if (m > 1e6) finer(us != floor(us), sprintf("%s[%s]", type, p$time_unit), "a microsecond", call, at)
     v <- us * 0.000001 + d$q
     if (type == "duration") {
       # Differences are held by magnitude (as -0.002 is written), not as a
@@ -359,12 +361,12 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent())) {
       neg <- which(d$q < 0 & us > 0)
       v[neg] <- -((1e6 - us[neg]) * 0.000001 + (-d$q[neg] - 1))
       r <- kc("validate_tdiff_t", v)
-      out_of_range(v, r, "differences in seconds", call)
+      out_of_range(v, r, "differences in seconds", call, at)
       return(as_tdiff(r, "t"))
     }
     k <- if (type == "timestamp") "datetime" else "time"
     r <- kc(.kind_validate[[k]], v)
-    out_of_range(v, r, if (k == "time") "times of day" else "date-times", call)
+    out_of_range(v, r, if (k == "time") "times of day" else "date-times", call, at)
     return(as_index(r, k, if (k == "datetime") arrow_tz(p$timezone, call)))
   }
   kalo_stop(sprintf(paste0("An Arrow %s array has no kalo kind.\nkalo reads date32, date64, timestamp, ",
@@ -372,25 +374,25 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent())) {
                     format_schema(schema), paste(.arrow_ext_names, collapse = ", ")), call)
 }
 
-checked_int <- function(v, kind, call) {
+checked_int <- function(v, kind, call, at = 0) {
   r <- kc(.kind_validate[[kind]], as_int(v))
-  out_of_range(v, r, paste0(kind, "s"), call)
+  out_of_range(v, r, paste0(kind, "s"), call, at)
   r
 }
 
-out_of_range <- function(v, r, what, call) {
+out_of_range <- function(v, r, what, call, at = 0) {
   bad <- which(!is.na(v) & is.na(r))
   if (length(bad)) {
-    kalo_stop(sprintf("Arrow element %d (%s) is outside the range of kalo %s; see `kalo_limits()`.",
-                      bad[1L], format(v[bad[1L]], digits = 15), what), call)
+    kalo_stop(sprintf("Arrow element %.0f (%s) is outside the range of kalo %s; see `kalo_limits()`.",
+                      at + bad[1L], format(v[bad[1L]], digits = 15), what), call)
   }
 }
 
-finer <- function(bad, type, unit, call) {
+finer <- function(bad, type, unit, call, at = 0) {
   bad <- which(bad)
   if (length(bad)) {
-    kalo_stop(sprintf("Arrow %s element %d is finer than %s, which is the finest step kalo holds; round it in the source first.",
-                      type, bad[1L], unit), call)
+    kalo_stop(sprintf("Arrow %s element %.0f is finer than %s, which is the finest step kalo holds; round it in the source first.",
+                      type, at + bad[1L], unit), call)
   }
 }
 
@@ -574,11 +576,18 @@ register_nanoarrow_methods <- function() {
 #' Reads a stream of record batches (an Arrow IPC file or any
 #' `nanoarrow_array_stream`) one batch at a time and aggregates a value
 #' column per calendar period of an index column: per month, per quarter,
-#' per "15 min", as [floor_to()] rounds. Only one batch and the partial
-#' results (one row per period and batch) are held at a time, so memory
-#' stays bounded by the batch size, not the stream's length. A period that
-#' spans two or more batches is joined from its partial results; the rows
-#' need not be sorted.
+#' per "15 min", as [floor_to()] rounds. Only one batch, the slice of it
+#' being worked on (2^17 rows) and partial results (joined into one row per
+#' period as they grow) are held at a time, so memory stays bounded by the
+#' batch size, not the stream's length. A period that spans two or more
+#' batches is joined from its partial results.
+#'
+#' The rows need not be sorted, but sorted ones are faster: a sorted slice
+#' finds where its periods start with [floor_to()] on a few rows (a floor
+#' never decreases along a sorted index) and aggregates each run in one
+#' compiled pass, as [ord_aggregate()] does; an unsorted one floors every
+#' row and is sorted by period first. Both give the same answer, up to the
+#' rounding of sums (which also depends on where batches split).
 #'
 #' The same loop serves any per-batch verb:
 #' ```
@@ -644,33 +653,62 @@ batch_aggregate <- function(x, unit, index = 1L, value = 2L,
                              "Arrow IPC file, a record batch or a data frame, not %s."), describe(x)), call)
   }
   on.exit(s$release())
-  parts <- list()
+  ext <- fun %in% c("min", "max")
+  acc <- list(parts = list(), rows = 0, limit = .batch_slice)
   proto <- NULL
+  work <- spent <- 0
   while (!is.null(b <- s$get_next())) {
-    ix <- batch_column(b, index, "index", call)
-    vx <- nanoarrow::convert_array(batch_column(b, value, "value", call))
-    if (!is.numeric(vx)) {
-      kalo_stop(sprintf("`value` must name a numeric column; column %s is %s.", value, describe(vx)), call)
+    t0 <- proc.time()[[3L]]
+    ikid <- batch_column(b, index, "index", call)
+    vkid <- batch_column(b, value, "value", call)
+    # A batch is read in slices of at most .batch_slice rows: views of its
+    # Arrow buffers, converted, floored and aggregated one at a time, so the
+    # R vectors (and the garbage their arithmetic leaves for the collector)
+    # are a fraction of the batch's size rather than several times it.
+    len <- b$length
+    for (from in if (len > 0) seq.int(0, len - 1, by = .batch_slice) else 0) {
+      m <- min(.batch_slice, len - from)
+      sl <- arrow_slice(ikid, b$offset + from, m)
+      ix <- arrow_to_kalo(sl, call, at = from)
+      release_slice(sl, ikid)
+      sl <- arrow_slice(vkid, b$offset + from, m)
+      vx <- nanoarrow::convert_array(sl)
+      release_slice(sl, vkid)
+      if (!is.numeric(vx)) {
+        kalo_stop(sprintf("`value` must name a numeric column; column %s is %s.", value, describe(vx)), call)
+      }
+      if (is.null(proto)) proto <- floor_to(ix[0L], unit, n)
+      acc <- add_partials(acc, slice_partials(ix, as.double(vx), unit, n, na.rm, ext))
+      rm(ix, vx)
     }
-    if (b$offset > 0L || length(ix) != b$length) {
-      sl <- b$offset + seq_len(b$length)
-      ix <- ix[sl]
-      vx <- vx[sl]
-    }
-    # The columns are R copies now: free the batch's Arrow memory at once
-    # rather than when R's collector next runs, which it does not hurry to
-    # do for memory it does not see.
+    # Free the batch's Arrow memory at once rather than when R's collector
+    # next runs, which it does not hurry to do for memory it does not see.
+    # The stream reader keeps a batch's bytes in R memory too, and the
+    # slices leave garbage; R lets both grow to its collection threshold
+    # (64 MB: four batches of 1e6 rows) before collecting. A collection
+    # after each batch keeps that lower while it is cheap next to the
+    # batches' own work; its cost grows with all the session holds, so
+    # collections are kept to a third of the time the batches took. A batch
+    # of one slice leaves too little to be worth it.
+    rm(ikid, vkid)
     nanoarrow::nanoarrow_pointer_release(b)
-    p <- floor_to(ix, unit, n)
-    if (is.null(proto)) proto <- p[0L]
-    parts[[length(parts) + 1L]] <- period_partials(raw_of(p), as.double(vx), na.rm, fun %in% c("min", "max"))
+    rm(b)
+    t1 <- proc.time()[[3L]]
+    work <- work + (t1 - t0)
+    if (len > .batch_slice && spent <= work / 3) {
+      gc()
+      spent <- spent + (proc.time()[[3L]] - t1)
+    }
   }
-  if (!length(parts)) parts <- list(period_partials(integer(), double(), FALSE, FALSE))
-  r <- combine_partials(do.call(rbind, parts))
+  r <- combine_partials(acc$parts)
   agg <- switch(fun, sum = r$sum, mean = r$sum / r$n, min = r$min, max = r$max, count = r$n)
   period <- if (is.null(proto)) r$g else like(r$g, proto)
   data.frame(period = period, n = unname(r$n), value = unname(agg))
 }
+
+# Rows of a batch handled at a time: 2^17 rows are 1 MB per column of
+# doubles.
+.batch_slice <- 131072
 
 batch_column <- function(b, j, arg, call) {
   kids <- b$children
@@ -679,56 +717,149 @@ batch_column <- function(b, j, arg, call) {
                       paste(dQuote(names(kids), FALSE), collapse = ", "),
                       if (is.character(j)) dQuote(j, FALSE) else j), call)
   }
-  kid <- kids[[j]]
-  if (arg == "index") arrow_to_kalo(kid, call) else kid
+  kids[[j]]
 }
 
-# Per-period partial results of one batch: count, sum and (with ext) min and
-# max per distinct g.
-period_partials <- function(g, v, na.rm, ext) {
-  keep <- !is.na(g)
-  if (na.rm) keep <- keep & !is.na(v)
-  if (!all(keep)) {
-    g <- g[keep]
-    v <- v[keep]
+# Rows from .. from + m - 1 (counted from 0) of a column array, as a new
+# array over its buffers. The columns of a record batch hold the batch's
+# offset only in the batch, so `from` includes it. The slice is built from
+# the buffers rather than with nanoarrow_array_modify() on the column: that
+# exports the column, and with it the whole batch, to an array that only
+# R's collector frees, so the batch's memory would outlive its release.
+arrow_slice <- function(a, from, m) {
+  if (from == 0 && m == a$length && a$offset == 0L) return(a)
+  nulls <- if (a$null_count == 0L || a$buffers[[1L]]$size_bytes == 0) 0L else -1L
+  if (length(a$children) || !is.null(a$dictionary)) {
+    return(nanoarrow::nanoarrow_array_modify(a, list(offset = a$offset + from, length = m, null_count = nulls)))
   }
-  # Sorted by period, and within one by value when the extremes are asked
-  # for; a batch already in order is left as it is.
-  o <- if (ext) order(g, v, method = "radix", na.last = TRUE) else if (is.unsorted(g)) order(g, method = "radix")
-  if (!is.null(o)) {
+  s <- nanoarrow::nanoarrow_array_init(nanoarrow::infer_nanoarrow_schema(a))
+  nanoarrow::nanoarrow_array_modify(s, list(length = m, null_count = nulls, offset = a$offset + from,
+                                            buffers = a$buffers))
+}
+
+# The slice's own struct is released at once too.
+release_slice <- function(sl, a) {
+  if (!identical(sl, a)) nanoarrow::nanoarrow_pointer_release(sl)
+}
+
+# Partial results of one slice: index x (a kalo vector) and values v
+# (doubles), a row per period with count, sum and (with ext) min and max.
+slice_partials <- function(x, v, unit, n, na.rm, ext) {
+  raw <- raw_of(x)
+  runs <- if (!anyNA(raw) && !is.unsorted(raw)) sorted_runs(x, unit, n)
+  if (is.null(runs)) {
+    # Unsorted (or with NA): floor every element and sort by period, in
+    # the order of the rows within one; rows of no period are left out.
+    g <- raw_of(floor_to(x, unit, n))
+    o <- order(g, method = "radix", na.last = NA)
     g <- g[o]
     v <- v[o]
+    rm(o)
+    st <- kc("run_starts", g)
+    runs <- list(start = st, period = g[st])
   }
-  m <- length(g)
-  last <- c(g[-1L] != g[-m], m > 0L)
-  end <- which(last)
-  start <- c(1L, end[-length(end)] + 1L)[seq_along(end)]
-  cnt <- end - start + 1
-  sums <- rowsum(v, g, reorder = FALSE, na.rm = FALSE)[, 1L]
-  if (ext) {
-    mins <- v[start]
-    maxs <- v[end]
-    # NA sorts last within a period, so the last value shows whether it holds one.
-    mins[is.na(maxs)] <- NA
-  } else {
-    mins <- maxs <- rep.int(NA_real_, length(end))
-  }
-  data.frame(g = g[end], n = cnt, sum = unname(sums), min = mins, max = maxs)
+  run_partials(v, runs$start, runs$period, na.rm, ext)
 }
 
-# One row per period from the partial results of all batches.
-combine_partials <- function(p) {
+# Where the periods of sorted x (no NA) start, and which they are, found
+# with floor_to() on a few elements rather than all: floor_to() never
+# decreases along sorted x (a floor is the latest block start at or before
+# an element), so a stretch whose ends have one floor lies in one period,
+# and a stretch whose ends differ holds a change, found by halving it. The
+# floors are first taken on a grid of up to 1024 elements; when periods
+# change between most neighbours of the grid, every element is floored
+# instead. NULL when a floor is NA (before the first valid block start),
+# for the caller's general way.
+sorted_runs <- function(x, unit, n) {
+  m <- length(x)
+  fl <- function(i) raw_of(floor_to(x[i], unit, n))
+  k <- min(m, 1024L)
+  pos <- if (k == m) seq_len(m) else unique(as.integer(round(seq.int(1, m, length.out = k))))
+  f <- fl(pos)
+  if (m == 0L) return(list(start = integer(), period = f))
+  if (is.na(f[1L])) return(NULL)
+  k <- length(pos)
+  chg <- which(f[-1L] != f[-k])
+  if (k == m || length(chg) > k / 2) {
+    g <- if (k == m) f else fl(seq_len(m))
+    st <- kc("run_starts", g)
+    return(list(start = st, period = g[st]))
+  }
+  # Stretches (lo, hi] that hold at least one change, with the floors at
+  # their ends.
+  lo <- pos[chg]
+  hi <- pos[chg + 1L]
+  flo <- f[chg]
+  fhi <- f[chg + 1L]
+  st <- list(1L)
+  per <- list(f[1L])
+  while (length(lo)) {
+    one <- hi - lo == 1L
+    if (any(one)) {
+      st[[length(st) + 1L]] <- hi[one]
+      per[[length(per) + 1L]] <- fhi[one]
+      lo <- lo[!one]
+      hi <- hi[!one]
+      flo <- flo[!one]
+      fhi <- fhi[!one]
+      if (!length(lo)) break
+    }
+    mid <- (lo + hi) %/% 2L
+    fm <- fl(mid)
+    left <- fm != flo
+    right <- fm != fhi
+    lo <- c(lo[left], mid[right])
+    hi <- c(mid[left], hi[right])
+    flo <- c(flo[left], fm[right])
+    fhi <- c(fm[left], fhi[right])
+  }
+  st <- unlist(st)
+  per <- unlist(per)
+  o <- order(st)
+  list(start = st[o], period = per[o])
+}
+
+# Count, sum and (with ext) min and max of v over the runs that start at
+# `start`, one compiled pass each. With na.rm, NA values are not counted
+# and a period left with none has no row, as it has no value.
+run_partials <- function(v, start, period, na.rm, ext) {
+  cnt <- if (na.rm) kc("agg_runs", v, start, .agg_ops[["count"]], TRUE) else diff(c(start, length(v) + 1L))
+  p <- list(g = period, n = as.double(cnt), sum = kc("agg_runs", v, start, .agg_ops[["sum"]], na.rm),
+            min = if (ext) kc("agg_runs", v, start, .agg_ops[["min"]], na.rm) else rep.int(NA_real_, length(start)),
+            max = if (ext) kc("agg_runs", v, start, .agg_ops[["max"]], na.rm) else rep.int(NA_real_, length(start)))
+  if (na.rm && !all(cnt > 0L)) p <- lapply(p, `[`, cnt > 0L)
+  p
+}
+
+# Adds the partial results of a slice; when the rows held pass a limit,
+# joins them into one row per period, so that they stay about the size of
+# the result (periods repeat across slices of unsorted batches).
+add_partials <- function(acc, p) {
+  acc$parts[[length(acc$parts) + 1L]] <- p
+  acc$rows <- acc$rows + length(p$g)
+  if (acc$rows > acc$limit) {
+    acc$parts <- list(combine_partials(acc$parts))
+    acc$rows <- length(acc$parts[[1L]]$g)
+    acc$limit <- max(acc$limit, 2 * acc$rows)
+  }
+  acc
+}
+
+# One row per period from partial results (a list of them), in the same
+# form.
+combine_partials <- function(parts) {
+  if (!length(parts)) parts <- list(run_partials(double(), integer(), integer(), FALSE, FALSE))
+  p <- lapply(c(g = "g", n = "n", sum = "sum", min = "min", max = "max"),
+              function(col) unlist(lapply(parts, `[[`, col), use.names = FALSE))
   o <- order(p$g, method = "radix")
-  p <- p[o, , drop = FALSE]
-  m <- nrow(p)
+  p <- lapply(p, `[`, o)
+  m <- length(p$g)
   end <- which(c(p$g[-1L] != p$g[-m], m > 0L))
   start <- c(1L, end[-length(end)] + 1L)[seq_along(end)]
   grp <- rep.int(seq_along(end), end - start + 1L)
-  mins <- p$min
-  maxs <- p$max
   list(g = p$g[end], n = rowsum(p$n, grp, reorder = FALSE)[, 1L],
        sum = rowsum(p$sum, grp, reorder = FALSE)[, 1L],
-       min = group_ext(mins, grp, min), max = group_ext(maxs, grp, max))
+       min = group_ext(p$min, grp, min), max = group_ext(p$max, grp, max))
 }
 
 # Min or max of x per group id grp (ids 1..k in order), NA when any is NA.

@@ -4,6 +4,7 @@
 #
 #   f=/tmp/kalo-bench-1e8.arrows
 #   R_LIBS=.lib nice Rscript bench/r_arrow_batches.R generate $f 1e8 1e6
+#   R_LIBS=.lib nice /usr/bin/time -v Rscript bench/r_arrow_batches.R idle $f
 #   R_LIBS=.lib nice /usr/bin/time -v Rscript bench/r_arrow_batches.R one $f
 #   R_LIBS=.lib nice /usr/bin/time -v Rscript bench/r_arrow_batches.R aggregate $f
 #   rm $f
@@ -11,9 +12,12 @@
 # "generate" writes the IPC stream in pieces of one batch, so the file is never
 # held whole: each piece is written as a stream of its own into memory, and
 # its schema message (after the first piece) and its end-of-stream marker are
-# dropped before it is appended. "one" reads and converts the first batch
-# only (the memory of one batch); "aggregate" reads them all. Compare the
-# "Maximum resident set size" lines of /usr/bin/time -v.
+# dropped before it is appended. "idle" only loads the packages (the
+# baseline to subtract); "one" reads, converts and floors the first batch
+# whole (the memory of one batch handled at once); "aggregate" reads them
+# all with batch_aggregate(). Compare the "Maximum resident set size" lines
+# of /usr/bin/time -v, less the idle one, with one batch's Arrow size (16
+# bytes a row here).
 suppressPackageStartupMessages({
   library(kalo)
   library(nanoarrow)
@@ -56,6 +60,8 @@ if (mode == "generate") {
   close(out)
   cat(sprintf("wrote %s rows in batches of %s: %.2f GB in %.1f s\n", format(rows, big.mark = ","),
               format(batch, big.mark = ","), file.size(path) / 1e9, proc.time()[["elapsed"]] - start))
+} else if (mode == "idle") {
+  cat("kalo and nanoarrow loaded\n")
 } else if (mode == "one") {
   s <- read_nanoarrow(path)
   b <- s$get_next()
@@ -73,5 +79,5 @@ if (mode == "generate") {
   print(head(r, 3))
   print(tail(r, 3))
 } else {
-  stop("mode must be generate, one or aggregate")
+  stop("mode must be generate, idle, one or aggregate")
 }

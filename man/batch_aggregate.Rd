@@ -41,13 +41,20 @@ values when \code{na.rm = TRUE}) and \code{value} (the aggregate).
 Reads a stream of record batches (an Arrow IPC file or any
 \code{nanoarrow_array_stream}) one batch at a time and aggregates a value
 column per calendar period of an index column: per month, per quarter,
-per "15 min", as \code{\link[=floor_to]{floor_to()}} rounds. Only one batch and the partial
-results (one row per period and batch) are held at a time, so memory
-stays bounded by the batch size, not the stream's length. A period that
-spans two or more batches is joined from its partial results; the rows
-need not be sorted.
+per "15 min", as \code{\link[=floor_to]{floor_to()}} rounds. Only one batch, the slice of it
+being worked on (2^17 rows) and partial results (joined into one row per
+period as they grow) are held at a time, so memory stays bounded by the
+batch size, not the stream's length. A period that spans two or more
+batches is joined from its partial results.
 }
 \details{
+The rows need not be sorted, but sorted ones are faster: a sorted slice
+finds where its periods start with \code{\link[=floor_to]{floor_to()}} on a few rows (a floor
+never decreases along a sorted index) and aggregates each run in one
+compiled pass, as \code{\link[=ord_aggregate]{ord_aggregate()}} does; an unsorted one floors every
+row and is sorted by period first. Both give the same answer, up to the
+rounding of sums (which also depends on where batches split).
+
 The same loop serves any per-batch verb:
 
 \if{html}{\out{<div class="sourceCode">}}\preformatted{s <- nanoarrow::read_nanoarrow("big.arrows")

@@ -258,3 +258,38 @@ test_that("batch_aggregate() reads IPC files by path and checks its arguments", 
   # a data frame is one batch
   expect_identical(batch_aggregate(df, "month", "d", "v", fun = "max")$value, c(2, 4))
 })
+
+test_that("batch_aggregate() gives one answer for sorted and unsorted batches larger than a slice", {
+  set.seed(11)
+  n <- 150000
+  # Seven weeks over the change to summer time, with repeated instants.
+  t <- kalo("2024-03-10 00:00", tz = "Europe/Berlin") + sort(round(runif(n, 0, 50 * 86400)))
+  v <- round(rnorm(n) * 100)  # whole numbers: sums exact in any order
+  v[c(3, 70000, 140001)] <- NA
+  df <- data.frame(time = t, value = v)
+  cuts <- list(1:140000, 140001:n)  # the first batch is read in two slices
+  s <- function(d) nanoarrow::basic_array_stream(lapply(cuts, function(i) d[i, ]))
+  shuffled <- df[unlist(lapply(cuts, sample)), ]
+  # Sorted slices find their periods from a few floors (month: few periods,
+  # found by halving; day: many; 15 min: denser than the grid, every row
+  # floored); unsorted ones floor every row.
+  for (unit in c("month", "day", "15 min")) {
+    a <- batch_aggregate(s(df), unit, fun = "sum", na.rm = TRUE)
+    expect_identical(batch_aggregate(s(shuffled), unit, fun = "sum", na.rm = TRUE), a, info = unit)
+  }
+  expect_equal(a, whole(t, v, "15 min", "sum", TRUE))
+  expect_equal(batch_aggregate(s(df), "month", fun = "min"), whole(t, v, "month", "min"))
+  # an NA index in a sorted batch takes the general way
+  df$time[c(10, 145000)] <- NA
+  expect_equal(batch_aggregate(s(df), "day", fun = "max", na.rm = TRUE), whole(df$time, v, "day", "max", TRUE))
+})
+
+test_that("batch_aggregate() gives positions in the batch for values of later slices", {
+  n <- 150000
+  secs <- c(rep(0, n - 1), 1e15)
+  b <- nanoarrow::nanoarrow_array_init(nanoarrow::na_struct(list(time = nanoarrow::na_timestamp("s", "UTC"),
+                                                                 value = nanoarrow::na_double())))
+  b <- nanoarrow::nanoarrow_array_modify(b, list(length = n, children = list(
+    time = int64_as(secs, nanoarrow::na_timestamp("s", "UTC")), value = nanoarrow::as_nanoarrow_array(double(n)))))
+  expect_error(batch_aggregate(b, "month"), "Arrow element 150000 \\(1e\\+15\\) is outside the range of kalo date-times")
+})
