@@ -159,7 +159,7 @@ test_that("periods around every daylight-saving change are increasing runs of fl
   set.seed(11)
   for (tz in c("Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "America/Sao_Paulo")) {
     tr <- as.numeric(seq(as.POSIXct("2000-01-01", tz = "UTC"), as.POSIXct("2030-01-01", tz = "UTC"), by = "1 hour"))
-    off <- as.POSIXlt(tr, tz = tz)$gmtoff
+    off <- as.POSIXlt(.POSIXct(tr, tz = tz))$gmtoff
     edges <- tr[which(diff(off) != 0) + 1L]
     s <- sort(c(outer(edges, seq(-3 * 3600, 3 * 3600, by = 137), `+`)) + runif(1, 0, 60))
     t <- kalo(as.POSIXct(s, origin = "1970-01-01", tz = tz))
