@@ -106,8 +106,12 @@ round_to <- function(x, unit, n, up, call, week_start = 1L, fiscal_start = 1L) {
 # constant offset around them, with the transition instants found exactly.
 round_datetime <- function(v, tz, l, n, up, week_start = 1L, fiscal_start = 1L) {
   tz <- resolve_tz(tz)
+  utc <- is_utc_name(tz)
+  # In UTC the grid of blocks that divide a day is the grid of the raw
+  # seconds, since 1970 starts at a midnight: the routines round them at once.
+  if (utc && l == "t" && 86400 %% n == 0) return(kc("validate_t", kc(if (up) "ceiling_h" else "floor_h", v, n)))
   p <- local_parts(v, tz)
-  if (is_utc_name(tz)) {
+  if (utc) {
     quiet <- which(!is.na(p$date))
     near <- integer()
   } else {
@@ -133,6 +137,7 @@ round_datetime <- function(v, tz, l, n, up, week_start = 1L, fiscal_start = 1L) 
   if (up) m[quiet] <- m[quiet] - (p$time[quiet] == 0)
   if (length(near)) m[near] <- lowest_date(v[near], p$date[near], p$offset[near], tr, up)
   d <- round_calendar(if (up) m + 1L else m, "date", l, n, up, week_start, fiscal_start)
+  if (utc) return(kc("validate_t", as.double(d) * 86400))
   # Block starts repeat: each distinct one is read in the zone once.
   s <- unique(d)
   kc("validate_t", first_instant(as.double(s) * 86400, tz)[match(d, s)])

@@ -404,3 +404,15 @@ test_that("fiscal years and quarters: blocks from the fiscal year's first month"
   expect_error(floor_to(kalo("2024-07-15"), "year", fiscal_start = 0), "`fiscal_start` must be")
   expect_identical(floor_to(kalo("2024-07-15"), "month", fiscal_start = 4), kalo("2024-07-01"))
 })
+
+test_that("UTC rounds by the raw-seconds shortcut exactly as a zone of one offset rounds by the rule", {
+  set.seed(31)
+  v <- c(runif(2000, -1.5e9, 4e9), round(runif(200, 0, 4e9)) + c(0, 0.5), 253402300799, 253402300799.5)
+  v <- round(v * 1e6) / 1e6
+  a <- kalo(v, "datetime", tz = "UTC")
+  b <- kalo(v, "datetime", tz = "Africa/Abidjan")   # GMT since 1912, through the general path
+  for (u in c("sec", "15 sec", "15 min", "7 min", "hour", "7 hours", "day", "week", "month", "year")) {
+    expect_identical(as.numeric(floor_to(a, u)), as.numeric(floor_to(b, u)), info = u)
+    expect_identical(as.numeric(ceiling_to(a, u)), as.numeric(ceiling_to(b, u)), info = u)
+  }
+})
