@@ -15,6 +15,9 @@ setDTthreads(1L)  # one thread, as ours
 
 best_of <- function(expr, reps = 9L) {
   f <- eval(call("function", as.pairlist(alist()), substitute(expr)), parent.frame())
+  # Each line starts from a collected heap, so no line pays for the garbage
+  # an earlier one left (the tapply line leaves a million texts).
+  invisible(gc())
   f()
   min(vapply(seq_len(reps), function(i) {
     t0 <- bench::hires_time()
