@@ -109,11 +109,9 @@ round_datetime <- function(v, tz, l, n, up, week_start = 1L, fiscal_start = 1L) 
   utc <- is_utc_name(tz)
   # In UTC the grid of blocks that divide a day is the grid of the raw
   # seconds, since 1970 starts at a midnight: the routines round them at once.
-  # So is the grid of single days. A floor there never leaves the limits (the
-  # first instant is a midnight).
+  # So is the grid of single days.
   if (utc && ((l == "t" && 86400 %% n == 0) || (l == "d" && n == 1L))) {
-    s <- if (l == "d") 86400 else n
-    return(if (up) kc("validate_t", kc("ceiling_h", v, s)) else kc("floor_h", v, s))
+    return(kc("validate_t", kc(if (up) "ceiling_h" else "floor_h", v, if (l == "d") 86400 else n)))
   }
   p <- local_parts(v, tz)
   if (utc) {
