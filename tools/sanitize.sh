@@ -13,4 +13,13 @@ ubsan=$(g++ -print-file-name=libubsan.so)
 # R itself keeps memory until exit by design: leak reports would be R's, not ours.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-LD_PRELOAD="$asan:$ubsan" R_LIBS="$lib" KALO_SANITIZE=1 Rscript tools/run-tests.R
+# The suite in two halves at once, one a core: the rounding properties, the
+# longest file, beside all the others. Both halves must pass.
+run() { LD_PRELOAD="$asan:$ubsan" R_LIBS="$lib" KALO_SANITIZE=1 Rscript tools/run-tests.R "$1"; }
+run '^r-round$' > "$lib/round.log" 2>&1 &
+round=$!
+status=0
+run '!^r-round$' || status=1
+wait "$round" || status=1
+cat "$lib/round.log"
+exit "$status"
