@@ -537,7 +537,7 @@ arrow_convert <- function(array, to, ...) {
 
 # The prototype of a kalo extension column, so that nanoarrow's own
 # conversion of a record batch gives kalo columns.
-arrow_ext_ptype <- function(extension_spec, x, ...) {
+arrow_ext_ptype <- function(ext, x, ...) {
   p <- nanoarrow::nanoarrow_schema_parse(x)
   meta <- ext_meta(p)
   switch(p$extension_name,
@@ -551,9 +551,9 @@ arrow_ext_ptype <- function(extension_spec, x, ...) {
          as_index(integer(), sub("^kalo[.]", "", p$extension_name)))
 }
 
-arrow_ext_convert <- function(extension_spec, array, to, ...) arrow_to_kalo(array, sys.call())
+arrow_ext_convert <- function(ext, array, to, ...) arrow_to_kalo(array, sys.call())
 
-arrow_ext_as_array <- function(extension_spec, x, ..., schema = NULL) kalo_to_arrow(x, schema, sys.call())
+arrow_ext_as_array <- function(ext, x, ..., schema = NULL) kalo_to_arrow(x, schema, sys.call())
 
 register_nanoarrow_methods <- function() {
   ns <- asNamespace("nanoarrow")
@@ -562,11 +562,11 @@ register_nanoarrow_methods <- function() {
     registerS3method("as_nanoarrow_array", cl, arrow_as_array, envir = ns)
     registerS3method("convert_array", cl, arrow_convert, envir = ns)
   }
-  spec <- nanoarrow::nanoarrow_extension_spec(subclass = "kalo_arrow_extension")
+  ext_type <- nanoarrow::nanoarrow_extension_spec(subclass = "kalo_arrow_extension")
   registerS3method("infer_nanoarrow_ptype_extension", "kalo_arrow_extension", arrow_ext_ptype, envir = ns)
   registerS3method("convert_array_extension", "kalo_arrow_extension", arrow_ext_convert, envir = ns)
   registerS3method("as_nanoarrow_array_extension", "kalo_arrow_extension", arrow_ext_as_array, envir = ns)
-  for (e in .arrow_ext_names) nanoarrow::register_nanoarrow_extension(e, spec)
+  for (e in .arrow_ext_names) nanoarrow::register_nanoarrow_extension(e, ext_type)
 }
 
 # ---- batch by batch -----------------------------------------------------------
