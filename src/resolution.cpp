@@ -6,6 +6,7 @@
 // routine states only how an element becomes a key and how it treats short
 // vectors.
 #include <cmath>
+#include <numeric>
 
 #include "calendar.h"
 #include "routines.h"
@@ -242,15 +243,6 @@ inline uint64_t unit_key(double x, uint64_t unit, uint64_t period) {
   return static_cast<uint64_t>(std::fmod(a, static_cast<double>(unit * period))) / unit;
 }
 
-inline uint32_t gcd(uint32_t a, uint32_t b) {
-  while (b != 0) {
-    const uint32_t r = a % b;
-    a = b;
-    b = r;
-  }
-  return a;
-}
-
 SEXP pair_int(int lo, int hi) {
   SEXP out = Rf_allocVector(INTSXP, 2);
   INTEGER(out)[0] = lo;
@@ -364,7 +356,7 @@ extern "C" SEXP res_i(SEXP x) {
   for (R_xlen_t k = 0; k < n && g != 1; ++k) {
     const int v = in[k];
     if (v == NA_INTEGER) continue;
-    g = gcd(g, static_cast<uint32_t>(magnitude(v)));
+    g = std::gcd(g, static_cast<uint32_t>(magnitude(v)));
   }
   return Rf_ScalarInteger(g > 1 && n > 1 ? static_cast<int>(g) : 1);
 }
@@ -377,15 +369,6 @@ extern "C" SEXP res_i(SEXP x) {
 // fraction), so the answer is exact on the microsecond grid and needs no
 // tolerance.
 namespace {
-
-inline uint64_t gcd64(uint64_t a, uint64_t b) {
-  while (b != 0) {
-    const uint64_t r = a % b;
-    a = b;
-    b = r;
-  }
-  return a;
-}
 
 // Below 2^42 s (some 139,000 years, far beyond every kind's limits) a count
 // of microseconds fits an int64 with room for the difference of two counts.
@@ -428,7 +411,7 @@ inline int64_t step_walk(R_xlen_t n, K key) {
       any = true;
       const uint64_t d = magnitude(c - prev);
       if (d != 0 && (g == 0 || !divides(s, d))) {
-        g = gcd64(d, g);
+        g = std::gcd(d, g);
         if (g == 1) return 1;
         uint64_t odd = g;
         int shift = 0;
@@ -538,7 +521,7 @@ extern "C" SEXP res_subs(SEXP x) {
   for (R_xlen_t k = 0; k < n && g != 1; ++k) {
     const double v = in[k];
     if (!std::isfinite(v)) continue;
-    g = gcd(g, static_cast<uint32_t>(cal::frac_us(v)));
+    g = std::gcd(g, static_cast<uint32_t>(cal::frac_us(v)));
   }
   const int i = largest_step(kMicro, kMicro.n - 1, g, 0);
   return Rf_ScalarReal(kMicro.step[i].value * 0.000001);
