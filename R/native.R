@@ -138,5 +138,11 @@
   bizday_nth = function(a1, a2, a3, a4, a5) .Call(C_bizday_nth, a1, a2, a3, a4, a5),
   res_step = function(a1) .Call(C_res_step, a1),
   seq_add = function(a1, a2, a3, a4) .Call(C_seq_add, a1, a2, a3, a4),
-  seq_d_by_m = function(a1, a2, a3) .Call(C_seq_d_by_m, a1, a2, a3)
+  seq_d_by_m = function(a1, a2, a3) .Call(C_seq_d_by_m, a1, a2, a3),
+  key_groups = function(a1, a2) .Call(C_key_groups, a1, a2),
+  asof_key = function(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10) .Call(C_asof_key, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10),
+  merge_key = function(a1, a2, a3, a4, a5, a6, a7) .Call(C_merge_key, a1, a2, a3, a4, a5, a6, a7),
+  tint_pairs = function(a1, a2, a3, a4, a5, a6, a7) .Call(C_tint_pairs, a1, a2, a3, a4, a5, a6, a7),
+  tint_reduce = function(a1, a2, a3) .Call(C_tint_reduce, a1, a2, a3),
+  tint_diff = function(a1, a2, a3, a4, a5) .Call(C_tint_diff, a1, a2, a3, a4, a5)
 )

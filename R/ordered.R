@@ -6,14 +6,19 @@
 # Checks that x is a kalo index and y one of the same kind, both sorted
 # without NA. Date-times compare as instants, whatever their zones.
 need_ord_pair <- function(x, y, xarg, yarg, call) {
+  need_same_kind(x, y, xarg, yarg, call)
+  need_sorted(x, xarg, call)
+  need_sorted(y, yarg, call)
+}
+
+# Checks that x is a kalo index and y one of the same kind.
+need_same_kind <- function(x, y, xarg, yarg, call) {
   need_kind(x, .kinds, xarg, call)
   if (!is_kalo(y) || !identical(kind_of(y), kind_of(x))) {
     k <- kind_of(x)
     kalo_stop(sprintf("`%s` must be a kalo %s vector like `%s`, not %s.\nConvert it with `kalo(%s, \"%s\")`.",
                       yarg, k, xarg, describe(y), yarg, k), call)
   }
-  need_sorted(x, xarg, call)
-  need_sorted(y, yarg, call)
 }
 
 # Stops unless x is non-decreasing and holds no NA.
@@ -137,25 +142,51 @@ ord_unique <- function(x) {
 
 #' @rdname ordered
 #' @export
-ord_match <- function(x, table, nomatch = NA, roll = "none", tolerance = NULL) {
+ord_match <- function(x, table, nomatch = NA, roll = "none", tolerance = NULL, by = NULL, sorted = TRUE,
+                      rollends = NULL, mult = "first") {
   call <- sys.call()
   dir <- check_roll(roll, tolerance, call)
-  need_ord_pair(x, table, "x", "table", call)
-  r <- if (dir == 0L) kc("match_ord", x, table, check_nomatch(nomatch, call)) else
-    kc("asof_ord", x, table, dir, check_tolerance(tolerance, x, call), check_nomatch(nomatch, call))
-  nm <- names(x)
-  if (!is.null(nm)) names(r) <- nm
-  r
+  sorted <- check_flag(sorted, "sorted", call)
+  mult <- check_choice(mult, c("first", "last", "all"), "mult", call)
+  if (dir != 0L && mult != "first") {
+    kalo_stop("`mult` applies to exact matches; an as-of match gives one row of `table` per element of `x`.\nDrop `mult` or set `roll = \"none\"`.", call)
+  }
+  if (is.null(by) && sorted && is.null(rollends) && mult == "first") {
+    need_ord_pair(x, table, "x", "table", call)
+    r <- if (dir == 0L) kc("match_ord", x, table, check_nomatch(nomatch, call)) else
+      kc("asof_ord", x, table, dir, check_tolerance(tolerance, x, call), check_nomatch(nomatch, call))
+    nm <- names(x)
+    if (!is.null(nm)) names(r) <- nm
+    return(r)
+  }
+  need_same_kind(x, table, "x", "table", call)
+  ends <- check_rollends(rollends, dir, call)
+  nomatch <- check_nomatch(nomatch, call)
+  keys <- join_keys(by, length(x), length(table), "x", "table", call)
+  tol <- if (dir == 0L) 0 else check_tolerance(tolerance, x, call)
+  match_keyed(x, table, nomatch, dir, tol, keys, sorted, ends, mult, call)
 }
 
 #' @rdname ordered
 #' @export
-ord_merge <- function(x, y, all = FALSE, roll = "none", tolerance = NULL) {
+ord_merge <- function(x, y, all = FALSE, roll = "none", tolerance = NULL, by = NULL, rollends = NULL,
+                      mult = "copies") {
   call <- sys.call()
   all <- check_flag(all, "all", call)
   dir <- check_roll(roll, tolerance, call)
+  mult <- check_choice(mult, c("copies", "all"), "mult", call)
   if (dir != 0L && all) {
     kalo_stop("An as-of merge (`roll`) keeps every element of `x` once; it has no `all = TRUE`.\nDrop `all` or set `roll = \"none\"`.", call)
+  }
+  if (dir != 0L && mult != "copies") {
+    kalo_stop("`mult` applies to exact merges; an as-of merge gives one row per element of `x`.\nDrop `mult` or set `roll = \"none\"`.", call)
+  }
+  if (!is.null(by) || !is.null(rollends) || mult != "copies") {
+    need_same_kind(x, y, "x", "y", call)
+    ends <- check_rollends(rollends, dir, call)
+    keys <- join_keys(by, length(x), length(y), "x", "y", call)
+    tol <- if (dir == 0L) 0 else check_tolerance(tolerance, x, call)
+    return(merge_keyed(x, y, all, dir, tol, keys, ends, mult, call))
   }
   need_ord_pair(x, y, "x", "y", call)
   r <- if (dir == 0L) kc(if (all) "merge_out_ord" else "merge_in_ord", x, y) else

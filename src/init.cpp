@@ -187,6 +187,16 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(bizday_diff, 4),
     CALLDEF(bizday_nth, 5),
 
+    // Series by key
+    CALLDEF(key_groups, 2),
+    CALLDEF(asof_key, 10),
+    CALLDEF(merge_key, 7),
+
+    // Interval joins
+    CALLDEF(tint_pairs, 7),
+    CALLDEF(tint_reduce, 3),
+    CALLDEF(tint_diff, 5),
+
     {nullptr, nullptr, 0}};
 
 extern "C" void R_init_kalo(DllInfo* dll) {

@@ -188,6 +188,16 @@ SEXP bizday_add(SEXP, SEXP, SEXP, SEXP);
 SEXP bizday_diff(SEXP, SEXP, SEXP, SEXP);
 SEXP bizday_nth(SEXP, SEXP, SEXP, SEXP, SEXP);
 
+// Series by key: groups, keyed as-of and exact joins (keys.cpp)
+SEXP key_groups(SEXP, SEXP);
+SEXP asof_key(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP merge_key(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+
+// Interval joins and interval-list algebra (interval_joins.cpp)
+SEXP tint_pairs(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP tint_reduce(SEXP, SEXP, SEXP);
+SEXP tint_diff(SEXP, SEXP, SEXP, SEXP, SEXP);
+
 }  // extern "C"
 
 #endif  // KALO_ROUTINES_H
