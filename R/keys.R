@@ -251,3 +251,217 @@ merge_keyed <- function(x, y, all, dir, tol, keys, ends, mult, call) {
   k <- if (is.null(keys$cols)) list() else joined_keys(keys$cols, keys$tcols, xi, yi)
   new_df(c(k, list(index = index, xi = xi, yi = yi)), length(xi))
 }
+
+# ---- regular index per key ---------------------------------------------------------
+
+# A bound of the range (`from`, `to`) as raw storage of x's kind.
+range_bound <- function(b, x, arg, call) {
+  if (is.null(b)) return(NULL)
+  if (length(b) != 1L) kalo_stop(sprintf("`%s` must be a single value of the kind of `x`, not one of length %d.", arg,
+                                         length(b)), call)
+  v <- raw_of(cast_to(b, x, arg, call))
+  names(v) <- NULL
+  if (is.na(v)) kalo_stop(sprintf("`%s` must not be NA.", arg), call)
+  v
+}
+
+# The regular index of each key from its first to its last element by the
+# step (or over [from, to] for every key), the position in x of each of its
+# elements (NA where x lacks it) and the group of each. x is sorted by key
+# and then by time; every element must lie on its key's index. With
+# `tail`, each key's index runs one step past its end, flagged in `past`.
+grid_keyed <- function(x, step, keys, cols, from, to, call, tail = FALSE) {
+  kind <- kind_of(x)
+  tz <- attr(x, "tz", exact = TRUE)
+  xt <- raw_times(x)
+  n <- length(x)
+  gs <- if (length(keys)) key_groups_of(keys, xt, x, cols, "x", "by", call, TRUE) else
+    key_groups_of(list(), xt, x, NULL, "x", "by", call, TRUE)
+  lo <- range_bound(from, x, "from", call)
+  hi <- range_bound(to, x, "to", call)
+  if (!is.null(lo) && !is.null(hi) && lo > hi) kalo_stop("`from` must not be after `to`.", call)
+  ng <- length(gs)
+  ge <- c(gs[-1L] - 1L, n)[seq_len(ng)]
+  # A range with no rows and no keys is one series of missing periods.
+  if (!ng && !length(keys) && !is.null(lo) && !is.null(hi)) {
+    ng <- 1L
+    first <- lo
+    last <- hi
+  } else {
+    first <- xt[gs]
+    last <- xt[ge]
+  }
+  if (!is.null(lo)) {
+    bad <- which(first < lo)[1L]
+    if (!is.na(bad)) {
+      kalo_stop(sprintf("`from` (%s) must be at or before every element of `x`; element %d (%s) is earlier.",
+                        format(as_index(lo, kind, tz)), gs[bad], format(x[gs[bad]])), call)
+    }
+    first <- rep_len(lo, ng)
+  }
+  if (!is.null(hi)) {
+    bad <- which(last > hi)[1L]
+    if (!is.na(bad)) {
+      kalo_stop(sprintf("`to` (%s) must be at or after every element of `x`; element %d (%s) is later.",
+                        format(as_index(hi, kind, tz)), ge[bad], format(x[ge[bad]])), call)
+    }
+    last <- rep_len(hi, ng)
+  }
+  u <- if (is.null(step) && n) series_step(ord_unique(sort(x)), NULL, call) else if (is.null(step)) NULL else
+    series_step(x, step, call)
+  empty <- list(grid = as_index(xt[0L], kind, tz), pos = integer(), group = integer(), past = logical(),
+                starts = gs)
+  if (!ng) return(empty)
+  if (is.null(u)) {
+    if (any(first != last)) kalo_stop("`x` has no step of its own; give `step`.", call)
+    return(list(grid = as_index(first, kind, tz), pos = if (n) gs else NA_integer_, group = seq_len(ng),
+                past = logical(ng), starts = gs))
+  }
+  by <- as_tdiff(u$n, u$letter)
+  # Sized from the step's approximate length, as seq() sizes its sequences,
+  # then cut at each key's end: element k is first + k steps, which moves
+  # monotonically with k.
+  span <- (as.double(last) - as.double(first)) *
+    (if (.kind_double[[kind]]) 1 / 86400 else .tdiff_days[[.kind_unit[[kind]]]])
+  m <- floor(span / (as.double(u$n) * .tdiff_days[[u$letter]]) * 1.01) + 2 + tail
+  if (sum(m) > 1e8) {
+    kalo_stop(sprintf("At a step of %s, `x` would be completed to about %.3g elements; give a longer `step`.",
+                      format(by), sum(m)), call)
+  }
+  cnt <- as.integer(m) + 1L
+  k <- sequence(cnt) - 1L
+  grp <- rep.int(seq_len(ng), cnt)
+  base <- as_index(first[grp], kind, tz)
+  cand <- tryCatch(shift_raw(base, u$letter, if (u$letter == "t") u$n * as.double(k) else u$n * k, call),
+                   error = function(e) kalo_stop(conditionMessage(e), call))
+  names(cand) <- NULL
+  inside <- !is.na(cand) & cand <= last[grp]
+  keep <- inside
+  if (tail) {
+    # The first element past each key's end (none where the kind's range ends).
+    after <- !is.na(cand) & !inside & c(TRUE, inside[-length(inside)] | grp[-1L] != grp[-length(grp)])
+    keep <- inside | after
+  }
+  gt <- cand[keep]
+  gg <- grp[keep]
+  past <- !inside[keep]
+  gstarts <- kc("run_starts", gg)
+  xg <- rep.int(seq_len(length(gs)), ge - gs + 1L)
+  if (n) {
+    on <- kc("asof_key", gs, list(xg), xt, gstarts, list(gg), gt, 1L, 0, NA_integer_, c(0L, 0L))
+    off <- which(is.na(on) | past[pmax(on, 1L)] %in% TRUE)[1L]
+    if (!is.na(off)) {
+      start <- if (is.null(lo)) "its key's first element" else "`from`"
+      kalo_stop(sprintf(paste0("Element %d of `x` (%s) is not on the regular index from %s by %s.\n",
+                               "Give a `step` that every element lies on, or floor `x` first with `floor_to()`."),
+                        off, format(x[off]), start, format(by)), call)
+    }
+    pos <- kc("asof_key", gstarts, list(gg), gt, gs, list(xg), xt, 1L, 0, NA_integer_, c(0L, 0L))
+  } else {
+    pos <- rep(NA_integer_, length(gt))
+  }
+  list(grid = as_index(gt, kind, tz), pos = pos, group = gg, past = past, starts = gs)
+}
+
+# Rows of missing runs: TRUE at the first (last) missing element of each run
+# of one group.
+run_edges <- function(miss, group) {
+  m <- length(miss)
+  if (!m) return(list(s = integer(), e = integer()))
+  same_prev <- c(FALSE, group[-1L] == group[-m])
+  same_next <- c(group[-1L] == group[-m], FALSE)
+  list(s = which(miss & !(c(FALSE, miss[-m]) & same_prev)), e = which(miss & !(c(miss[-1L], FALSE) & same_next)))
+}
+
+# The rows of x in key and time order, for `sorted = FALSE`: x, the plain
+# keys and the original key columns reordered, and the order.
+sort_rows <- function(x, keys, cols) {
+  o <- key_order(keys, raw_times(x))
+  list(x = x[o], keys = lapply(keys, `[`, o), cols = if (is.null(cols)) NULL else keys_at(cols, o), order = o)
+}
+
+# `by` of a one-sided verb: the key columns and their plain forms.
+series_keys <- function(by, n, call) {
+  if (is.null(by)) return(list(cols = NULL, keys = list()))
+  cols <- key_cols(by, n, "by", call)
+  list(cols = cols, keys = lapply(cols, key_plain))
+}
+
+check_maxgap <- function(maxgap, call) {
+  if (is.null(maxgap)) return(Inf)
+  if (!is.numeric(maxgap) || length(maxgap) != 1L || is.na(maxgap) || maxgap < 0 || maxgap != trunc(maxgap)) {
+    kalo_stop(sprintf("`maxgap` must be a single whole number at least 0, not %s.", describe(maxgap)), call)
+  }
+  maxgap
+}
+
+# ord_gaps() and ord_complete() by key, over a range or with a fill limit.
+gaps_keyed <- function(x, step, by, sorted, from, to, call) {
+  need_kind(x, .kinds, "x", call)
+  k <- series_keys(by, length(x), call)
+  if (!sorted) {
+    s <- sort_rows(x, k$keys, k$cols)
+    x <- s$x
+    k$keys <- s$keys
+    k$cols <- s$cols
+  }
+  dbl <- .kind_double[[kind_of(x)]]
+  g <- grid_keyed(x, step, k$keys, k$cols, from, to, call, tail = dbl)
+  miss <- is.na(g$pos) & !g$past
+  r <- run_edges(miss, g$group)
+  raw <- raw_times(g$grid)
+  # Date-time runs end at the next element of the index: the next present
+  # element, or the step past the key's end.
+  iv <- new_tinterval(raw[r$s], raw[if (dbl) r$e + 1L else r$e], kind_of(x), attr(x, "tz", exact = TRUE))
+  keys <- if (is.null(k$cols)) list() else keys_at(k$cols, g$starts[g$group[r$s]])
+  new_df(c(keys, list(gap = iv, n = r$e - r$s + 1L)), length(r$s))
+}
+
+complete_keyed <- function(x, step, by, from, to, maxgap, call) {
+  need_kind(x, .kinds, "x", call)
+  maxgap <- check_maxgap(maxgap, call)
+  k <- series_keys(by, length(x), call)
+  g <- grid_keyed(x, step, k$keys, k$cols, from, to, call)
+  keep <- rep_len(TRUE, length(g$pos))
+  if (is.finite(maxgap)) {
+    r <- run_edges(is.na(g$pos), g$group)
+    long <- which(r$e - r$s + 1L > maxgap)
+    if (length(long)) {
+      len <- r$e[long] - r$s[long] + 1L
+      keep[rep.int(r$s[long], len) + sequence(len) - 1L] <- FALSE
+    }
+  }
+  idx <- g$grid[keep]
+  names(idx) <- NULL
+  keys <- if (is.null(k$cols)) list() else keys_at(k$cols, g$starts[g$group[keep]])
+  new_df(c(keys, list(index = with_zone(idx, x), pos = g$pos[keep])), sum(keep))
+}
+
+# ---- periods per key ---------------------------------------------------------------
+
+# The calendar periods of x per key: runs of one key and one block of
+# floor_to(); x sorted by key and then by time.
+periods_keyed <- function(x, unit, n, dots, by, call) {
+  k <- series_keys(by, length(x), call)
+  xt <- raw_times(x)
+  key_groups_of(k$keys, xt, x, k$cols, "x", "by", call, TRUE)
+  f <- tryCatch(do.call(floor_to, c(list(x, unit, n), dots)),
+                error = function(e) kalo_stop(conditionMessage(e), call))
+  st <- kc("key_groups", c(k$keys, list(raw_times(f))), NULL)
+  period <- f[st]
+  names(period) <- NULL
+  list(keys = keys_at(k$cols, st), period = period, start = st, end = c(st[-1L] - 1L, length(x))[seq_along(st)])
+}
+
+# v, x and the keys of `by` in key and time order, for `sorted = FALSE`
+# (rows with NA times dropped).
+sort_keyed <- function(v, x, by, call) {
+  need_kind(x, .kinds, "x", call)
+  if (!is.atomic(v) || is.null(v) || length(v) != length(x)) {
+    kalo_stop(sprintf("`v` must be a vector with one value per element of `x` (%d), not %s of length %d.",
+                      length(x), describe(v), length(v)), call)
+  }
+  k <- series_keys(by, length(x), call)
+  o <- key_order(k$keys, raw_times(x))
+  list(v = v[o], x = x[o], by = if (is.null(by)) NULL else keys_at(k$cols, o))
+}

@@ -113,8 +113,11 @@ NULL
 
 #' @rdname ord_gaps
 #' @export
-ord_gaps <- function(x, step = NULL) {
-  g <- series_grid(x, step, sys.call())
+ord_gaps <- function(x, step = NULL, by = NULL, sorted = TRUE, from = NULL, to = NULL) {
+  call <- sys.call()
+  sorted <- check_flag(sorted, "sorted", call)
+  if (!is.null(by) || !sorted || !is.null(from) || !is.null(to)) return(gaps_keyed(x, step, by, sorted, from, to, call))
+  g <- series_grid(x, step, call)
   miss <- is.na(g$pos)
   m <- length(miss)
   s <- which(miss & !c(FALSE, miss[-m]))
@@ -131,8 +134,12 @@ ord_gaps <- function(x, step = NULL) {
 
 #' @rdname ord_gaps
 #' @export
-ord_complete <- function(x, step = NULL) {
-  g <- series_grid(x, step, sys.call())
+ord_complete <- function(x, step = NULL, by = NULL, from = NULL, to = NULL, maxgap = NULL) {
+  call <- sys.call()
+  if (!is.null(by) || !is.null(from) || !is.null(to) || !is.null(maxgap)) {
+    return(complete_keyed(x, step, by, from, to, maxgap, call))
+  }
+  g <- series_grid(x, step, call)
   r <- list(index = g$grid, pos = g$pos)
   attr(r, "row.names") <- .set_row_names(length(g$pos))
   class(r) <- "data.frame"
@@ -143,8 +150,9 @@ ord_complete <- function(x, step = NULL) {
 
 # Floors sorted x by floor_to() (the units and blocks are its own; `...`
 # goes to it) and finds where each period starts.
-series_periods <- function(x, unit, n, dots, call) {
+series_periods <- function(x, unit, n, dots, call, by = NULL) {
   need_kind(x, .kinds, "x", call)
+  if (!is.null(by)) return(periods_keyed(x, unit, n, dots, by, call))
   need_sorted(x, "x", call)
   f <- tryCatch(do.call(floor_to, c(list(x, unit, n), dots)),
                 error = function(e) kalo_stop(conditionMessage(e), call))
@@ -205,20 +213,19 @@ NULL
 
 #' @rdname ord_periods
 #' @export
-ord_periods <- function(x, unit, n = 1, ...) {
-  p <- series_periods(x, unit, n, list(...), sys.call())
-  attr(p, "row.names") <- .set_row_names(length(p$start))
-  class(p) <- "data.frame"
-  p
+ord_periods <- function(x, unit, n = 1, ..., by = NULL) {
+  p <- series_periods(x, unit, n, list(...), sys.call(), by)
+  new_df(c(p$keys, p[c("period", "start", "end")]), length(p$start))
 }
 
 .agg_ops <- c(sum = 1L, mean = 2L, min = 3L, max = 4L, first = 5L, last = 6L, count = 7L)
 
 #' @rdname ord_periods
 #' @export
-ord_aggregate <- function(v, x, unit, fun = "sum", n = 1, ..., na.rm = FALSE) {
+ord_aggregate <- function(v, x, unit, fun = "sum", n = 1, ..., na.rm = FALSE, by = NULL, sorted = TRUE) {
   call <- sys.call()
   na.rm <- check_flag(na.rm, "na.rm", call)
+  sorted <- check_flag(sorted, "sorted", call)
   op <- NA_integer_
   if (is.character(fun) && length(fun) == 1L && !is.na(fun) && fun %in% names(.agg_ops)) {
     op <- .agg_ops[[fun]]
@@ -235,7 +242,13 @@ ord_aggregate <- function(v, x, unit, fun = "sum", n = 1, ..., na.rm = FALSE) {
     kalo_stop(sprintf("`v` must be a vector with one value per element of `x` (%d), not %s of length %d.",
                       length(x), describe(v), length(v)), call)
   }
-  p <- series_periods(x, unit, n, list(...), call)
+  if (!sorted) {
+    s <- sort_keyed(v, x, by, call)
+    v <- s$v
+    x <- s$x
+    by <- s$by
+  }
+  p <- series_periods(x, unit, n, list(...), call, by)
   native <- !is.na(op) && (is.numeric(v) || is.logical(v)) && is.null(oldClass(v))
   value <- if (native) {
     vv <- if (is.logical(v) && op %in% 1:2) as.integer(v) else v
@@ -252,7 +265,7 @@ ord_aggregate <- function(v, x, unit, fun = "sum", n = 1, ..., na.rm = FALSE) {
     names(out) <- NULL
     if (all(lengths(out) == 1L) && all(vapply(out, is.atomic, TRUE))) do.call(c, out) else out
   }
-  r <- list(period = p$period, value = value)
+  r <- c(p$keys, list(period = p$period, value = value))
   attr(r, "row.names") <- .set_row_names(length(p$start))
   class(r) <- "data.frame"
   r

@@ -80,7 +80,14 @@ typical <- list(
   bizday_diff = function() list(19919L, 19950L, c(6L, 7L), 19920L),
   bizday_nth = function() list(19906L, 19937L, c(1L, -1L), c(6L, 7L), 19920L),
   res_step = function() list(c(0, 0.5, NA, 2)),
-  seq_add = function() list(19919L, 1L, 3L, "d"), seq_d_by_m = function() list(19753L, 1L, 3L)
+  seq_add = function() list(19919L, 1L, 3L, "d"), seq_d_by_m = function() list(19753L, 1L, 3L),
+  key_groups = function() list(list(c(1L, 1L, 2L), c("a", "b", "b")), c(5, 7, 1)),
+  asof_key = function() list(c(1L, 3L), list(c(1L, 1L, 2L)), c(5L, 9L, 4L), c(1L, 3L), list(c(1L, 1L, 2L)),
+                             c(4L, 8L, 6L), -1L, Inf, NA_integer_, c(0L, 1L)),
+  merge_key = function() list(1L, list(c("a", "a")), c(5, 9), 1L, list("a"), 5, 7L),
+  tint_pairs = function() list(c(2, 7), c(2, 7), c(0, 5, 1), c(3, 9, 8), c(1L, 3L, 2L), 0L, TRUE),
+  tint_reduce = function() list(c(1, 4, 10), c(3, 6, 12), TRUE),
+  tint_diff = function() list(c(1, 20), c(10, 30), c(3, 25), c(4, 40), FALSE)
 )
 
 hostile <- list(
