@@ -13,8 +13,8 @@ new_df <- function(cols, n) {
 # The key columns of `by`: one atomic vector, or a list or data frame of
 # them, each with one element per element of x. Returns the columns as the
 # user gave them (for results) and their names.
-key_cols <- function(by, n, arg, call) {
-  cols <- if (is.atomic(by) && !is.null(by)) list(by) else if (is.list(by) && !is_tinterval(by)) as.list(by) else NULL
+key_cols <- function(by, n, arg, call, name = NULL) {
+  cols <- if (is.atomic(by) && !is.null(by)) `names<-`(list(by), name) else if (is.list(by) && !is_tinterval(by)) as.list(by) else NULL
   ok <- !is.null(cols) && length(cols) > 0L &&
     all(vapply(cols, function(k) is.atomic(k) && !is.null(k) && length(k) == n, TRUE))
   if (!ok) {
@@ -118,8 +118,9 @@ join_keys <- function(by, nx, nt, xarg, targ, call) {
                              "vector, or a list or data frame of them), not %s of length %d."),
                       xarg, targ, describe(by), length(by)), call)
   }
-  a <- key_cols(by[[1L]], nx, sprintf("by[[1]] (the keys of `%s`)", xarg), call)
-  b <- key_cols(by[[2L]], nt, sprintf("by[[2]] (the keys of `%s`)", targ), call)
+  nm <- names(by)
+  a <- key_cols(by[[1L]], nx, sprintf("by[[1]] (the keys of `%s`)", xarg), call, nm[1L])
+  b <- key_cols(by[[2L]], nt, sprintf("by[[2]] (the keys of `%s`)", targ), call, nm[2L])
   p <- key_pair(a, b, "by[[1]]", "by[[2]]", call)
   list(cols = a, x = p[[1L]], t = p[[2L]], tcols = b)
 }

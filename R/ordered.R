@@ -73,6 +73,25 @@ with_zone <- function(r, x) {
 #'   or unit text such as `"5 min"`, or a number of the kind's own units
 #'   (seconds for date-times); NULL for no limit. Days and weeks on
 #'   date-times are 86400 and 604800 seconds.
+#' @param by Keys, for series held by key (a ticker, a meter, a store): a
+#'   list of two, the keys of `x` and the keys of `table` (or `y`), each an
+#'   atomic vector with one element per element, or a list or data frame of
+#'   several such columns. Elements then match only elements with the same
+#'   keys. Rows must be sorted by key and then by time (one linear check,
+#'   an error that names the first offending row); NULL for no keys.
+#' @param sorted `FALSE` to take `x` and `table` in any order (and with NA
+#'   in `x`, which matches nothing): both are sorted once by key and time,
+#'   and the result is in the order of `x`.
+#' @param rollends With a `roll`: whether an element before the first
+#'   element of `table` (of its key) takes that first element, and whether
+#'   one after the last takes the last. TRUE or FALSE for both, or two
+#'   flags; the tolerance still applies. NULL for what the roll reaches:
+#'   `c(FALSE, TRUE)` backward, `c(TRUE, FALSE)` forward, `c(TRUE, TRUE)`
+#'   nearest.
+#' @param mult For exact matches with repeated values in `table`:
+#'   `ord_match()` gives the `"first"` or the `"last"` copy, or `"all"` of
+#'   them as pairs; `ord_merge()` pairs the k-th copy in `x` with the k-th
+#'   in `y` (`"copies"`) or every copy with every copy (`"all"`).
 #' @return `ord_union()`, `ord_intersect()`, `ord_setdiff()` and
 #'   `ord_unique()`: a sorted kalo vector with each value once.
 #'   `ord_match()`: integer positions in `table` of the first element equal
@@ -89,6 +108,12 @@ with_zone <- function(r, x) {
 #'   `ord_merge()` with a `roll` is a left join: one row per element of `x`,
 #'   `index` is `x`, `xi` its positions and `yi` the as-of match in `y` (NA
 #'   where there is none).
+#'
+#'   With `mult = "all"`, `ord_match()` gives a data frame with a row per
+#'   pair: `xi` (positions in `x`, each at least once) and `ti` (its
+#'   matches in `table`, or `nomatch`). With `by`, the rows of `ord_merge()`
+#'   are in key and time order and start with the key columns (named as in
+#'   `by`, else `key`, `key1`, `key2`, ...).
 #' @examples
 #' x <- kalo(c("2024-01-01", "2024-01-02", "2024-01-02", "2024-01-04"))
 #' y <- kalo(c("2024-01-02", "2024-01-03", "2024-01-04"))
@@ -107,6 +132,18 @@ with_zone <- function(r, x) {
 #' ord_match(trades, quotes, roll = "backward", tolerance = "2 min")
 #' ord_match(trades, quotes, roll = "nearest")
 #' ord_merge(trades, quotes, roll = "forward")
+#' # By key: each trade takes the last quote of its own ticker
+#' tq <- c("A", "A", "B")
+#' tt <- c("A", "B", "B")
+#' ord_match(trades, quotes, roll = "backward", by = list(tt, tq))
+#' ord_merge(trades, quotes, roll = "backward", by = list(ticker = tt, ticker = tq))
+#' # Before the first quote of its ticker, a trade may take that quote
+#' ord_match(trades, quotes, roll = "backward", by = list(tt, tq), rollends = TRUE)
+#' # Unsorted input, answered in the caller's order
+#' ord_match(rev(trades), quotes, roll = "backward", sorted = FALSE)
+#' # Every pair of repeated values
+#' ord_match(x, c(y[1], y), mult = "all")
+#' ord_merge(x, c(y[1], y), mult = "all")
 #' @name ordered
 NULL
 

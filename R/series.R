@@ -91,12 +91,30 @@ series_grid <- function(x, step, call) {
 #' @param step The step: a tdiff, a unit text such as "15 min" or "month",
 #'   or a number of the kind's own units (seconds for date-times); NULL for
 #'   `step_of(x)`.
+#' @param by Keys, for several series in one vector (a ticker, a meter, a
+#'   store): an atomic vector with one element per element of `x`, or a
+#'   list or data frame of several. Each key gets its own regular index and
+#'   gaps; `x` must be sorted by key and then by time (an error names the
+#'   first row that is not). With `by` and no `step`, the step is that of
+#'   all the times together.
+#' @param sorted `FALSE` to take `x` (and `by`) in any order: the rows are
+#'   sorted once by key and time, and elements that are NA dropped.
+#' @param from,to The range of the regular index, for every key: it starts
+#'   at `from` instead of the first element (every element must lie on the
+#'   index from `from`) and runs to the last step at or before `to`, so that
+#'   missing periods at either end are gaps too. Each is a single value of
+#'   the kind of `x` (or a text read as one); NULL for the first and last
+#'   element.
+#' @param maxgap For `ord_complete()`: the most missing periods in a row
+#'   that are filled in; longer runs stay out of the index (as
+#'   `na.approx(maxgap =)` of zoo leaves them). NULL for no limit.
 #' @return `ord_gaps()`: a data frame with a row per run of missing periods:
 #'   `gap`, the run as a kalo interval vector ([tinterval()]), and `n`, the
 #'   number of periods it misses (none for a complete series).
 #'   `ord_complete()`: a data frame with `index`, the completed index (the
 #'   kind and zone of `x`), and `pos`, the position in `x` of each of its
-#'   elements or NA.
+#'   elements or NA. With `by`, both start with the key columns (named as
+#'   in `by`, else `key`, `key1`, ...), rows in key order.
 #' @examples
 #' x <- kalo(c("2024-01-01", "2024-01-02", "2024-01-05", "2024-01-06", "2024-01-09"))
 #' ord_gaps(x)
@@ -108,6 +126,15 @@ series_grid <- function(x, step, call) {
 #' ord_gaps(m)
 #' t <- kalo("2024-07-15 09:00", tz = "Europe/Berlin") + c(0, 900, 3600, 4500)
 #' ord_gaps(t, "15 min")
+#' # Over a given range, and filling at most one missing day in a row
+#' ord_gaps(x, from = "2023-12-30", to = "2024-01-10")
+#' ord_complete(x, maxgap = 1)
+#' # Per key
+#' meter <- c("a", "a", "a", "b", "b")
+#' read <- kalo(c("2024-01-01", "2024-01-02", "2024-01-04", "2024-01-01", "2024-01-03"))
+#' ord_gaps(read, "day", by = meter)
+#' ord_complete(read, "day", by = meter, to = "2024-01-04")
+#' ord_gaps(rev(read), "day", by = rev(meter), sorted = FALSE)
 #' @name ord_gaps
 NULL
 
@@ -194,6 +221,13 @@ series_periods <- function(x, unit, n, dots, call, by = NULL) {
 #' @param fun The summary: one of the names above or a function that takes
 #'   a period's values and returns one value.
 #' @param na.rm Whether the compiled summaries drop NA.
+#' @param by Keys: an atomic vector with one element per element of `x`,
+#'   or a list or data frame of several. Periods are then per key, and the
+#'   result starts with the key columns. `x` must be sorted by key and then
+#'   by time; NULL for no keys.
+#' @param sorted For `ord_aggregate()`: `FALSE` to take `x`, `v` and `by`
+#'   in any order; the rows are sorted once by key and time (elements of `x`
+#'   that are NA dropped with their values).
 #' @return `ord_periods()`: a data frame with a row per period: `period`
 #'   (the start of the period, the kind of `x`), `start` and `end` (the
 #'   positions of its first and last element in `x`). `ord_aggregate()`: a
@@ -208,6 +242,10 @@ series_periods <- function(x, unit, n, dots, call, by = NULL) {
 #' ord_aggregate(price, t, "30 min", function(p) diff(range(p)))
 #' d <- kalo(c("2024-01-03", "2024-01-20", "2024-02-11", "2024-04-02"))
 #' ord_aggregate(c(5, 3, 8, 1), d, "month", "sum")
+#' # Per key, and from rows in any order
+#' store <- c("north", "north", "south", "south")
+#' ord_aggregate(c(5, 3, 8, 1), d, "month", "sum", by = store)
+#' ord_aggregate(c(1, 8, 3, 5), rev(d), "quarter", "sum", by = rev(store), sorted = FALSE)
 #' @name ord_periods
 NULL
 

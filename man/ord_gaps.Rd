@@ -5,9 +5,9 @@
 \alias{ord_complete}
 \title{Missing periods of a series and its completed index}
 \usage{
-ord_gaps(x, step = NULL)
+ord_gaps(x, step = NULL, by = NULL, sorted = TRUE, from = NULL, to = NULL)
 
-ord_complete(x, step = NULL)
+ord_complete(x, step = NULL, by = NULL, from = NULL, to = NULL, maxgap = NULL)
 }
 \arguments{
 \item{x}{A sorted kalo vector without NA.}
@@ -15,6 +15,27 @@ ord_complete(x, step = NULL)
 \item{step}{The step: a tdiff, a unit text such as "15 min" or "month",
 or a number of the kind's own units (seconds for date-times); NULL for
 \code{step_of(x)}.}
+
+\item{by}{Keys, for several series in one vector (a ticker, a meter, a
+store): an atomic vector with one element per element of \code{x}, or a
+list or data frame of several. Each key gets its own regular index and
+gaps; \code{x} must be sorted by key and then by time (an error names the
+first row that is not). With \code{by} and no \code{step}, the step is that of
+all the times together.}
+
+\item{sorted}{\code{FALSE} to take \code{x} (and \code{by}) in any order: the rows are
+sorted once by key and time, and elements that are NA dropped.}
+
+\item{from, to}{The range of the regular index, for every key: it starts
+at \code{from} instead of the first element (every element must lie on the
+index from \code{from}) and runs to the last step at or before \code{to}, so that
+missing periods at either end are gaps too. Each is a single value of
+the kind of \code{x} (or a text read as one); NULL for the first and last
+element.}
+
+\item{maxgap}{For \code{ord_complete()}: the most missing periods in a row
+that are filled in; longer runs stay out of the index (as
+\code{na.approx(maxgap =)} of zoo leaves them). NULL for no limit.}
 }
 \value{
 \code{ord_gaps()}: a data frame with a row per run of missing periods:
@@ -22,7 +43,8 @@ or a number of the kind's own units (seconds for date-times); NULL for
 number of periods it misses (none for a complete series).
 \code{ord_complete()}: a data frame with \code{index}, the completed index (the
 kind and zone of \code{x}), and \code{pos}, the position in \code{x} of each of its
-elements or NA.
+elements or NA. With \code{by}, both start with the key columns (named as
+in \code{by}, else \code{key}, \code{key1}, ...), rows in key order.
 }
 \description{
 A regular series has one element every \code{step} from its first to its last.
@@ -61,4 +83,13 @@ m <- kalo(c("2023-11", "2024-02", "2024-03"))
 ord_gaps(m)
 t <- kalo("2024-07-15 09:00", tz = "Europe/Berlin") + c(0, 900, 3600, 4500)
 ord_gaps(t, "15 min")
+# Over a given range, and filling at most one missing day in a row
+ord_gaps(x, from = "2023-12-30", to = "2024-01-10")
+ord_complete(x, maxgap = 1)
+# Per key
+meter <- c("a", "a", "a", "b", "b")
+read <- kalo(c("2024-01-01", "2024-01-02", "2024-01-04", "2024-01-01", "2024-01-03"))
+ord_gaps(read, "day", by = meter)
+ord_complete(read, "day", by = meter, to = "2024-01-04")
+ord_gaps(rev(read), "day", by = rev(meter), sorted = FALSE)
 }

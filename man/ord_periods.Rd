@@ -5,9 +5,19 @@
 \alias{ord_aggregate}
 \title{Calendar periods of a sorted series and aggregation over them}
 \usage{
-ord_periods(x, unit, n = 1, ...)
+ord_periods(x, unit, n = 1, ..., by = NULL)
 
-ord_aggregate(v, x, unit, fun = "sum", n = 1, ..., na.rm = FALSE)
+ord_aggregate(
+  v,
+  x,
+  unit,
+  fun = "sum",
+  n = 1,
+  ...,
+  na.rm = FALSE,
+  by = NULL,
+  sorted = TRUE
+)
 }
 \arguments{
 \item{x}{A sorted kalo vector without NA.}
@@ -17,12 +27,21 @@ ord_aggregate(v, x, unit, fun = "sum", n = 1, ..., na.rm = FALSE)
 
 \item{...}{Further arguments to \code{\link[=floor_to]{floor_to()}}.}
 
+\item{by}{Keys: an atomic vector with one element per element of \code{x},
+or a list or data frame of several. Periods are then per key, and the
+result starts with the key columns. \code{x} must be sorted by key and then
+by time; NULL for no keys.}
+
 \item{v}{A vector of values, one per element of \code{x}.}
 
 \item{fun}{The summary: one of the names above or a function that takes
 a period's values and returns one value.}
 
 \item{na.rm}{Whether the compiled summaries drop NA.}
+
+\item{sorted}{For \code{ord_aggregate()}: \code{FALSE} to take \code{x}, \code{v} and \code{by}
+in any order; the rows are sorted once by key and time (elements of \code{x}
+that are NA dropped with their values).}
 }
 \value{
 \code{ord_periods()}: a data frame with a row per period: \code{period}
@@ -61,4 +80,8 @@ ord_aggregate(price, t, "hour", "mean")
 ord_aggregate(price, t, "30 min", function(p) diff(range(p)))
 d <- kalo(c("2024-01-03", "2024-01-20", "2024-02-11", "2024-04-02"))
 ord_aggregate(c(5, 3, 8, 1), d, "month", "sum")
+# Per key, and from rows in any order
+store <- c("north", "north", "south", "south")
+ord_aggregate(c(5, 3, 8, 1), d, "month", "sum", by = store)
+ord_aggregate(c(1, 8, 3, 5), rev(d), "quarter", "sum", by = rev(store), sorted = FALSE)
 }

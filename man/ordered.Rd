@@ -18,9 +18,28 @@ ord_setdiff(x, y)
 
 ord_unique(x)
 
-ord_match(x, table, nomatch = NA, roll = "none", tolerance = NULL)
+ord_match(
+  x,
+  table,
+  nomatch = NA,
+  roll = "none",
+  tolerance = NULL,
+  by = NULL,
+  sorted = TRUE,
+  rollends = NULL,
+  mult = "first"
+)
 
-ord_merge(x, y, all = FALSE, roll = "none", tolerance = NULL)
+ord_merge(
+  x,
+  y,
+  all = FALSE,
+  roll = "none",
+  tolerance = NULL,
+  by = NULL,
+  rollends = NULL,
+  mult = "copies"
+)
 }
 \arguments{
 \item{x, y, table}{Sorted kalo vectors of one kind, without NA.}
@@ -38,6 +57,29 @@ element of \code{x} and its match; farther candidates give no match. A tdiff
 or unit text such as \code{"5 min"}, or a number of the kind's own units
 (seconds for date-times); NULL for no limit. Days and weeks on
 date-times are 86400 and 604800 seconds.}
+
+\item{by}{Keys, for series held by key (a ticker, a meter, a store): a
+list of two, the keys of \code{x} and the keys of \code{table} (or \code{y}), each an
+atomic vector with one element per element, or a list or data frame of
+several such columns. Elements then match only elements with the same
+keys. Rows must be sorted by key and then by time (one linear check,
+an error that names the first offending row); NULL for no keys.}
+
+\item{sorted}{\code{FALSE} to take \code{x} and \code{table} in any order (and with NA
+in \code{x}, which matches nothing): both are sorted once by key and time,
+and the result is in the order of \code{x}.}
+
+\item{rollends}{With a \code{roll}: whether an element before the first
+element of \code{table} (of its key) takes that first element, and whether
+one after the last takes the last. TRUE or FALSE for both, or two
+flags; the tolerance still applies. NULL for what the roll reaches:
+\code{c(FALSE, TRUE)} backward, \code{c(TRUE, FALSE)} forward, \code{c(TRUE, TRUE)}
+nearest.}
+
+\item{mult}{For exact matches with repeated values in \code{table}:
+\code{ord_match()} gives the \code{"first"} or the \code{"last"} copy, or \code{"all"} of
+them as pairs; \code{ord_merge()} pairs the k-th copy in \code{x} with the k-th
+in \code{y} (\code{"copies"}) or every copy with every copy (\code{"all"}).}
 
 \item{all}{\code{FALSE} for an inner join (values in both), \code{TRUE} for a full
 outer join (every element of both). Not used with a \code{roll}.}
@@ -59,6 +101,12 @@ candidate when both are as close, so an exact match is the last copy.
 \code{ord_merge()} with a \code{roll} is a left join: one row per element of \code{x},
 \code{index} is \code{x}, \code{xi} its positions and \code{yi} the as-of match in \code{y} (NA
 where there is none).
+
+With \code{mult = "all"}, \code{ord_match()} gives a data frame with a row per
+pair: \code{xi} (positions in \code{x}, each at least once) and \code{ti} (its
+matches in \code{table}, or \code{nomatch}). With \code{by}, the rows of \code{ord_merge()}
+are in key and time order and start with the key columns (named as in
+\code{by}, else \code{key}, \code{key1}, \code{key2}, ...).
 }
 \description{
 Linear-time versions of \code{\link[=union]{union()}}, \code{\link[=intersect]{intersect()}}, \code{\link[=setdiff]{setdiff()}},
@@ -91,4 +139,16 @@ ord_match(trades, quotes, roll = "backward")
 ord_match(trades, quotes, roll = "backward", tolerance = "2 min")
 ord_match(trades, quotes, roll = "nearest")
 ord_merge(trades, quotes, roll = "forward")
+# By key: each trade takes the last quote of its own ticker
+tq <- c("A", "A", "B")
+tt <- c("A", "B", "B")
+ord_match(trades, quotes, roll = "backward", by = list(tt, tq))
+ord_merge(trades, quotes, roll = "backward", by = list(ticker = tt, ticker = tq))
+# Before the first quote of its ticker, a trade may take that quote
+ord_match(trades, quotes, roll = "backward", by = list(tt, tq), rollends = TRUE)
+# Unsorted input, answered in the caller's order
+ord_match(rev(trades), quotes, roll = "backward", sorted = FALSE)
+# Every pair of repeated values
+ord_match(x, c(y[1], y), mult = "all")
+ord_merge(x, c(y[1], y), mult = "all")
 }
