@@ -55,7 +55,7 @@ R_xlen_t join_pass(int type, bool closed, const double* xs, const double* xe, R_
     const double a = xs[i], b = xe[i];
     if (ISNAN(a) || ISNAN(b)) continue;
     const double upper = (type == kPoint || type == kWithin || type == kStart || type == kEqual) ? a : b;
-    const double need = (type == kPoint || type == kAny) ? a : b;
+    const double need = (type == kPoint || type == kAny) ? a : (type == kStart ? R_NegInf : b);
     const R_xlen_t hi = bound(S, nt, upper, true);
     const R_xlen_t lo = (type == kStart || type == kEqual) ? bound(S, nt, a, false) : 0;
     for (R_xlen_t k = hi; k > lo; --k) {
