@@ -39,8 +39,9 @@ dt_grouped <- eval(quote(function(DT) {
 
 test_that("as-of joins by key agree with data.table's keyed rolling joins", {
   skip_if_not(has_pkg("data.table"))
-  cases <- expand.grid(seed = 1:4, ends = c("none", "FF", "TT", "TF", "FT"), dir = c("backward", "forward"),
-                       stringsAsFactors = FALSE)
+  # A finite roll is the tolerance, which also bounds the rolled ends.
+  cases <- expand.grid(seed = 1:3, ends = c("none", "FF", "TT", "TF", "FT"), dir = c("backward", "forward"),
+                       tol = c(Inf, 25), stringsAsFactors = FALSE)
   for (r in seq_len(nrow(cases))) {
     cs <- as.list(cases[r, ])
     a <- keyed_rows(300, 7, seed = cs$seed)
@@ -48,13 +49,15 @@ test_that("as-of joins by key agree with data.table's keyed rolling joins", {
     X <- data.table::data.table(id = a$key, t = a$raw)
     Y <- data.table::data.table(id = b$key, t = b$raw, yi = seq_along(b$raw))
     roll <- if (cs$dir == "backward") TRUE else -Inf
+    if (is.finite(cs$tol)) roll <- if (cs$dir == "backward") cs$tol else -cs$tol
     ends <- switch(cs$ends, none = NULL, FF = c(FALSE, FALSE), TT = c(TRUE, TRUE), TF = c(TRUE, FALSE),
                    FT = c(FALSE, TRUE))
     want <- dt_roll(X, Y, roll, ends)
-    got <- ord_match(a$time, b$time, roll = cs$dir, by = list(a$key, b$key), rollends = ends)
+    got <- ord_match(a$time, b$time, roll = cs$dir, tolerance = if (is.finite(cs$tol)) cs$tol, by = list(a$key, b$key),
+                     rollends = ends)
     expect_identical(got, want, info = paste(cs, collapse = " "))
   }
-  # A finite roll is the tolerance; texts and two key columns are keys too.
+  # Texts and two key columns are keys too.
   a <- keyed_rows(400, 5, seed = 9)
   b <- keyed_rows(300, 5, seed = 10)
   X <- data.table::data.table(id = letters[a$key], g = a$key %% 2L, t = a$raw)

@@ -148,3 +148,23 @@ test_that("element-wise overlaps, intersections and shifts follow the bounds", {
   expect_error(tint_union(q, tinterval(kalo("2024-01"), NA)), "kalo date intervals like `x`")
   expect_error(tint_shift(tinterval(kalo("9999-12-01"), NA), tdiff(1, "month")), "out of the range")
 })
+
+test_that("element-wise algebra of date intervals agrees with lubridate's intervals", {
+  skip_if_not(has_pkg("lubridate"))
+  set.seed(85)
+  x <- rand_tint(60, open = FALSE)
+  y <- rand_tint(60, open = FALSE)
+  # lubridate's intervals hold both ends, as date intervals do.
+  li <- function(v) lubridate::interval(as.POSIXct(as.Date(tint_start(v))), as.POSIXct(as.Date(tint_end(v))))
+  lx <- li(x)
+  ly <- li(y)
+  expect_identical(tint_overlaps(x, y), lubridate::int_overlaps(lx, ly))
+  both <- lubridate::intersect(lx, ly)
+  keep <- which(!is.na(lubridate::int_start(both)))
+  i <- tint_pintersect(x[keep], y[keep])
+  expect_identical(as.Date(tint_start(i)), as.Date(lubridate::int_start(both[keep])))
+  expect_identical(as.Date(tint_end(i)), as.Date(lubridate::int_end(both[keep])))
+  s <- lubridate::int_shift(lx, lubridate::days(10))
+  expect_identical(as.Date(tint_start(tint_shift(x, 10))), as.Date(lubridate::int_start(s)))
+  expect_identical(as.Date(tint_end(tint_shift(x, 10))), as.Date(lubridate::int_end(s)))
+})
