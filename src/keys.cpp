@@ -339,7 +339,7 @@ extern "C" SEXP key_groups(SEXP keys, SEXP t) {
   if (t != R_NilValue) need_num(t, "t");
   R_xlen_t n = 0;
   if (t != R_NilValue) n = XLENGTH(t);
-  else if (TYPEOF(keys) == VECSXP && Rf_length(keys) > 0) n = XLENGTH(VECTOR_ELT(keys, 0));
+  else if (TYPEOF(keys) == VECSXP && Rf_length(keys) > 0) n = Rf_xlength(VECTOR_ELT(keys, 0));
   if (n > INT_MAX) Rf_error("'t' is too long: positions past 2147483647 cannot be reported");
   const Keys k = read_keys(keys, n, "keys");
   if (t == R_NilValue) return groups_of<int>(k, nullptr, n);
