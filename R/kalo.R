@@ -29,11 +29,14 @@
 #' \item Sorted alignment: [ord_union()], [ord_intersect()], [ord_setdiff()],
 #'   [ord_unique()], [ord_match()], [ord_merge()].
 #' \item Series: as-of joins ([ord_match()] and [ord_merge()] with `roll`),
-#'   [ord_gaps()], [ord_complete()], [ord_periods()], [ord_aggregate()];
+#'   [ord_gaps()], [ord_complete()], [ord_periods()], [ord_aggregate()],
+#'   each also by key (`by =`) for many series in one vector;
 #'   business days: [is_bizday()], [add_bizdays()], [bizdays_between()],
 #'   [nth_bizday_in()].
 #' \item Intervals: [tinterval()], [tint_start()], [tint_end()], [tint_match()],
-#'   [`%in_tint%`], [tint_intersect()].
+#'   [`%in_tint%`], [tint_intersect()]; joins and algebra: [tint_join()],
+#'   [tint_union()], [tint_setdiff()], [tint_pintersect()], [tint_overlaps()],
+#'   [tint_shift()].
 #' \item Vectors: `[`, `c()`, `sort()`, `unique()`, comparisons, `summary()`,
 #'   data-frame and tibble columns, [as.Date()], [as.POSIXct()].
 #' \item Plots: `plot()`, `lines()`, `points()` and [hist()][hist.kalo] with

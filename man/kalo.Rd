@@ -181,11 +181,14 @@ type: \verb{<kyear>}, \verb{<qtr>}, \verb{<mth>}, \verb{<isowk>}, \verb{<kdate>}
 \item Sorted alignment: \code{\link[=ord_union]{ord_union()}}, \code{\link[=ord_intersect]{ord_intersect()}}, \code{\link[=ord_setdiff]{ord_setdiff()}},
 \code{\link[=ord_unique]{ord_unique()}}, \code{\link[=ord_match]{ord_match()}}, \code{\link[=ord_merge]{ord_merge()}}.
 \item Series: as-of joins (\code{\link[=ord_match]{ord_match()}} and \code{\link[=ord_merge]{ord_merge()}} with \code{roll}),
-\code{\link[=ord_gaps]{ord_gaps()}}, \code{\link[=ord_complete]{ord_complete()}}, \code{\link[=ord_periods]{ord_periods()}}, \code{\link[=ord_aggregate]{ord_aggregate()}};
+\code{\link[=ord_gaps]{ord_gaps()}}, \code{\link[=ord_complete]{ord_complete()}}, \code{\link[=ord_periods]{ord_periods()}}, \code{\link[=ord_aggregate]{ord_aggregate()}},
+each also by key (\verb{by =}) for many series in one vector;
 business days: \code{\link[=is_bizday]{is_bizday()}}, \code{\link[=add_bizdays]{add_bizdays()}}, \code{\link[=bizdays_between]{bizdays_between()}},
 \code{\link[=nth_bizday_in]{nth_bizday_in()}}.
 \item Intervals: \code{\link[=tinterval]{tinterval()}}, \code{\link[=tint_start]{tint_start()}}, \code{\link[=tint_end]{tint_end()}}, \code{\link[=tint_match]{tint_match()}},
-\code{\link{\%in_tint\%}}, \code{\link[=tint_intersect]{tint_intersect()}}.
+\code{\link{\%in_tint\%}}, \code{\link[=tint_intersect]{tint_intersect()}}; joins and algebra: \code{\link[=tint_join]{tint_join()}},
+\code{\link[=tint_union]{tint_union()}}, \code{\link[=tint_setdiff]{tint_setdiff()}}, \code{\link[=tint_pintersect]{tint_pintersect()}}, \code{\link[=tint_overlaps]{tint_overlaps()}},
+\code{\link[=tint_shift]{tint_shift()}}.
 \item Vectors: \code{[}, \code{c()}, \code{sort()}, \code{unique()}, comparisons, \code{summary()},
 data-frame and tibble columns, \code{\link[=as.Date]{as.Date()}}, \code{\link[=as.POSIXct]{as.POSIXct()}}.
 \item Plots: \code{plot()}, \code{lines()}, \code{points()} and \link[=hist.kalo]{hist()} with
