@@ -306,3 +306,17 @@ test_that("periods and aggregation by key agree with data.table's grouped sums",
     expect_identical(p$end - p$start + 1L, want$c)
   }
 })
+
+test_that("periods by key end where xts' endpoints() of each key end", {
+  skip_if_not(has_pkg("xts"))
+  a <- keyed_rows(400, 5, span = 5000, seed = 91)
+  for (unit in c("minutes", "hours")) {
+    p <- ord_periods(a$time, if (unit == "hours") "hour" else "min", by = a$key)
+    want <- unlist(lapply(unique(a$key), function(k) {
+      i <- which(a$key == k)
+      ep <- xts::endpoints(xts::xts(seq_along(i), as.POSIXct(a$time[i])), unit)
+      i[ep[-1L]]
+    }))
+    expect_identical(p$end, want, info = unit)
+  }
+})
