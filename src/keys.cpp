@@ -84,11 +84,21 @@ inline int cmp_dbl(double a, double b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+// Texts of two declared encodings are compared as UTF-8, as the radix sort
+// compares them, so that one text is one key whatever its encoding. The
+// translation's scratch memory is released at once.
 inline int cmp_str(SEXP a, SEXP b) {
   if (a == b) return 0;
   if (a == NA_STRING) return 1;
   if (b == NA_STRING) return -1;
-  const int c = std::strcmp(R_CHAR(a), R_CHAR(b));
+  int c;
+  if (Rf_getCharCE(a) == Rf_getCharCE(b)) {
+    c = std::strcmp(R_CHAR(a), R_CHAR(b));
+  } else {
+    const void* vmax = vmaxget();
+    c = std::strcmp(Rf_translateCharUTF8(a), Rf_translateCharUTF8(b));
+    vmaxset(vmax);
+  }
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 

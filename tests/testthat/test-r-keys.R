@@ -98,6 +98,16 @@ test_that("keyed joins are the unkeyed joins of each key", {
                    c(1L, 1L, 2L, NA, 3L, 3L))
 })
 
+test_that("a text is one key whatever its declared encoding", {
+  x <- kalo(c("2024-01-01", "2024-01-02", "2024-01-03"))
+  u <- c("caf\u00e9", "caf\u00e9", "zeta")
+  l <- iconv(u, "UTF-8", "latin1")
+  expect_identical(Encoding(l[1]), "latin1")
+  expect_identical(ord_match(x, x, by = list(u, l)), 1:3)
+  expect_identical(ord_match(x, x, roll = "backward", by = list(l[3:1], u), sorted = FALSE), c(NA, 2L, 2L))
+  expect_identical(nrow(ord_gaps(x, "day", by = c(u[1], l[2], "zeta"))), 0L)
+})
+
 test_that("sorted = FALSE sorts once and answers in the caller's order", {
   a <- keyed_rows(300, 6, seed = 31)
   b <- keyed_rows(300, 6, seed = 32)
