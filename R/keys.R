@@ -18,10 +18,11 @@ key_cols <- function(by, n, arg, call, name = NULL) {
   ok <- !is.null(cols) && length(cols) > 0L &&
     all(vapply(cols, function(k) is.atomic(k) && !is.null(k) && length(k) == n, TRUE))
   if (!ok) {
-    lens <- if (is.list(by)) paste(lengths(by), collapse = ", ") else length(by)
+    got <- if (is.list(by) && length(by)) sprintf("%s with columns of lengths %s", describe(by),
+                                                  paste(lengths(by), collapse = ", ")) else
+      sprintf("%s of length %d", describe(by), length(by))
     kalo_stop(sprintf(paste0("`%s` must be the keys of `x`: an atomic vector, or a list or data frame of them, ",
-                             "each with one element per element of `x` (%d); got %s of length %s."),
-                      arg, n, describe(by), lens), call)
+                             "each with one element per element of `x` (%d); got %s."), arg, n, got), call)
   }
   nm <- names(cols)
   if (is.null(nm) || any(!nzchar(nm))) {
