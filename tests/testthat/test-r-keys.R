@@ -227,7 +227,13 @@ test_that("gaps and completion by key are those of each key alone", {
     list(x = kalo("2024-03-31 01:00", tz = "Europe/Berlin") + 900 * c(0, 3, 4, 0, 1, 7),
          key = c(1, 1, 1, 2, 2, 2), step = "15 min"),
     list(x = kalo("2024-03-30 12:00", tz = "Europe/Berlin") + tdiff(c(0, 3, 1, 2), "day"), key = c(1, 1, 2, 2),
-         step = "day")
+         step = "day"),
+    list(x = kalo(2000L, "year") + c(0, 3, 4, 1, 9), key = c(1, 1, 1, 2, 2), step = "year"),
+    list(x = kalo("2020Q1") + c(0, 2, 8, 4, 6, 14), key = c(1, 1, 1, 2, 2, 2), step = "2 quarters"),
+    list(x = kalo("2020-W51") + c(0, 1, 5, 2, 3), key = c(1, 1, 1, 2, 2), step = "week"),
+    list(x = kalo("08:00:00") + 60 * c(0, 5, 6, 1, 2, 9), key = c("p", "p", "p", "q", "q", "q"), step = "min"),
+    list(x = kalo("2024-10-27 00:30", tz = "Europe/Berlin") + 3600 * c(0, 4, 1, 2, 5), key = c(1, 1, 2, 2, 2),
+         step = "hour")
   )
   for (cs in kinds) {
     ks <- unique(cs$key)
