@@ -29,9 +29,17 @@ key_cols <- function(by, n, arg, call, name = NULL) {
     auto <- if (length(cols) == 1L) "key" else paste0("key", seq_along(cols))
     nm <- if (is.null(nm)) auto else ifelse(nzchar(nm), nm, auto)
   }
+  clash <- intersect(nm, .result_cols)
+  if (length(clash)) {
+    kalo_stop(sprintf("`%s` has a key column named %s, a name the results use for their own columns (%s); rename it.",
+                      arg, dQuote(clash[1L], FALSE), paste(.result_cols, collapse = ", ")), call)
+  }
   names(cols) <- nm
   cols
 }
+
+# The columns of the keyed verbs' results beside the keys.
+.result_cols <- c("index", "xi", "yi", "gap", "n", "pos", "period", "start", "end", "value")
 
 # A key column as the compiled code compares it: factors by their codes
 # (their level order), every other class by its storage.
