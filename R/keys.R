@@ -29,6 +29,11 @@ key_cols <- function(by, n, arg, call, name = NULL) {
     auto <- if (length(cols) == 1L) "key" else paste0("key", seq_along(cols))
     nm <- if (is.null(nm)) auto else ifelse(nzchar(nm), nm, auto)
   }
+  cplx <- which(vapply(cols, is.complex, TRUE))[1L]
+  if (!is.na(cplx)) {
+    kalo_stop(sprintf("`%s` has a complex key column (%s), which has no order; give keys as numbers, texts, factors or logicals.",
+                      arg, nm[cplx]), call)
+  }
   clash <- intersect(nm, .result_cols)
   if (length(clash)) {
     kalo_stop(sprintf("`%s` has a key column named %s, a name the results use for their own columns (%s); rename it.",
@@ -44,7 +49,7 @@ key_cols <- function(by, n, arg, call, name = NULL) {
 # A key column as the compiled code compares it: factors by their codes
 # (their level order), every other class by its storage.
 key_plain <- function(k) {
-  if (is.factor(k)) return(as.integer(k))
+  if (is.factor(k) || is.raw(k)) return(as.integer(k))
   attributes(k) <- NULL
   k
 }

@@ -205,6 +205,8 @@ test_that("rows out of order, bad keys and bad arguments are clear errors", {
   expect_error(ord_gaps(kalo(c("2024-01-01", NA)), by = 1:2), "element 2 of `x` is NA")
   expect_error(ord_gaps(d, by = c(2, 2, 1, 1)), "row 3")
   expect_error(ord_gaps(d, by = data.frame(n = 1:4)), "key column named \"n\"")
+  expect_error(ord_gaps(d, by = complex(4)), "complex key column")
+  expect_identical(ord_gaps(d[c(1, 2, 4)], "day", by = as.raw(c(1, 1, 2)))$n, 1L)
   expect_error(ord_match(d, d, by = c("a", "a", "b", "b")), "list of two")
   expect_error(ord_match(d, d, by = list(1:4, letters[1:4])), "text in `by\\[\\[2\\]\\]`|numbers in `by\\[\\[1\\]\\]`")
   expect_error(ord_match(d, d, roll = "backward", mult = "all"), "`mult` applies to exact")
