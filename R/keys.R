@@ -432,11 +432,21 @@ gaps_keyed <- function(x, step, by, sorted, from, to, call) {
   new_df(c(keys, list(gap = iv, n = r$e - r$s + 1L)), length(r$s))
 }
 
-complete_keyed <- function(x, step, by, from, to, maxgap, call) {
+complete_keyed <- function(x, step, by, sorted, from, to, maxgap, call) {
   need_kind(x, .kinds, "x", call)
   maxgap <- check_maxgap(maxgap, call)
   k <- series_keys(by, length(x), call)
+  o <- NULL
+  if (!sorted) {
+    s <- sort_rows(x, k$keys, k$cols)
+    x <- s$x
+    k$keys <- s$keys
+    k$cols <- s$cols
+    o <- s$order
+  }
   g <- grid_keyed(x, step, k$keys, k$cols, from, to, call)
+  # Positions in the caller's x, where it came unsorted.
+  if (!is.null(o)) g$pos <- o[g$pos]
   keep <- rep_len(TRUE, length(g$pos))
   if (is.finite(maxgap)) {
     r <- run_edges(is.na(g$pos), g$group)

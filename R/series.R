@@ -98,7 +98,8 @@ series_grid <- function(x, step, call) {
 #'   first row that is not). With `by` and no `step`, the step is that of
 #'   all the times together.
 #' @param sorted `FALSE` to take `x` (and `by`) in any order: the rows are
-#'   sorted once by key and time, and elements that are NA dropped.
+#'   sorted once by key and time, and elements that are NA dropped; `pos`
+#'   of `ord_complete()` then names positions in the `x` given.
 #' @param from,to The range of the regular index, for every key: it starts
 #'   at `from` instead of the first element (every element must lie on the
 #'   index from `from`) and runs to the last step at or before `to`, so that
@@ -161,10 +162,11 @@ ord_gaps <- function(x, step = NULL, by = NULL, sorted = TRUE, from = NULL, to =
 
 #' @rdname ord_gaps
 #' @export
-ord_complete <- function(x, step = NULL, by = NULL, from = NULL, to = NULL, maxgap = NULL) {
+ord_complete <- function(x, step = NULL, by = NULL, sorted = TRUE, from = NULL, to = NULL, maxgap = NULL) {
   call <- sys.call()
-  if (!is.null(by) || !is.null(from) || !is.null(to) || !is.null(maxgap)) {
-    return(complete_keyed(x, step, by, from, to, maxgap, call))
+  sorted <- check_flag(sorted, "sorted", call)
+  if (!is.null(by) || !sorted || !is.null(from) || !is.null(to) || !is.null(maxgap)) {
+    return(complete_keyed(x, step, by, sorted, from, to, maxgap, call))
   }
   g <- series_grid(x, step, call)
   r <- list(index = g$grid, pos = g$pos)

@@ -7,7 +7,15 @@
 \usage{
 ord_gaps(x, step = NULL, by = NULL, sorted = TRUE, from = NULL, to = NULL)
 
-ord_complete(x, step = NULL, by = NULL, from = NULL, to = NULL, maxgap = NULL)
+ord_complete(
+  x,
+  step = NULL,
+  by = NULL,
+  sorted = TRUE,
+  from = NULL,
+  to = NULL,
+  maxgap = NULL
+)
 }
 \arguments{
 \item{x}{A sorted kalo vector without NA.}
@@ -24,7 +32,8 @@ first row that is not). With \code{by} and no \code{step}, the step is that of
 all the times together.}
 
 \item{sorted}{\code{FALSE} to take \code{x} (and \code{by}) in any order: the rows are
-sorted once by key and time, and elements that are NA dropped.}
+sorted once by key and time, and elements that are NA dropped; \code{pos}
+of \code{ord_complete()} then names positions in the \code{x} given.}
 
 \item{from, to}{The range of the regular index, for every key: it starts
 at \code{from} instead of the first element (every element must lie on the

@@ -134,6 +134,11 @@ test_that("sorted = FALSE sorts once and answers in the caller's order", {
                    ord_aggregate(v, a$time, "10 min", "sum", by = a$key))
   expect_identical(ord_gaps(a$time[p], "10 s", by = a$key[p], sorted = FALSE), ord_gaps(a$time, "10 s", by = a$key))
   expect_identical(ord_gaps(a$time[p], "10 s", sorted = FALSE), ord_gaps(sort(a$time), "10 s"))
+  # Completion names positions in the rows as given.
+  done <- ord_complete(a$time, "10 s", by = a$key)
+  shuffled <- ord_complete(a$time[p], "10 s", by = a$key[p], sorted = FALSE)
+  expect_identical(shuffled$index, done$index)
+  expect_identical(a$raw[p][shuffled$pos], a$raw[done$pos])
 })
 
 test_that("mult = \"all\" gives every pair of repeated values, as merge() does", {
