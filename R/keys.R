@@ -245,18 +245,36 @@ match_keyed <- function(x, table, nomatch, dir, tol, keys, sorted, ends, mult, c
 }
 
 # The keyed (or all-pairs) form of ord_merge().
-merge_keyed <- function(x, y, all, dir, tol, keys, ends, mult, call) {
+merge_keyed <- function(x, y, all, dir, tol, keys, ends, mult, sorted, call) {
   xt <- raw_times(x)
   yt <- raw_times(y)
-  xs <- key_groups_of(keys$x, xt, x, keys$cols, "x", "by[[1]]", call)
-  ys <- key_groups_of(keys$t, yt, y, keys$tcols, "y", "by[[2]]", call)
-  if (dir != 0L) {
-    xi <- seq_along(x)
-    yi <- kc("asof_key", xs, keys$x, xt, ys, keys$t, yt, dir, tol, NA_integer_, ends)
+  kx <- keys$x
+  ky <- keys$t
+  if (sorted) {
+    xs <- key_groups_of(kx, xt, x, keys$cols, "x", "by[[1]]", call, TRUE)
+    ys <- key_groups_of(ky, yt, y, keys$tcols, "y", "by[[2]]", call, TRUE)
   } else {
-    p <- kc("merge_key", xs, keys$x, xt, ys, keys$t, yt, (if (all) 3L else 0L) + (if (mult == "all") 4L else 0L))
+    ox <- key_order(kx, xt)
+    oy <- key_order(ky, yt)
+    kx <- lapply(kx, `[`, ox)
+    ky <- lapply(ky, `[`, oy)
+    xt <- xt[ox]
+    yt <- yt[oy]
+    xs <- kc("key_groups", kx, xt)
+    ys <- kc("key_groups", ky, yt)
+  }
+  if (dir != 0L) {
+    xi <- seq_along(xt)
+    yi <- kc("asof_key", xs, kx, xt, ys, ky, yt, dir, tol, NA_integer_, ends)
+  } else {
+    p <- kc("merge_key", xs, kx, xt, ys, ky, yt, (if (all) 3L else 0L) + (if (mult == "all") 4L else 0L))
     xi <- p$xi
     yi <- p$yi
+  }
+  if (!sorted) {
+    # Positions in the rows as given (NA times of x were left out).
+    xi <- ox[xi]
+    yi <- oy[yi]
   }
   index <- x[xi]
   miss <- is.na(xi)

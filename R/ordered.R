@@ -79,9 +79,11 @@ with_zone <- function(r, x) {
 #'   several such columns. Elements then match only elements with the same
 #'   keys. Rows must be sorted by key and then by time (one linear check,
 #'   an error that names the first offending row); NULL for no keys.
-#' @param sorted `FALSE` to take `x` and `table` in any order (and with NA
-#'   in `x`, which matches nothing): both are sorted once by key and time,
-#'   and the result is in the order of `x`.
+#' @param sorted `FALSE` to take `x` and `table` (or `y`) in any order (and
+#'   with NA in `x`, which matches nothing): both are sorted once by key and
+#'   time. The result of `ord_match()` is in the order of `x`; the rows of
+#'   `ord_merge()` are in key and time order, their positions naming the
+#'   elements as given (elements of `x` that are NA left out).
 #' @param rollends With a `roll`: whether an element before the first
 #'   element of `table` (of its key) takes that first element, and whether
 #'   one after the last takes the last. TRUE or FALSE for both, or two
@@ -207,23 +209,24 @@ ord_match <- function(x, table, nomatch = NA, roll = "none", tolerance = NULL, b
 #' @rdname ordered
 #' @export
 ord_merge <- function(x, y, all = FALSE, roll = "none", tolerance = NULL, by = NULL, rollends = NULL,
-                      mult = "copies") {
+                      mult = "copies", sorted = TRUE) {
   call <- sys.call()
   all <- check_flag(all, "all", call)
   dir <- check_roll(roll, tolerance, call)
   mult <- check_choice(mult, c("copies", "all"), "mult", call)
+  sorted <- check_flag(sorted, "sorted", call)
   if (dir != 0L && all) {
     kalo_stop("An as-of merge (`roll`) keeps every element of `x` once; it has no `all = TRUE`.\nDrop `all` or set `roll = \"none\"`.", call)
   }
   if (dir != 0L && mult != "copies") {
     kalo_stop("`mult` applies to exact merges; an as-of merge gives one row per element of `x`.\nDrop `mult` or set `roll = \"none\"`.", call)
   }
-  if (!is.null(by) || !is.null(rollends) || mult != "copies") {
+  if (!is.null(by) || !is.null(rollends) || mult != "copies" || !sorted) {
     need_same_kind(x, y, "x", "y", call)
     ends <- check_rollends(rollends, dir, call)
     keys <- join_keys(by, length(x), length(y), "x", "y", call)
     tol <- if (dir == 0L) 0 else check_tolerance(tolerance, x, call)
-    return(merge_keyed(x, y, all, dir, tol, keys, ends, mult, call))
+    return(merge_keyed(x, y, all, dir, tol, keys, ends, mult, sorted, call))
   }
   need_ord_pair(x, y, "x", "y", call)
   r <- if (dir == 0L) kc(if (all) "merge_out_ord" else "merge_in_ord", x, y) else

@@ -38,7 +38,8 @@ ord_merge(
   tolerance = NULL,
   by = NULL,
   rollends = NULL,
-  mult = "copies"
+  mult = "copies",
+  sorted = TRUE
 )
 }
 \arguments{
@@ -65,9 +66,11 @@ several such columns. Elements then match only elements with the same
 keys. Rows must be sorted by key and then by time (one linear check,
 an error that names the first offending row); NULL for no keys.}
 
-\item{sorted}{\code{FALSE} to take \code{x} and \code{table} in any order (and with NA
-in \code{x}, which matches nothing): both are sorted once by key and time,
-and the result is in the order of \code{x}.}
+\item{sorted}{\code{FALSE} to take \code{x} and \code{table} (or \code{y}) in any order (and
+with NA in \code{x}, which matches nothing): both are sorted once by key and
+time. The result of \code{ord_match()} is in the order of \code{x}; the rows of
+\code{ord_merge()} are in key and time order, their positions naming the
+elements as given (elements of \code{x} that are NA left out).}
 
 \item{rollends}{With a \code{roll}: whether an element before the first
 element of \code{table} (of its key) takes that first element, and whether

@@ -134,6 +134,17 @@ test_that("sorted = FALSE sorts once and answers in the caller's order", {
                    ord_aggregate(v, a$time, "10 min", "sum", by = a$key))
   expect_identical(ord_gaps(a$time[p], "10 s", by = a$key[p], sorted = FALSE), ord_gaps(a$time, "10 s", by = a$key))
   expect_identical(ord_gaps(a$time[p], "10 s", sorted = FALSE), ord_gaps(sort(a$time), "10 s"))
+  # Merges name positions in the rows as given.
+  m <- ord_merge(a$time, b$time, all = TRUE, by = list(a$key, b$key))
+  mu <- ord_merge(a$time[p], b$time[q], all = TRUE, by = list(a$key[p], b$key[q]), sorted = FALSE)
+  expect_identical(mu$index, m$index)
+  expect_identical(mu$key, m$key)
+  expect_identical(a$raw[p][mu$xi], a$raw[m$xi])
+  expect_identical(b$raw[q][mu$yi], b$raw[m$yi])
+  r <- ord_merge(a$time[p], b$time, roll = "backward", by = list(a$key[p], b$key), sorted = FALSE)
+  expect_identical(r$xi[order(r$xi)], seq_len(300))
+  expect_identical(r$yi[order(r$xi)], ord_match(a$time[p], b$time, roll = "backward", by = list(a$key[p], b$key),
+                                                sorted = FALSE))
   # Completion names positions in the rows as given.
   done <- ord_complete(a$time, "10 s", by = a$key)
   shuffled <- ord_complete(a$time[p], "10 s", by = a$key[p], sorted = FALSE)
