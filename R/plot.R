@@ -301,12 +301,14 @@ hist.kalo <- function(x, breaks = NULL, ..., plot = TRUE, freq = TRUE, format = 
       i <- which(s$len * ceiling(log2(length(v)) + 1) >= hi - lo)[1L]
       step <- s[if (is.na(i)) nrow(s) else i, ]
     }
-    # Boundaries around the data: the last bin must start at or before the
-    # largest value and end after it.
-    b <- sort(tick_bounds(kind, tz, lo, hi + step$len, step$l, step$n, step$len))
-    b <- b[max(1L, sum(b <= lo)):min(length(b), sum(b <= hi) + 1L)]
-    h <- graphics::hist(v, breaks = as.double(b), right = FALSE, include.lowest = FALSE, plot = FALSE)
-    h$equidist <- TRUE
+    b <- hist_bounds(kind, tz, lo, hi, step)
+    # Counted exactly: hist() moves its breaks by a fuzz of a ten-millionth of
+    # a bin, hours for bins of centuries, which would count a value in the
+    # bin next to its own.
+    counts <- tabulate(findInterval(v, b), length(b) - 1L)
+    h <- structure(list(breaks = b, counts = counts, density = counts / (length(v) * diff(b)),
+                        mids = (b[-1L] + b[-length(b)]) / 2, xname = xlab, equidist = TRUE),
+                   class = "histogram")
   } else {
     if (is_kalo(breaks)) breaks <- tick_positions(breaks, kind, call)
     h <- graphics::hist(v, breaks = breaks, right = FALSE, plot = FALSE)
@@ -317,6 +319,25 @@ hist.kalo <- function(x, breaks = NULL, ..., plot = TRUE, freq = TRUE, format = 
   graphics::axis(2)
   axis_kalo(1, x, format = format)
   invisible(h)
+}
+
+# The bin boundaries of a histogram of values in [lo, hi]: the block starts
+# from the last at or before lo to the first after hi. A block that starts
+# before the kind's first value (the year of the first date-time) starts its
+# bin at that value; a block after the last one lies past the kind's last
+# value, so the last bin ends one raw unit (a second for date-times) after
+# it; a time of day's last block ends at 24:00.
+hist_bounds <- function(kind, tz, lo, hi, step) {
+  b <- sort(unique(tick_bounds(kind, tz, lo, hi + step$len, step$l, step$n, step$len)))
+  lim <- as.double(raw_of(kalo_limits(kind)))
+  if (!length(b) || b[1L] > lo) b <- c(lim[1L], b)
+  b <- b[max(1L, sum(b <= lo)):length(b)]
+  inside <- sum(b <= hi)
+  b <- b[seq_len(min(length(b), inside + 1L))]
+  if (length(b) == inside) {
+    b <- c(b, if (kind == "time" && hi < lim[2L]) lim[2L] else lim[2L] + 1)
+  }
+  as.double(b)
 }
 
 # ---- ggplot2 ------------------------------------------------------------------

@@ -186,6 +186,21 @@ test_that("hist counts in calendar bins and draws a calendar axis", {
   expect_identical(hist(m, "quarter", plot = FALSE)$counts, c(2L, 0L, 0L, 1L))
   t <- kalo("2024-07-15 00:00", tz = "UTC") + c(0, 1, 3599, 3600, 7199, 7200)
   expect_identical(hist(t, "hour", plot = FALSE)$counts, c(3L, 2L, 1L))
+  # The last bin, and bins at a kind's limits, exist: each value counts once.
+  lim_t <- kalo_limits("datetime")
+  edge <- list(
+    list(kalo(c("01:00", "06:00", "18:00")), NULL, c(0, 21600, 43200, 64800, 86400), c(1L, 1L, 0L, 1L)),
+    list(kalo(c("00:00", "24:00")), "12 hours", c(0, 43200, 86400, 86401), c(1L, 0L, 1L)),
+    list(kalo(c("9999-01-01", "9999-12-31")), "year", c(2932532, 2932897), 2L),
+    list(kalo(c("0000-01-01", "0000-01-02")), "year", c(-719528, -719162), 2L),
+    list(kalo(c("9999-07", "9999-12")), "quarter", c(119994, 119997, 120000), c(1L, 1L)),
+    list(lim_t, "5000 years", c(raw_num(lim_t)[1], 95617584000, raw_num(lim_t)[2] + 1), c(1L, 1L)),
+    list(kalo("2024-05-05"), "month", raw_num(kalo(c("2024-05-01", "2024-06-01"))), 1L))
+  for (e in edge) {
+    h <- hist(e[[1]], e[[2]], plot = FALSE)
+    expect_identical(list(h$breaks, h$counts), list(as.double(e[[3]]), e[[4]]), info = format(e[[1]])[1])
+  }
+  expect_lt(length(hist(lim_t, plot = FALSE)$breaks), 10L)
   expect_error(hist(kalo(NA, "date")), "at least one value")
   expect_error(hist(m, "day"), "month axis can't have ticks in steps of days")
   expect_error(hist(kalo(c("2000-01-01 00:00", "2024-01-01 00:00"), tz = "UTC"), "1 sec"),
