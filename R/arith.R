@@ -35,16 +35,22 @@
 # "datetime" or "time") a bare "m" ("15m", "15 m", "m") could be either and
 # is refused. The other letters name one unit each: y q w d as calendar
 # units, h s as seconds ("2d" is two calendar days, "2d00h" 48 hours).
-read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = NULL) {
-  if (inherits(unit, "kalo_tdiff") && length(unit) == 1L && !is.na(unit)) {
-    return(list(letter = tdiff_letter(unit), n = unclass(raw_of(unit))))
-  }
-  if (is.character(unit) && length(unit) == 1L && !is.na(unit)) {
+#
+# `sign` says which counts the argument takes: "positive" for blocks, steps
+# and units (the default), "nonzero" for the steps of sequences, which may go
+# back, "nonnegative" for distances. Texts and tdiffs meet the same check.
+read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = NULL,
+                      sign = c("positive", "nonzero", "nonnegative")) {
+  sign <- sign[[1L]]
+  u <- NULL
+  if (inherits(unit, "kalo_tdiff") && length(unit) == 1L) {
+    u <- list(letter = tdiff_letter(unit), n = unclass(raw_of(unit)))
+  } else if (is.character(unit) && length(unit) == 1L && !is.na(unit)) {
     check_utf8(unit, arg, call)
-    u <- tolower(trimws(unit))
-    if (u %in% names(.unit_names)) {
-      l <- .unit_names[[u]]
-      return(list(letter = l, n = if (l == "t") .unit_secs[[u]] else 1L))
+    w <- tolower(trimws(unit))
+    if (w %in% names(.unit_names)) {
+      l <- .unit_names[[w]]
+      return(list(letter = l, n = if (l == "t") .unit_secs[[w]] else 1L))
     }
     p <- kc("parse_tdiff_yqmwd", unit)
     if (!is.null(p) && p[[2L]] == "m" && !is.null(kind) && kind %in% c("datetime", "time") &&
@@ -58,12 +64,25 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = 
                         arg, unit, if (kind == "time") "time of day" else "date-time", fix), call)
     }
     if (is.null(p)) p <- kc("parse_tdiff_t", unit)
-    if (!is.null(p) && !is.na(p[[1L]]) && p[[1L]] > 0) return(list(letter = p[[2L]], n = p[[1L]]))
+    if (!is.null(p) && !is.na(p[[1L]])) u <- list(letter = p[[2L]], n = p[[1L]])
   }
-  kalo_stop(sprintf(paste0("`%s` must be a unit such as \"month\", \"day\", \"hour\", or a text with a ",
-                           "positive count such as \"15 min\" or \"2 weeks\"; got %s."), arg,
-                    if (is.character(unit) && length(unit) == 1L) show_value(unit) else describe(unit)), call)
+  if (is.null(u)) {
+    kalo_stop(sprintf(paste0("`%s` must be a unit such as \"month\", \"day\", \"hour\", or a text with a ",
+                             "%s count such as \"15 min\" or \"2 weeks\"; got %s."), arg,
+                      .unit_sign_word[[sign]],
+                      if (is.character(unit) && length(unit) == 1L) show_value(unit) else describe(unit)), call)
+  }
+  n <- u$n
+  ok <- !is.na(n) && switch(sign, positive = n > 0, nonzero = n != 0, nonnegative = n >= 0)
+  if (!ok) {
+    got <- if (is.character(unit)) show_value(unit) else if (is.na(n)) "a missing time difference" else
+      sprintf("the time difference %s", format(as_tdiff(n, u$letter)))
+    kalo_stop(sprintf("`%s` must be a unit with a %s count, such as \"15 min\" or `tdiff(2, \"week\")`; got %s.",
+                      arg, .unit_sign_word[[sign]], got), call)
+  }
+  u
 }
+.unit_sign_word <- c(positive = "positive", nonzero = "non-zero", nonnegative = "non-negative")
 
 # The unit letter of a time difference, after the check of its shape.
 tdiff_letter <- function(x) {
@@ -442,7 +461,7 @@ seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
     }
     u <- list(letter = .kind_unit[[kind]], n = 1L)
   } else if (inherits(by, "kalo_tdiff") || is.character(by)) {
-    u <- read_unit(by, "by", call, kind)
+    u <- read_unit(by, "by", call, kind, sign = "nonzero")
   } else {
     if (!is.numeric(by) || length(by) != 1L || is.na(by) || by == 0)
       kalo_stop(sprintf("`by` must be a single non-zero number, a tdiff or a unit text such as \"2 weeks\", not %s.",

@@ -22,7 +22,7 @@
 #' \item `julian(x, origin)` of dates and date-times: the days (or `units`)
 #'   since `origin`, as base R's difftime with attribute `origin`.
 #' \item `cut(x, breaks)`: a factor of the blocks holding x. `breaks` is a
-#'   unit text ("month", "2 weeks", "quarter"), with levels the block starts
+#'   unit text ("month", "2 weeks", "quarter") or a tdiff, with levels the block starts
 #'   from the first to the last block holding x, empty blocks kept (blocks
 #'   of several units follow the grid of [floor_to()], so "2 weeks" counts
 #'   from ISO week 1 where `cut.Date` counts from the first date); or a
@@ -262,8 +262,8 @@ cut.kalo <- function(x, breaks, labels = NULL, start.on.monday = TRUE, right = F
     if (isTRUE(right)) code[!is.na(code) & raw_of(x) == b[1L]] <- NA_integer_
     starts <- like(b[-length(b)], x)
   } else {
-    if (!is.character(breaks) || length(breaks) != 1L || is.na(breaks)) {
-      kalo_stop(sprintf("`breaks` must be a unit text such as \"month\" or \"2 weeks\", or a kalo %s vector of cut points, not %s.",
+    if (!inherits(breaks, "kalo_tdiff") && (!is.character(breaks) || length(breaks) != 1L || is.na(breaks))) {
+      kalo_stop(sprintf("`breaks` must be a unit text such as \"month\" or \"2 weeks\", a tdiff, or a kalo %s vector of cut points, not %s.",
                         kind, describe(breaks)), call)
     }
     read_unit(breaks, "breaks", call)

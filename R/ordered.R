@@ -200,7 +200,7 @@ check_tolerance <- function(tolerance, x, call) {
     }
     return(as.double(tolerance))
   }
-  u <- read_unit(tolerance, "tolerance", call)
+  u <- read_unit(tolerance, "tolerance", call, sign = "nonnegative")
   f <- .tol_factor[[kind]][u$letter]
   if (is.na(f) || is.na(u$n) || u$n < 0) {
     kalo_stop(sprintf("`tolerance` in %ss does not measure a kalo %s; give it in %s.", .tdiff_units[[u$letter]],
