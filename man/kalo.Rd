@@ -103,7 +103,7 @@ date-times and times of day go to whole seconds.
 \item \code{julian(x, origin)} of dates and date-times: the days (or \code{units})
 since \code{origin}, as base R's difftime with attribute \code{origin}.
 \item \code{cut(x, breaks)}: a factor of the blocks holding x. \code{breaks} is a
-unit text ("month", "2 weeks", "quarter"), with levels the block starts
+unit text ("month", "2 weeks", "quarter") or a tdiff, with levels the block starts
 from the first to the last block holding x, empty blocks kept (blocks
 of several units follow the grid of \code{\link[=floor_to]{floor_to()}}, so "2 weeks" counts
 from ISO week 1 where \code{cut.Date} counts from the first date); or a
