@@ -214,6 +214,18 @@ ord_periods <- function(x, unit, n = 1, ...) {
 
 .agg_ops <- c(sum = 1L, mean = 2L, min = 3L, max = 4L, first = 5L, last = 6L, count = 7L)
 
+# The compiled summary `fun` (a name of .agg_ops) of plain numeric or logical
+# values v over the runs that start at `start`, in one pass. With na.rm a
+# run left without a value is kept: its count and sum are 0, its mean NaN,
+# its min, max, first and last NA. ord_aggregate() and batch_aggregate()
+# both summarise through here.
+run_summary <- function(v, start, fun, na.rm) {
+  op <- .agg_ops[[fun]]
+  if (is.logical(v) && op %in% 1:2) v <- as.integer(v)
+  attributes(v) <- NULL
+  kc("agg_runs", v, start, op, na.rm)
+}
+
 #' @rdname ord_periods
 #' @export
 ord_aggregate <- function(v, x, unit, fun = "sum", n = 1, ..., na.rm = FALSE) {
@@ -238,9 +250,7 @@ ord_aggregate <- function(v, x, unit, fun = "sum", n = 1, ..., na.rm = FALSE) {
   p <- series_periods(x, unit, n, list(...), call)
   native <- !is.na(op) && (is.numeric(v) || is.logical(v)) && is.null(oldClass(v))
   value <- if (native) {
-    vv <- if (is.logical(v) && op %in% 1:2) as.integer(v) else v
-    attributes(vv) <- NULL
-    kc("agg_runs", vv, p$start, op, na.rm)
+    run_summary(v, p$start, names(.agg_ops)[op], na.rm)
   } else {
     if (!is.function(fun)) {
       fun <- switch(names(.agg_ops)[op], count = length, first = function(z) z[1L],
