@@ -24,7 +24,7 @@
 #'
 #' The same loop serves any per-batch verb:
 #' ```
-#' s <- nanoarrow::read_nanoarrow("big.arrows")
+#' s <- nanoarrow::read_nanoarrow(path)   # an Arrow IPC file
 #' while (!is.null(b <- s$get_next())) {
 #'   df <- kalo(b)          # one batch as a data frame with kalo columns
 #'   # ... work on df, keep only a small result ...
@@ -66,19 +66,26 @@ batch_aggregate <- function(x, unit, index = 1L, value = 2L,
                             fun = c("sum", "mean", "min", "max", "count"), n = 1, na.rm = FALSE) {
   call <- sys.call()
   need_nanoarrow(call)
-  fun <- match.arg(fun)
+  fun <- match_choice(fun, call)
   check_flag(na.rm, "na.rm", call)
   for (a in c("index", "value")) {
     v <- get(a)
-    if (!((is.character(v) || is.numeric(v)) && length(v) == 1L && !is.na(v))) {
+    if (!((is.character(v) || is.numeric(v) && !is.object(v)) && length(v) == 1L && !is.na(v))) {
       kalo_stop(sprintf("`%s` must be one column name or position, not %s.", a, describe(v)), call)
     }
+    if (is.numeric(v) && !(v >= 1 && v == trunc(v) && v <= .Machine$integer.max)) {
+      kalo_stop(sprintf("`%s` must be a column position, a whole number from 1, not %s.", a, format(v)), call)
+    }
   }
+  # The unit is checked before any batch is read, so a stream without
+  # batches meets the same check.
+  read_unit(unit, "unit", call)
   if (is.character(x) && length(x) == 1L && !is.na(x)) {
     if (!file.exists(x)) kalo_stop(sprintf("`x` names no file: \"%s\" does not exist.", x), call)
-    s <- nanoarrow::read_nanoarrow(x)
+    if (dir.exists(x)) kalo_stop(sprintf("`x` must be an Arrow IPC file; \"%s\" is a directory.", x), call)
+    s <- read_ipc(x, x, call)
   } else if (inherits(x, "connection")) {
-    s <- nanoarrow::read_nanoarrow(x)
+    s <- read_ipc(x, "the connection", call)
   } else if (inherits(x, "nanoarrow_array_stream")) {
     s <- x
   } else if (inherits(x, "nanoarrow_array") || is.data.frame(x)) {
@@ -92,7 +99,7 @@ batch_aggregate <- function(x, unit, index = 1L, value = 2L,
   acc <- list(parts = list(), rows = 0, limit = .batch_slice, na.rm = na.rm)
   proto <- NULL
   work <- spent <- 0
-  while (!is.null(b <- s$get_next())) {
+  while (!is.null(b <- next_batch(s, call))) {
     t0 <- proc.time()[[3L]]
     ikid <- batch_column(b, index, "index", call)
     vkid <- batch_column(b, value, "value", call)
@@ -139,6 +146,24 @@ batch_aggregate <- function(x, unit, index = 1L, value = 2L,
   agg <- switch(fun, sum = r$sum, mean = r$sum / r$n, min = r$min, max = r$max, count = r$n)
   period <- if (is.null(proto)) r$g else like(r$g, proto)
   data.frame(period = period, n = unname(r$n), value = unname(agg))
+}
+
+# An Arrow IPC stream read from a file or a connection; what nanoarrow
+# reports on a file that is not one, or is cut short, is said in the user's
+# terms, with its own message after.
+read_ipc <- function(x, what, call) {
+  tryCatch(nanoarrow::read_nanoarrow(x), error = function(e) {
+    kalo_stop(sprintf("`x` must be an Arrow IPC stream; %s is not one, or is cut short (%s).",
+                      if (is.character(x)) dQuote(what, FALSE) else what, conditionMessage(e)), call)
+  })
+}
+
+# The next batch of a stream, NULL after the last.
+next_batch <- function(s, call) {
+  tryCatch(s$get_next(), error = function(e) {
+    kalo_stop(sprintf("The Arrow stream `x` could not be read to its end; the file may be cut short (%s).",
+                      conditionMessage(e)), call)
+  })
 }
 
 # Rows of a batch handled at a time: 2^17 rows are 1 MB per column of

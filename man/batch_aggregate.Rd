@@ -57,7 +57,7 @@ rounding of sums (which also depends on where batches split).
 
 The same loop serves any per-batch verb:
 
-\if{html}{\out{<div class="sourceCode">}}\preformatted{s <- nanoarrow::read_nanoarrow("big.arrows")
+\if{html}{\out{<div class="sourceCode">}}\preformatted{s <- nanoarrow::read_nanoarrow(path)   # an Arrow IPC file
 while (!is.null(b <- s$get_next())) \{
   df <- kalo(b)          # one batch as a data frame with kalo columns
   # ... work on df, keep only a small result ...

@@ -60,7 +60,30 @@ test_that("batch_aggregate() reads IPC files by path and checks its arguments", 
   expect_error(batch_aggregate(f, "month", index = "v", value = "d"), "An Arrow double array has no kalo kind")
   expect_error(batch_aggregate(f, "fortnight", index = "d", value = "v"), "`unit` must be a unit")
   expect_error(batch_aggregate(f, "month", index = c("d", "v")), "`index` must be one column name or position")
-  expect_error(batch_aggregate(f, "month", "d", "v", fun = "median"), "should be one of")
+  expect_error(batch_aggregate(f, "month", "d", "v", fun = "median"),
+               "`fun` must be one of \"sum\", \"mean\", \"min\", \"max\", \"count\"; got \"median\"")
+  # files that are no Arrow stream, cut short, or a directory; positions
+  # that are not whole; a unit checked before any batch is read
+  r <- readBin(f, "raw", file.size(f))
+  short <- tempfile(fileext = ".arrows")
+  text <- tempfile()
+  on.exit(unlink(c(short, text)), add = TRUE)
+  writeBin(r[seq_len(length(r) - 30L)], short)
+  writeLines("not an Arrow file", text)
+  no_batch <- nanoarrow::basic_array_stream(list(), schema = nanoarrow::infer_nanoarrow_schema(df))
+  bad <- list(
+    list(quote(batch_aggregate(text, "month")), "`x` must be an Arrow IPC stream; \".*\" is not one, or is cut short"),
+    list(quote(batch_aggregate(short, "month", "d", "v")), "could not be read to its end; the file may be cut short"),
+    list(quote(batch_aggregate(tempdir(), "month")), "`x` must be an Arrow IPC file; \".*\" is a directory"),
+    list(quote(batch_aggregate(df, "month", index = 1.5)), "`index` must be a column position, a whole number from 1, not 1.5"),
+    list(quote(batch_aggregate(df, "month", value = 0)), "`value` must be a column position.*not 0"),
+    list(quote(batch_aggregate(no_batch, tdiff(-1, "month"))), "`unit` must be a unit with a positive count"),
+    list(quote(batch_aggregate(df, tdiff(0, "month"), "d", "v")), "`unit` must be a unit with a positive count"))
+  for (b in bad) {
+    e <- tryCatch(eval(b[[1L]]), error = identity)
+    expect_match(conditionMessage(e), b[[2L]], info = deparse(b[[1L]]))
+    expect_identical(conditionCall(e)[[1L]], quote(batch_aggregate), info = deparse(b[[1L]]))
+  }
   expect_error(batch_aggregate(42, "month"), "`x` must be an Arrow stream.*not a numeric vector")
   expect_error(batch_aggregate(paste0(f, "-none"), "month"), "`x` names no file")
   # a data frame is one batch
