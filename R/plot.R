@@ -342,6 +342,25 @@ hist_bounds <- function(kind, tz, lo, hi, step) {
 
 # ---- ggplot2 ------------------------------------------------------------------
 
+# The raw positions of kalo values x on an axis of `kind`: x's own, or those
+# of the coarser kind x converts to (a date's month on a month axis, a
+# date-time's local date on a date axis). A finer kind has no one position on
+# a coarser axis's scale the other way round (which day of a month?), and
+# weeks and months do not nest: those are errors.
+axis_raw <- function(x, kind, what, call) {
+  k <- kind_of(x)
+  if (k == kind) return(as.double(raw_of(x)))
+  coarser <- list(year = c("quarter", "month", "date", "datetime"), quarter = c("month", "date", "datetime"),
+                  month = c("date", "datetime"), week = c("date", "datetime"), date = "datetime")
+  if (!k %in% coarser[[kind]]) {
+    kalo_stop(sprintf(paste0("%s (kalo %s values) can't be drawn on a kalo %s axis: a %s is no single %s; ",
+                             "the axis takes %ss and the finer kinds that fall in one.\n",
+                             "Convert them first, e.g. `kalo(x, \"%s\")`, or plot them on a %s axis."),
+                      what, k, kind, k, kind, kind, kind, k), call)
+  }
+  as.double(raw_of(convert_kind(x, k, kind, call = call)))
+}
+
 need_ggplot2 <- function(call) {
   if (!requireNamespace("ggplot2", quietly = TRUE)) {
     kalo_stop(paste0("The ggplot2 package is needed for kalo scales but is not installed.\n",
@@ -362,19 +381,23 @@ kalo_scale_proto <- function() {
   ggplot2::ggproto("ScaleContinuousKalo", parent,
     kalo_kind = NULL,
     kalo_tz = NULL,
+    kalo_limits = NULL,
     kalo_unit = NULL,
     kalo_format = NULL,
     kalo_locale = NULL,
     transform = function(self, x) {
+      # Base dates and date-times are read as kalo values: a Date on a month
+      # axis is drawn at its month, not at its count of days.
+      if (!is_kalo(x) && inherits(x, c("Date", "POSIXt"))) x <- kalo(x)
       if (is_kalo(x)) {
-        k <- kind_of(x)
-        if (!is.null(self$kalo_kind) && self$kalo_kind != k) {
-          kalo_stop(sprintf("A kalo scale shows one kind; it has %s and %s values.", self$kalo_kind, k),
-                    call("scale_kalo"))
+        if (is.null(self$kalo_kind)) {
+          self$kalo_kind <- kind_of(x)
+          self$kalo_tz <- attr(x, "tz", exact = TRUE)
+          if (!is.null(self$kalo_limits)) {
+            self$limits <- axis_raw(self$kalo_limits, self$kalo_kind, "`limits`", call("scale_kalo"))
+          }
         }
-        self$kalo_kind <- k
-        self$kalo_tz <- attr(x, "tz", exact = TRUE)
-        x <- as.double(raw_of(x))
+        x <- axis_raw(x, self$kalo_kind, "A layer", call("scale_kalo"))
       }
       ggplot2::ggproto_parent(parent, self)$transform(x)
     },
@@ -407,11 +430,14 @@ kalo_scale <- function(aesthetics, name, breaks, labels, step, format, locale, l
     breaks <- ggplot2::waiver()
   }
   if (!is.null(step)) step <- read_unit(step, "breaks", call)
-  if (is_kalo(limits)) {
+  kalo_limits <- NULL
+  if (is_kalo(limits) || inherits(limits, c("Date", "POSIXt"))) {
     if (length(limits) != 2L) {
       kalo_stop(sprintf("`limits` must be two values, not %d.", length(limits)), call)
     }
-    limits <- as.double(raw_of(limits))
+    # Read in the axis's kind once the data shows it.
+    kalo_limits <- if (is_kalo(limits)) limits else kalo(limits)
+    limits <- as.double(raw_of(kalo_limits))
   }
   args <- list(aesthetics = aesthetics, palette = identity, name = name, breaks = breaks,
                labels = labels, limits = limits, expand = expand, position = position,
@@ -422,6 +448,7 @@ kalo_scale <- function(aesthetics, name, breaks, labels, step, format, locale, l
   # The step's length depends on the kind, which the scale learns from the
   # data: the unit is kept as read and sized when ticks are made.
   sc$kalo_unit <- step
+  sc$kalo_limits <- kalo_limits
   sc$kalo_format <- format
   sc$kalo_locale <- locale
   sc
@@ -435,6 +462,13 @@ kalo_scale <- function(aesthetics, name, breaks, labels, step, format, locale, l
 #' yourself to choose the step, the format or the limits. The ticks and
 #' labels are those of [axis_kalo()].
 #'
+#' The axis has the kind of the first kalo values it meets. Values of a finer
+#' kind are drawn at the value of the axis's kind that holds them, as
+#' [kalo()] converts them: a date (a kalo date or a base Date) on a month
+#' axis at its month, a date-time on a date axis at its local date. Values of
+#' a coarser kind (a year on a month axis), or weeks with months or
+#' quarters, have no one position there and are an error.
+#'
 #' @param name The axis title.
 #' @param breaks The ticks: `waiver()` to choose them from the range, a unit
 #'   text such as "3 months" or a tdiff for that step, a kalo vector, raw
@@ -444,7 +478,8 @@ kalo_scale <- function(aesthetics, name, breaks, labels, step, format, locale, l
 #' @param format A format string for the labels (see [format.kalo()]).
 #' @param locale Month and weekday names for the labels, from
 #'   [kalo_locale()].
-#' @param limits NULL, or a kalo vector of two values.
+#' @param limits NULL, or two values: a kalo vector, Date or POSIXct, read
+#'   in the axis's kind as layers are.
 #' @param expand Expansion of the range, as for ggplot2's continuous scales.
 #' @param position Where the axis goes.
 #' @param ... Passed to `ggplot2::continuous_scale()` (`minor_breaks`,

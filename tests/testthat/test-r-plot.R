@@ -247,8 +247,47 @@ test_that("kalo scales refuse bad arguments and mixed kinds", {
   p <- ggplot2::ggplot(df, ggplot2::aes(m, v)) + ggplot2::geom_point() + scale_x_kalo(breaks = "1 hour")
   expect_error(ggplot2::ggplot_build(p), "ticks in steps of seconds")
   p <- ggplot2::ggplot(df, ggplot2::aes(m, v)) + ggplot2::geom_point() +
-    ggplot2::geom_vline(xintercept = kalo("2022-01-15"))
-  expect_error(ggplot2::ggplot_build(p), "one kind; it has month and date values")
+    ggplot2::geom_vline(xintercept = kalo("2022"))
+  expect_error(ggplot2::ggplot_build(p), "A layer \\(kalo year values\\) can't be drawn on a kalo month axis")
+})
+
+test_that("layers and limits of another kind are drawn in the axis's kind or refused", {
+  skip_if_not(has_pkg("ggplot2"))
+  # On each axis, values of a finer kind are drawn at the axis value that
+  # holds them (base Date and POSIXct as kalo dates and date-times); values
+  # of a coarser kind, or weeks with months, are errors.
+  axes <- list(month = seq(kalo("2022-01"), by = 1, length.out = 24),
+               quarter = seq(kalo("2022Q1"), by = 1, length.out = 8),
+               year = seq(kalo("2020"), by = 1, length.out = 5),
+               week = seq(kalo("2022-W01"), by = 1, length.out = 30),
+               date = kalo("2022-01-01") + 0:40)
+  layer <- list(base_date = as.Date("2022-02-15"), kalo_date = kalo("2022-02-15"),
+                base_dttm = as.POSIXct("2022-02-15 13:00", tz = "UTC"), month = kalo("2022-02"),
+                year = kalo("2022"))
+  xpos <- function(ax, v) {
+    p <- ggplot2::ggplot(data.frame(x = ax, y = seq_along(ax)), ggplot2::aes(x, y)) + ggplot2::geom_point() +
+      ggplot2::geom_vline(xintercept = v)
+    tryCatch(ggplot2::ggplot_build(p)$data[[2]]$xintercept, error = function(e) "error")
+  }
+  in_kind <- function(v, k) as.double(unclass_all(kalo(kalo(v), k)))
+  for (k in names(axes)) {
+    for (l in names(layer)) {
+      v <- layer[[l]]
+      lk <- kind_of_r(kalo(v))
+      ok <- lk == k || switch(k, year = lk %in% c("month", "date", "datetime"),
+                              quarter = lk %in% c("month", "date", "datetime"),
+                              month = , week = lk %in% c("date", "datetime"), date = lk == "datetime")
+      expect_identical(xpos(axes[[k]], v), if (ok) in_kind(v, k) else "error", info = paste(k, l))
+    }
+  }
+  # limits of another kind, kalo or base, are read in the axis's kind
+  p <- ggplot2::ggplot(data.frame(m = axes$month, v = 1:24), ggplot2::aes(m, v)) + ggplot2::geom_point()
+  for (lim in list(kalo(c("2022-06-10", "2023-06-01")), as.Date(c("2022-06-10", "2023-06-01")))) {
+    pp <- suppressWarnings(panel_x(p + scale_x_kalo(limits = lim)))
+    expect_identical(pp$x$get_limits(), raw_num(kalo(c("2022-06", "2023-06"))))
+  }
+  expect_error(ggplot2::ggplot_build(p + scale_x_kalo(limits = kalo(c("2022", "2023")))),
+               "`limits` \\(kalo year values\\) can't be drawn on a kalo month axis.*kalo\\(x, \"month\"\\)")
 })
 
 test_that("without ggplot2 the scales say how to install it", {
