@@ -360,6 +360,7 @@ kalo_arith <- function(e1, e2, op, unary) {
   k2 <- is_kalo(e2)
   plain1 <- (is.numeric(e1) || is.logical(e1)) && !is.object(e1)
   plain2 <- (is.numeric(e2) || is.logical(e2)) && !is.object(e2)
+  check_lengths(list(e1, e2), call, op)
   if (op %in% c("+", "-")) {
     if (k1 && (td2 || plain2)) {
       l <- if (td2) tdiff_letter(e2) else .kind_unit[[kind_of(e1)]]

@@ -342,3 +342,19 @@ check_nomatch <- function(nomatch, call = sys.call(sys.parent())) {
   }
   as.integer(nomatch)
 }
+
+# The recycling rule of every function of several vector arguments and of
+# the operators: lengths 1 or one common length; any other pair of lengths
+# is an error that names both. `args` is a named list of the arguments, or
+# the two operands of the operator `op`.
+check_lengths <- function(args, call = sys.call(sys.parent()), op = NULL) {
+  lens <- lengths(args)
+  long <- which(lens != 1L)
+  if (length(long) < 2L || all(lens[long] == lens[long[1L]])) return(invisible())
+  j <- long[lens[long] != lens[long[1L]]][1L]
+  i <- long[1L]
+  who <- if (is.null(op)) sprintf("`%s` and `%s`", names(args)[i], names(args)[j]) else
+    sprintf("Both sides of `%s`", op)
+  kalo_stop(sprintf("%s must have one length, or one of them length 1; they have lengths %d and %d.",
+                    who, lens[[i]], lens[[j]]), call)
+}

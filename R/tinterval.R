@@ -86,10 +86,7 @@ tinterval <- function(start, end, ..., sep = " -- ") {
   }
   ns <- length(start)
   ne <- length(end)
-  if (ns != ne && ns != 1L && ne != 1L) {
-    kalo_stop(sprintf("`start` and `end` must have one length, or one of them length 1; they have lengths %d and %d.",
-                      ns, ne), call)
-  }
+  check_lengths(list(start = start, end = end), call)
   if (!is_kalo(start) && !is_kalo(end)) {
     if (is_text(start) && is_text(end)) {
       both <- kalo(c(as.character(start), as.character(end)), ...)

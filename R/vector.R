@@ -126,6 +126,7 @@ Ops.kalo <- function(e1, e2) {
     return(kalo_arith(e1, e2, .Generic, missing(e2)))
   cmp <- .Generic %in% c("==", "!=", "<", ">", "<=", ">=")
   if (cmp) {
+    check_lengths(list(e1, e2), sys.call(), .Generic)
     k <- if (is_kalo(e1)) e1 else e2
     a <- if (is_kalo(e1) && identical(kind_of(e1), kind_of(k))) raw_of(e1) else cast_to(e1, k, "e1")
     b <- if (is_kalo(e2) && identical(kind_of(e2), kind_of(k))) raw_of(e2) else cast_to(e2, k, "e2")

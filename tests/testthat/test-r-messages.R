@@ -54,3 +54,41 @@ test_that("unreadable texts warn once, with the count, the first position and it
   })
   expect_identical(w, "2 texts could not be read and are NA; the first is element 2: \"x\".")
 })
+
+test_that("arguments recycle by one rule: lengths 1 or one common length, else an error naming both", {
+  x3 <- kalo(c("2013-01-08", "2013-01-09", "2013-01-10"))
+  m3 <- kalo(c("2024-01", "2024-02", "2024-03"))
+  t2 <- kalo(c("2019-01-01 00:00", "2019-01-02 00:00"), tz = "UTC")
+  # each function with its arguments at lengths (3, 2) and the two names the
+  # error gives; the same call at lengths (3, 1) and (3, 3) must work
+  cases <- list(
+    list(function(a, b) bizdays_between(a, b), x3, x3, "`from` and `to`"),
+    list(function(a, b) add_bizdays(a, b), x3, 1:3, "`x` and `n`"),
+    list(function(a, b) nth_bizday_in(a, b), m3, 1:3, "`x` and `n`"),
+    list(function(a, b) weekday_after(a, b), x3, c(1L, 3L, 5L), "`x` and `wday`"),
+    list(function(a, b) weekday_before(a, 1L, b), x3, 1:3, "`x` and `n`"),
+    list(function(a, b) nth_weekday_in(a, b), m3, 1:3, "`x` and `wday`"),
+    list(function(a, b) last_weekday_in(a, b), m3, 1:3, "`x` and `wday`"),
+    list(function(a, b) from_ymd(2020L, a, b), 1:3, 1:3, "`month` and `day`"),
+    list(function(a, b) from_yq(a, b), 2020:2022, 1:3, "`year` and `quarter`"),
+    list(function(a, b) from_hms(a, 0L, b), 1:3, c(0, 1, 2), "`hour` and `second`"),
+    list(function(a, b) from_local(a, b, tz = "UTC"), x3, kalo(c("01:00", "02:00", "03:00")), "`date` and `time`"),
+    list(function(a, b) tinterval(a, b), x3 - 10L, x3, "`start` and `end`"),
+    list(function(a, b) a + b, x3, tdiff(1:3, "month"), "Both sides of `\\+`"),
+    list(function(a, b) a - b, x3, 1:3, "Both sides of `-`"),
+    list(function(a, b) a - b, x3, x3, "Both sides of `-`"),
+    list(function(a, b) a < b, x3, x3, "Both sides of `<`"),
+    list(function(a, b) a + b, tdiff(1:3, "day"), t2[c(1, 2, 2)], "Both sides of `\\+`"),
+    list(function(a, b) a + b, tdiff(1:3, "day"), tdiff(1:3, "day"), "Both sides of `\\+`"),
+    list(function(a, b) a == b, tdiff(1:3, "day"), 1:3, "Both sides of `==`"),
+    list(function(a, b) a * b, tdiff(1:3, "day"), 1:3, "Both sides of `\\*`"))
+  for (cs in cases) {
+    f <- cs[[1L]]
+    info <- deparse(body(f))
+    expect_error(f(cs[[2L]], cs[[3L]][1:2]), paste(cs[[4L]], "must have one length, or one of them length 1; they have lengths 3 and 2"),
+                 info = info)
+    expect_error(f(cs[[2L]][1:2], cs[[3L]]), "they have lengths 2 and 3", info = info)
+    expect_identical(length(f(cs[[2L]], cs[[3L]][1])), 3L, info = info)
+    expect_identical(length(f(cs[[2L]], cs[[3L]])), 3L, info = info)
+  }
+})
