@@ -345,8 +345,7 @@ shift_raw <- function(x, l, n, call = sys.call(sys.parent())) {
 }
 
 # x + n, x - n, x + tdiff, x - y and the operators of time differences.
-kalo_arith <- function(e1, e2, op, unary) {
-  call <- sys.call(-1L)
+kalo_arith <- function(e1, e2, op, unary, call = sys.call(-1L)) {
   td1 <- inherits(e1, "kalo_tdiff")
   if (unary) {
     if (td1 && op %in% c("-", "+")) {
@@ -373,7 +372,7 @@ kalo_arith <- function(e1, e2, op, unary) {
       if (.kind_double[[kind_of(e1)]]) attr(r, "tz") <- attr(e1, "tz", exact = TRUE)
       return(r)
     }
-    if (op == "+" && k2 && (td1 || plain1)) return(kalo_arith(e2, e1, op, FALSE))
+    if (op == "+" && k2 && (td1 || plain1)) return(kalo_arith(e2, e1, op, FALSE, call))
     if (op == "-" && k1 && k2) {
       if (kind_of(e1) != kind_of(e2)) {
         kalo_stop(sprintf("Can't subtract a kalo %s from a kalo %s; convert one first, e.g. `kalo(y, \"%s\")`.",
@@ -518,8 +517,10 @@ seq_fast <- function(from, l, step, n) {
   r
 }
 
-# Time differences share the operator method of the indices (the same
-# function object), so that R dispatches `date + tdiff` and `tdiff + date`
-# to one method instead of warning about incompatible methods.
+# Time differences and intervals share the operator method of the indices
+# (the same function object), so that R dispatches `date + tdiff`,
+# `tdiff + date` and `interval + tdiff` to one method instead of warning
+# about incompatible methods and doing its own arithmetic.
 #' @rawNamespace S3method(Ops, kalo_tdiff, Ops.kalo)
+#' @rawNamespace S3method(Ops, kalo_tinterval, Ops.kalo)
 NULL

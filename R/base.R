@@ -91,6 +91,7 @@ from_base <- function(x, op) {
 #' @rawNamespace if (getRversion() >= "4.3.0") {
 #'   S3method(chooseOpsMethod, kalo, chooseOpsMethod_kalo)
 #'   S3method(chooseOpsMethod, kalo_tdiff, chooseOpsMethod_kalo)
+#'   S3method(chooseOpsMethod, kalo_tinterval, chooseOpsMethod_kalo)
 #' }
 chooseOpsMethod_kalo <- function(x, y, mx, my, cl, reverse) {
   inherits(y, c("Date", "POSIXt", "difftime"))

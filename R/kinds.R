@@ -86,6 +86,11 @@ kalo_fault <- function(x) {
     if (length(e) != length(x)) return(sprintf("it has %d starts but %d ends", length(x), length(e)))
     if (k == "datetime" && !is_one_string(attr(x, "tz", exact = TRUE)))
       return(sprintf("its zone (attribute `tz`) must be one string, not %s", describe(attr(x, "tz", exact = TRUE))))
+    if (!is.null(attr(x, "tzone", exact = TRUE)) || !is.null(attr(x, "units", exact = TRUE)))
+      return(paste0("it carries a POSIXct's `tzone` or a difftime's `units` attribute", base_arith_hint()))
+    # R's own arithmetic on an interval moves its starts alone.
+    back <- which(unclass(x) > e)
+    if (length(back)) return(sprintf("interval %d ends before it starts%s", back[1L], base_arith_hint()))
     return(NULL)
   }
   k <- kind_name(x)
@@ -96,18 +101,18 @@ kalo_fault <- function(x) {
     return(sprintf("its class must be c(\"kalo_%s\", \"kalo\"), not %s", k, show_value(cl)))
   if (typeof(x) != .kind_type[[k]]) {
     return(sprintf("a %s is stored as %s, not %s%s", k, .kind_type[[k]], typeof(x),
-                   if (typeof(x) == "double") base_arith_hint(k) else ""))
+                   if (typeof(x) == "double") base_arith_hint() else ""))
   }
   if (!is.null(attr(x, "tzone", exact = TRUE)))
-    return(paste0("it carries a POSIXct's `tzone` attribute", base_arith_hint(k)))
+    return(paste0("it carries a POSIXct's `tzone` attribute", base_arith_hint()))
   if (!is.null(attr(x, "units", exact = TRUE)))
-    return(paste0("it carries a difftime's `units` attribute", base_arith_hint(k)))
+    return(paste0("it carries a difftime's `units` attribute", base_arith_hint()))
   if (k == "datetime" && !is_one_string(attr(x, "tz", exact = TRUE)))
     return(sprintf("its zone (attribute `tz`) must be one string, not %s", describe(attr(x, "tz", exact = TRUE))))
   NULL
 }
 
-base_arith_hint <- function(k) {
+base_arith_hint <- function() {
   paste0(" (R's own arithmetic builds such objects from a kalo and a Date, POSIXct or difftime; ",
          "convert those with `kalo()` or `tdiff()` first, e.g. `x - kalo(d)`)")
 }

@@ -122,6 +122,8 @@ Ops.kalo <- function(e1, e2) {
     e1 <- from_base(e1, .Generic)
     e2 <- from_base(e2, .Generic)
   }
+  if (inherits(e1, "kalo_tinterval") || (!missing(e2) && inherits(e2, "kalo_tinterval")))
+    return(tint_ops(e1, if (!missing(e2)) e2, .Generic, missing(e2), sys.call()))
   if (inherits(e1, "kalo_tdiff") || (!missing(e2) && inherits(e2, "kalo_tdiff")))
     return(kalo_arith(e1, e2, .Generic, missing(e2)))
   cmp <- .Generic %in% c("==", "!=", "<", ">", "<=", ">=")
