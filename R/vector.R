@@ -77,11 +77,15 @@ c.kalo <- function(...) {
 
 # The arguments of a c() method without the NULLs: the first, and each
 # argument (the first included) passed through cast(value, first, arg, call),
-# which gives its values in the first's terms or raises the error.
+# which gives its values in the first's terms or raises the error. The values
+# keep the arguments' names, so that unlist() names the result as c() names
+# plain vectors (`c(a = x)`, `a1`, `a2`, `a.b`).
 combine_args <- function(args, cast, call) {
   args <- args[!vapply(args, is.null, NA)]
   x <- args[[1L]]
-  list(first = x, values = lapply(seq_along(args), function(k) cast(args[[k]], x, sprintf("..%d", k), call)))
+  values <- lapply(seq_along(args), function(k) cast(args[[k]], x, sprintf("..%d", k), call))
+  names(values) <- names(args)
+  list(first = x, values = values)
 }
 
 #' @export

@@ -21,6 +21,26 @@ test_that("subsetting, assignment, combining and reordering keep kind, zone and 
   expect_identical(as.numeric(kalo("13:05:09.25")), 47109.25)
 })
 
+test_that("c() names its result as base R names plain vectors, for every kind, tdiffs and intervals", {
+  one <- list(year = kalo("2024"), quarter = kalo("2024Q3"), month = kalo("2024-07"), week = kalo("2024-W29"),
+              date = kalo("2024-07-15"), datetime = kalo("2024-07-15 13:05", tz = "Asia/Tokyo"),
+              time = kalo("13:05"), tdiff = tdiff(3, "month"), secs = tdiff(90, "sec"),
+              interval = tinterval(kalo("2024-01"), kalo("2024-03")))
+  for (k in names(one)) {
+    x <- one[[k]]
+    two <- c(x, x)
+    named <- two
+    names(named) <- c("x", "y")
+    # each shape of argument names and element names, against plain integers
+    shapes <- list(list(a = x, b = x), list(a = x, x), list(x, b = x), list(a = two, x), list(a = named, b = x),
+                   list(named, x), list(x, x))
+    for (sh in shapes) {
+      plain <- lapply(sh, function(v) `names<-`(seq_along(v), names(v)))
+      expect_identical(names(do.call(c, sh)), names(do.call(c, plain)), info = paste(k, deparse(names(sh))))
+    }
+  }
+})
+
 test_that("assignment reads texts as the kind and refuses other kinds", {
   d <- kalo(c("2024-01-01", "2024-01-02", "2024-01-03"))
   d[2] <- "2025-12-31"
