@@ -184,6 +184,12 @@ tdiff <- function(n, unit = "day") {
 #' @param ... Unused.
 #' @export
 format.kalo_tdiff <- function(x, aux = FALSE, ...) {
+  if (is.character(aux) || "format" %in% names(list(...))) {
+    kalo_stop(paste0("`format()` of a time difference takes no format string; it writes kalo's own form ",
+                     "(\"3m\", \"1d02h\").\nFormat the counts instead, e.g. ",
+                     "`format(as.numeric(x, units = \"days\"))`."), sys.call())
+  }
+  aux <- check_flag(aux, "aux", sys.call())
   l <- tdiff_letter(x)
   v <- raw_of(x)
   out <- if (l == "t") kc("tdiff_t2char", v) else kc("tdiff_yqmwd2char", v, l)

@@ -297,6 +297,11 @@ arrow_tz <- function(tz, call) {
     if (m[[4L]] != "00") {
       kalo_stop(sprintf("The Arrow zone \"%s\" is an offset that is not a whole number of hours, and R's zone database has no zone for it; convert the column to a named zone or to UTC first.", tz), call)
     }
+    # The Etc zones of whole hours run from -12:00 to +14:00; R reads a name
+    # beyond them as UTC.
+    if (h > (if (m[[2L]] == "+") 14L else 12L)) {
+      kalo_stop(sprintf("The Arrow zone \"%s\" is an offset beyond those of R's zone database (-12:00 to +14:00), which has no zone for it; convert the column to a named zone or to UTC first.", tz), call)
+    }
     if (h == 0L) return("UTC")
     return(sprintf("Etc/GMT%s%d", if (m[[2L]] == "+") "-" else "+", h))
   }

@@ -29,7 +29,8 @@
 #'     (cut, not rounded).}
 #'   \item{Instant and zone}{`%s` seconds since 1970-01-01 00:00 UTC (of
 #'     the instant for date-times, in any zone; of midnight UTC for dates);
-#'     `%z` the UTC offset as +hhmm ("Z" in UTC); `%Z` the zone
+#'     `%z` the UTC offset as +hhmm ("+0000" in UTC, as base R writes it;
+#'     the default form writes "Z" there); `%Z` the zone
 #'     abbreviation.}
 #'   \item{Composites}{`%F` is `%Y-%m-%d`; `%T` is `%H:%M:%S`; `%R` is
 #'     `%H:%M`; `%D` is `%m/%d/%y`. `%c`, `%x`, `%X` and `%r` take their

@@ -109,6 +109,10 @@ test_that("tdiff formats, prints, combines and summarises", {
   expect_identical(format(x), c(a = "1d", b = "45d", c = NA))
   expect_identical(format(x, aux = TRUE)[["b"]], "45d (~1.5m)")
   expect_identical(format(tdiff(93784.5, "sec")), "1d02h03m04.5s")
+  # a format string is refused, never silently ignored
+  for (call in list(quote(format(x, "%d")), quote(format(x, format = "%d")), quote(format(x, aux = NA))))
+    expect_error(eval(call), "takes no format string|`aux` must be TRUE or FALSE", info = deparse(call))
+  expect_identical(as.character(format(data.frame(d = x))$d), c("1d", "45d", "NA"))
   expect_output(print(x), "<kalo tdiff\\[3\\]> days")
   expect_identical(as.numeric(x), c(1, 45, NA))
   expect_identical(unname(c(x, tdiff(2, "day"))[4]), tdiff(2, "day"))

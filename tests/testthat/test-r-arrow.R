@@ -163,6 +163,13 @@ test_that("values finer than a kind, out of range or of other types are clear er
   expect_error(kalo(int32_as(2932897L, nanoarrow::na_date32())), "element 1 \\(2932897\\) is outside the range of kalo dates")
   expect_error(kalo(int32_as(86400001L, nanoarrow::na_time32("ms"))), "outside the range of kalo times of day")
   expect_error(kalo(int64_as(0, nanoarrow::na_timestamp("s", "+05:30"))), "not a whole number of hours")
+  # whole-hour offsets map to R's Etc zones where it has one, and are refused beyond them
+  offsets <- c("+14:00", "+15:00", "-12:00", "-13:00", "+00:00", "-0300")
+  read <- vapply(offsets, function(o) tryCatch(attr(kalo(int64_as(0, nanoarrow::na_timestamp("s", o))), "tz"),
+                                               error = function(e) conditionMessage(e)), "")
+  expect_identical(unname(read[c(1, 3, 5, 6)]), c("Etc/GMT-14", "Etc/GMT+12", "UTC", "Etc/GMT+3"))
+  expect_match(read[c(2, 4)], "is an offset beyond those of R's zone database \\(-12:00 to \\+14:00\\)")
+  expect_identical(hour_of(kalo(int64_as(0, nanoarrow::na_timestamp("s", "+14:00")))), 14L)
   expect_error(kalo(int64_as(0, nanoarrow::na_timestamp("s", "Mars/Olympus"))), "must name a time zone")
   expect_error(kalo(nanoarrow::as_nanoarrow_array(1:3)), "An Arrow int32 array has no kalo kind")
   expect_error(nanoarrow::as_nanoarrow_array(t1, schema = nanoarrow::na_timestamp("s")),
