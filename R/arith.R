@@ -454,6 +454,9 @@ seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
   }
   if (!is.null(along.with)) length.out <- length(along.with)
   has_to <- !missing(to) && !is.null(to)
+  if (has_to && (length(to) != 1L || is.na(to))) {
+    kalo_stop(sprintf("`to` must be a single non-missing value, not %s of length %d.", describe(to), length(to)), call)
+  }
   kind <- kind_of(from)
   if (missing(by) || is.null(by)) {
     if (has_to && !is.null(length.out)) {
@@ -473,6 +476,10 @@ seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
       kalo_stop(sprintf("`by` must be a single non-zero number, a tdiff or a unit text such as \"2 weeks\", not %s.",
                         describe(by)), call)
     u <- list(letter = .kind_unit[[kind]], n = tdiff_counts(by, .kind_unit[[kind]], "by", call))
+    if (is.na(u$n)) {
+      kalo_stop(sprintf("`by` must be a step within the range of %ss (about 10000 years either way), not %s.",
+                        .tdiff_units[[u$letter]], format(by)), call)
+    }
   }
   step <- u$n
   if (has_to) {

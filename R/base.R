@@ -178,18 +178,37 @@ round_unit <- function(x, units, call) {
   units
 }
 
+# floor_to() or ceiling_to() for the functions that round on the user's
+# behalf (trunc(), round(), cut(), hist(), the series verbs): the further
+# arguments are floor_to()'s own, and errors name the user's call.
+round_by <- function(x, unit, n = 1, up = FALSE, dots = list(), call = sys.call(sys.parent())) {
+  nm <- names(dots)
+  if (is.null(nm)) nm <- rep("", length(dots))
+  bad <- which(!nm %in% c("week_start", "fiscal_start"))
+  if (length(bad)) {
+    kalo_stop(sprintf("The further arguments are those of `floor_to()`, `week_start` and `fiscal_start`; got %s.",
+                      if (nzchar(nm[bad[1L]])) sprintf("`%s`", nm[bad[1L]]) else "an unnamed one"), call)
+  }
+  round_to(x, unit, n, up, call, if (is.null(dots$week_start)) 1L else dots$week_start,
+           if (is.null(dots$fiscal_start)) 1L else dots$fiscal_start)
+}
+
 #' @export
 trunc.kalo <- function(x, units = NULL, ...) {
   call <- sys.call()
   kind <- kind_of(x)
   if (is.null(units)) units <- "sec"
   if (is.null(u <- round_unit(x, units, call))) return(x)
-  floor_to(x, u, ...)
+  round_by(x, u, dots = list(...), call = call)
 }
 
 #' @export
 round.kalo <- function(x, digits = NULL, ...) {
+  # round() dispatches internally, so its call holds the values: errors show
+  # the user's call with `x` in place of the whole vector.
   call <- sys.call()
+  call[[1L]] <- quote(round)
+  if (length(call) >= 2L && !is.name(call[[2L]]) && !is.call(call[[2L]])) call[[2L]] <- quote(x)
   kind <- kind_of(x)
   # round(x, "hours") as for POSIXt, or round(x, units = "hours").
   dots <- list(...)
@@ -203,8 +222,8 @@ round.kalo <- function(x, digits = NULL, ...) {
     units <- if (is.character(digits)) digits else "sec"
   }
   if (is.null(u <- round_unit(x, units, call))) return(x)
-  lo <- do.call(floor_to, c(list(x, u), dots))
-  hi <- do.call(ceiling_to, c(list(x, u), dots))
+  lo <- round_by(x, u, dots = dots, call = call)
+  hi <- round_by(x, u, up = TRUE, dots = dots, call = call)
   v <- raw_of(x)
   # Halves go up, as base R rounds dates and date-times.
   up <- which((raw_of(hi) - v) <= (v - raw_of(lo)))
@@ -268,11 +287,9 @@ cut.kalo <- function(x, breaks, labels = NULL, start.on.monday = TRUE, right = F
                         kind, describe(breaks)), call)
     }
     read_unit(breaks, "breaks", call)
-    fl <- if (isTRUE(start.on.monday)) function(v) floor_to(v, breaks, ...) else {
-      if (!"week_start" %in% names(formals(floor_to)))
-        kalo_stop("`start.on.monday = FALSE` needs weeks that start on Sunday, which `floor_to()` does not offer here.", call)
-      function(v) do.call(floor_to, list(v, breaks, week_start = 7L, ...))
-    }
+    dots <- list(...)
+    if (!isTRUE(start.on.monday)) dots$week_start <- 7L
+    fl <- function(v) round_by(v, breaks, dots = dots, call = call)
     f <- fl(x)
     fv <- raw_of(f)
     ok <- fv[!is.na(fv)]

@@ -119,8 +119,8 @@ batch_aggregate <- function(x, unit, index = 1L, value = 2L,
       if (!is.numeric(vx)) {
         kalo_stop(sprintf("`value` must name a numeric column; column %s is %s.", value, describe(vx)), call)
       }
-      if (is.null(proto)) proto <- floor_to(ix[0L], unit, n)
-      acc <- add_partials(acc, slice_partials(ix, as.double(vx), unit, n, na.rm, ext))
+      if (is.null(proto)) proto <- round_by(ix[0L], unit, n, call = call)
+      acc <- add_partials(acc, slice_partials(ix, as.double(vx), unit, n, na.rm, ext, call))
       rm(ix, vx)
     }
     # Free the batch's Arrow memory at once rather than when R's collector
@@ -204,13 +204,13 @@ release_slice <- function(sl, a) {
 
 # Partial results of one slice: index x (a kalo vector) and values v
 # (doubles), a row per period with count, sum and (with ext) min and max.
-slice_partials <- function(x, v, unit, n, na.rm, ext) {
+slice_partials <- function(x, v, unit, n, na.rm, ext, call) {
   raw <- raw_of(x)
-  runs <- if (!anyNA(raw) && !is.unsorted(raw)) sorted_runs(x, unit, n)
+  runs <- if (!anyNA(raw) && !is.unsorted(raw)) sorted_runs(x, unit, n, call)
   if (is.null(runs)) {
     # Unsorted (or with NA): floor every element and sort by period, in
     # the order of the rows within one; rows of no period are left out.
-    g <- raw_of(floor_to(x, unit, n))
+    g <- raw_of(round_by(x, unit, n, call = call))
     o <- order(g, method = "radix", na.last = NA)
     g <- g[o]
     v <- v[o]
@@ -230,9 +230,9 @@ slice_partials <- function(x, v, unit, n, na.rm, ext) {
 # change between most neighbours of the grid, every element is floored
 # instead. NULL when a floor is NA (before the first valid block start),
 # for the caller's general way.
-sorted_runs <- function(x, unit, n) {
+sorted_runs <- function(x, unit, n, call) {
   m <- length(x)
-  fl <- function(i) raw_of(floor_to(x[i], unit, n))
+  fl <- function(i) raw_of(round_by(x[i], unit, n, call = call))
   k <- min(m, 1024L)
   pos <- if (k == m) seq_len(m) else unique(as.integer(round(seq.int(1, m, length.out = k))))
   f <- fl(pos)

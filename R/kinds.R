@@ -34,6 +34,12 @@ describe <- function(x) {
   if (is.data.frame(x)) return("a data frame")
   if (is.list(x)) return("a list")
   if (!is.null(oldClass(x))) return(sprintf("an object of class <%s>", paste(oldClass(x), collapse = "/")))
+  if (is.function(x)) return("a function")
+  if (!is.atomic(x)) {
+    what <- c(environment = "an environment", symbol = "a name", language = "a call", S4 = "an S4 object",
+              externalptr = "an external pointer", expression = "an expression")[typeof(x)]
+    return(if (is.na(what)) sprintf("an object of type %s", typeof(x)) else unname(what))
+  }
   paste(if (typeof(x) %in% c("integer", "double")) "a numeric" else
     if (typeof(x) == "character") "a character" else paste("a", typeof(x)), "vector")
 }

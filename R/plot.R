@@ -40,7 +40,7 @@ tick_steps <- function(kind) {
 # [lo, hi] of a kind: a sequence at a third of the block length (so no block
 # is missed where blocks are shorter, as months or days around
 # daylight-saving changes), rounded down to the blocks by floor_to().
-tick_bounds <- function(kind, tz, lo, hi, l, n, len, odd_days = FALSE) {
+tick_bounds <- function(kind, tz, lo, hi, l, n, len, odd_days = FALSE, call = sys.call(sys.parent())) {
   g <- seq(lo - len, hi + len, by = len / 3)
   # Whole microseconds, the resolution of date-times and times of day.
   g <- if (.kind_double[[kind]]) round(g * 1e6) / 1e6 else unique(floor(g))
@@ -49,11 +49,11 @@ tick_bounds <- function(kind, tz, lo, hi, l, n, len, odd_days = FALSE) {
   if (!length(g)) return(g)
   x <- as_index(if (.kind_double[[kind]]) as.double(g) else as.integer(g), kind, tz)
   if (isTRUE(odd_days)) {
-    b <- floor_to(x, "day")
+    b <- round_by(x, "day", call = call)
     day <- day_of(b)
     return(unique(raw_of(b)[!is.na(day) & day %% 2L == 1L & day <= 29L]))
   }
-  b <- raw_of(floor_to(x, as_tdiff(if (l == "t") as.double(n) else as.integer(n), l)))
+  b <- raw_of(round_by(x, as_tdiff(if (l == "t") as.double(n) else as.integer(n), l), call = call))
   b <- b[!is.na(b)]
   if (l != "t") return(unique(b))
   # Blocks of seconds: whole microseconds, and one tick per block where
@@ -104,7 +104,7 @@ kalo_ticks <- function(kind, tz, lo, hi, step = NULL, format = NULL, locale = NU
     if (is.na(i)) i <- nrow(s)
     step <- s[i, ]
   }
-  at <- tick_bounds(kind, tz, lo, hi, step$l, step$n, step$len, step$odd_days)
+  at <- tick_bounds(kind, tz, lo, hi, step$l, step$n, step$len, step$odd_days, call)
   at <- as.double(at[at >= lo & at <= hi])
   list(at = at, labels = tick_labels(at, kind, tz, step, format, locale), step = step)
 }
@@ -301,7 +301,7 @@ hist.kalo <- function(x, breaks = NULL, ..., plot = TRUE, freq = TRUE, format = 
       i <- which(s$len * ceiling(log2(length(v)) + 1) >= hi - lo)[1L]
       step <- s[if (is.na(i)) nrow(s) else i, ]
     }
-    b <- hist_bounds(kind, tz, lo, hi, step)
+    b <- hist_bounds(kind, tz, lo, hi, step, call)
     # Counted exactly: hist() moves its breaks by a fuzz of a ten-millionth of
     # a bin, hours for bins of centuries, which would count a value in the
     # bin next to its own.
@@ -327,8 +327,8 @@ hist.kalo <- function(x, breaks = NULL, ..., plot = TRUE, freq = TRUE, format = 
 # bin at that value; a block after the last one lies past the kind's last
 # value, so the last bin ends one raw unit (a second for date-times) after
 # it; a time of day's last block ends at 24:00.
-hist_bounds <- function(kind, tz, lo, hi, step) {
-  b <- sort(unique(tick_bounds(kind, tz, lo, hi + step$len, step$l, step$n, step$len)))
+hist_bounds <- function(kind, tz, lo, hi, step, call) {
+  b <- sort(unique(tick_bounds(kind, tz, lo, hi + step$len, step$l, step$n, step$len, call = call)))
   lim <- as.double(raw_of(kalo_limits(kind)))
   if (!length(b) || b[1L] > lo) b <- c(lim[1L], b)
   b <- b[max(1L, sum(b <= lo)):length(b)]

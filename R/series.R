@@ -16,11 +16,19 @@ series_step <- function(x, step, call) {
   u <- if (is.numeric(step) && !is.object(step)) {
     if (length(step) != 1L) kalo_stop(sprintf("`step` must be a single step, not %s.", describe(step)), call)
     l <- .kind_unit[[kind]]
-    list(letter = l, n = tdiff_counts(step, l, "step", call))
+    n <- tdiff_counts(step, l, "step", call)
+    if (is.na(n) && !is.na(step)) {
+      kalo_stop(sprintf("`step` must be a step within the range of %ss (about 10000 years), not %s.",
+                        .tdiff_units[[l]], format(step)), call)
+    }
+    list(letter = l, n = n)
   } else {
     read_unit(step, "step", call)
   }
-  if (is.na(u$n) || u$n <= 0) kalo_stop(sprintf("`step` must be a single positive step, not %s.", describe(step)), call)
+  if (is.na(u$n) || u$n <= 0) {
+    kalo_stop(sprintf("`step` must be a single positive step, not %s.",
+                      if (is.numeric(step) && length(step) == 1L) format(step) else describe(step)), call)
+  }
   u
 }
 
@@ -146,8 +154,7 @@ ord_complete <- function(x, step = NULL) {
 series_periods <- function(x, unit, n, dots, call) {
   need_kind(x, .kinds, "x", call)
   need_sorted(x, "x", call)
-  f <- tryCatch(do.call(floor_to, c(list(x, unit, n), dots)),
-                error = function(e) kalo_stop(conditionMessage(e), call))
+  f <- round_by(x, unit, n, dots = dots, call = call)
   raw <- raw_of(f)
   names(raw) <- NULL
   st <- kc("run_starts", raw)
@@ -246,6 +253,10 @@ ord_aggregate <- function(v, x, unit, fun = "sum", n = 1, ..., na.rm = FALSE) {
   if (!is.atomic(v) || is.null(v) || length(v) != length(x)) {
     kalo_stop(sprintf("`v` must be a vector with one value per element of `x` (%d), not %s of length %d.",
                       length(x), describe(v), length(v)), call)
+  }
+  if (!is.na(op) && op %in% .agg_ops[c("sum", "mean")] && !(is.numeric(v) || is.logical(v) || is.object(v))) {
+    kalo_stop(sprintf("`v` must be numeric or logical for a %s, not %s.\nGive `fun` as a function for other values.",
+                      names(.agg_ops)[op], describe(v)), call)
   }
   p <- series_periods(x, unit, n, list(...), call)
   native <- !is.na(op) && (is.numeric(v) || is.logical(v)) && is.null(oldClass(v))

@@ -34,7 +34,22 @@ test_that("mistakes give one error naming the call, the expectation, the value a
     list(quote(sum(kalo("2024-01-01"))), "Summary", "`sum\\(\\)` is not defined for a kalo date; use `range\\(\\)`"),
     list(quote(kalo("2024-01-01") * 2), "Ops", "`\\*` is not defined for a kalo date.*\nUse `as.integer\\(\\)`"),
     list(quote(mean(kalo("2024Q1"))), "mean", "`mean\\(\\)` is not defined for a kalo quarter.*\nUse `median\\(\\)`"),
-    list(quote(kalo_limits("decade")), "kalo_limits", "`kind` must be one of")
+    list(quote(kalo_limits("decade")), "kalo_limits", "`kind` must be one of"),
+    # rounding on the user's behalf names the user's call, not an inner floor_to()
+    list(quote(round(d, "5 days")), "round", "Blocks of days must be 1, 2, 3, 7, 15 or 30 days, not 5"),
+    list(quote(cut(d, "5 days")), "cut", "Blocks of days must be 1, 2, 3, 7, 15 or 30 days, not 5"),
+    list(quote(hist(d, "5 days", plot = FALSE)), "hist", "Blocks of days must be 1, 2, 3, 7, 15 or 30 days, not 5"),
+    list(quote(trunc(d, "5 days")), "trunc", "Blocks of days must be 1, 2, 3, 7, 15 or 30 days, not 5"),
+    list(quote(ord_periods(sort(d), "5 days")), "ord_periods", "Blocks of days must be 1, 2, 3, 7, 15 or 30 days"),
+    list(quote(cut(d, "month", foo = 1)), "cut", "further arguments are those of `floor_to\\(\\)`.*got `foo`"),
+    list(quote(seq(d[1], by = 4000001, length.out = 2)), "seq", "`by` must be a step within the range of days.*not 4000001"),
+    list(quote(seq(d[1], to = logical(0))), "seq", "`to` must be a single non-missing value, not a logical vector of length 0"),
+    list(quote(ord_gaps(sort(d), 4e6)), "ord_gaps", "`step` must be a step within the range of days.*not 4e\\+06"),
+    list(quote(ord_aggregate(c("a", "b"), sort(d), "month")), "ord_aggregate", "`v` must be numeric or logical for a sum, not a character vector.\nGive `fun` as a function"),
+    list(quote(year_of(new.env())), "year_of", "not an environment.\nCreate one"),
+    list(quote(year_of(sum)), "year_of", "not a function.\nCreate one"),
+    list(quote(ord_unique(kalo(c("2024-10-27 02:30", "2024-10-27 02:00"), tz = "Europe/Berlin"))), "ord_unique",
+         "element 2 \\(2024-10-27 02:00\\+0200\\) is smaller.*\nBoth are local times shown twice in Europe/Berlin, when the clocks went back")
   )
   for (t in tbl) {
     err <- tryCatch(eval(t[[1]]), error = identity)
@@ -44,6 +59,15 @@ test_that("mistakes give one error naming the call, the expectation, the value a
     expect_true(startsWith(deparse(conditionCall(err))[1], t[[2]]) ||
                   startsWith(deparse(conditionCall(err))[1], paste0("`", t[[2]])), info = deparse(t[[1]]))
   }
+})
+
+test_that("batch_aggregate() names its own call when it rounds", {
+  skip_if_not(has_pkg("nanoarrow"))
+  e <- tryCatch(batch_aggregate(data.frame(d = kalo(c("2024-01-01", "2024-01-09")), v = 1:2), "5 days"),
+                error = identity)
+  expect_match(conditionMessage(e), "Blocks of days must be 1, 2, 3, 7, 15 or 30 days, not 5")
+  expect_identical(conditionCall(e)[[1L]], quote(batch_aggregate))
+  expect_s3_class(kalo_locale(lc_time = ""), "kalo_locale")
 })
 
 test_that("unreadable texts warn once, with the count, the first position and its text", {
