@@ -184,11 +184,12 @@ round_unit <- function(x, units, call) {
 round_by <- function(x, unit, n = 1, up = FALSE, dots = list(), call = sys.call(sys.parent())) {
   nm <- names(dots)
   if (is.null(nm)) nm <- rep("", length(dots))
-  bad <- which(!nm %in% c("week_start", "fiscal_start"))
+  bad <- which(!nm %in% c("n", "week_start", "fiscal_start"))
   if (length(bad)) {
-    kalo_stop(sprintf("The further arguments are those of `floor_to()`, `week_start` and `fiscal_start`; got %s.",
+    kalo_stop(sprintf("The further arguments are those of `floor_to()`, `n`, `week_start` and `fiscal_start`; got %s.",
                       if (nzchar(nm[bad[1L]])) sprintf("`%s`", nm[bad[1L]]) else "an unnamed one"), call)
   }
+  if (!is.null(dots$n)) n <- dots$n
   round_to(x, unit, n, up, call, if (is.null(dots$week_start)) 1L else dots$week_start,
            if (is.null(dots$fiscal_start)) 1L else dots$fiscal_start)
 }
