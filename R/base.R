@@ -45,7 +45,9 @@
 #'   converts a base difftime; `as.difftime(as.numeric(x, units = "hours"),
 #'   units = "hours")` converts back (`as.difftime(x)` itself refuses a
 #'   time difference, which `is.numeric()` calls no plain number, as it
-#'   does a difftime).
+#'   does a difftime). `is.numeric()` is `FALSE` for every kind and for
+#'   intervals too, as for `Date` and `POSIXct`; `as.numeric()` gives the
+#'   raw values.
 #' \item The `Math` group (`abs()`, `sqrt()`, `floor()`, `cumsum()`, ...) is
 #'   an error that says what to use instead.
 #' }
@@ -154,6 +156,14 @@ units.kalo_tdiff <- function(x) .tdiff_base_units[[tdiff_letter(x)]]
 # refuses a time difference instead of reading its counts in other units.
 #' @export
 is.numeric.kalo_tdiff <- function(x) FALSE
+
+# Time indices and intervals are no plain numbers either, as base R says of
+# Date and POSIXt.
+#' @export
+is.numeric.kalo <- function(x) FALSE
+
+#' @export
+is.numeric.kalo_tinterval <- function(x) FALSE
 
 # ---- rounding as base R does ------------------------------------------------------
 

@@ -125,7 +125,9 @@ seconds, days or weeks) or "months", "quarters", "years" (for months,
 quarters and years); \code{units(x)} gives the unit. \verb{tdiff(<difftime>)}
 converts a base difftime; \code{as.difftime(as.numeric(x, units = "hours"), units = "hours")} converts back (\code{as.difftime(x)} itself refuses a
 time difference, which \code{is.numeric()} calls no plain number, as it
-does a difftime).
+does a difftime). \code{is.numeric()} is \code{FALSE} for every kind and for
+intervals too, as for \code{Date} and \code{POSIXct}; \code{as.numeric()} gives the
+raw values.
 \item The \code{Math} group (\code{abs()}, \code{sqrt()}, \code{floor()}, \code{cumsum()}, ...) is
 an error that says what to use instead.
 }
