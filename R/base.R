@@ -72,7 +72,9 @@
 #' @section Columns of tibbles:
 #' With vctrs and pillar installed, tibble columns show each kind's own
 #' type: `<kyear>`, `<qtr>`, `<mth>`, `<isowk>`, `<kdate>`, `<kdttm>`,
-#' `<ktime>`, `<tdiff>` and `<tint>`.
+#' `<ktime>`, `<tdiff>` and `<tint>`. Their values are shown whole, as
+#' pillar shows Date and POSIXct columns: on a narrow screen a column moves
+#' below the table rather than being cut.
 NULL
 
 # ---- base classes in operators -------------------------------------------------

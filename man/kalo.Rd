@@ -158,7 +158,9 @@ and read them back with \code{kalo()}.
 
 With vctrs and pillar installed, tibble columns show each kind's own
 type: \verb{<kyear>}, \verb{<qtr>}, \verb{<mth>}, \verb{<isowk>}, \verb{<kdate>}, \verb{<kdttm>},
-\verb{<ktime>}, \verb{<tdiff>} and \verb{<tint>}.
+\verb{<ktime>}, \verb{<tdiff>} and \verb{<tint>}. Their values are shown whole, as
+pillar shows Date and POSIXct columns: on a narrow screen a column moves
+below the table rather than being cut.
 }
 
 \section{The package at a glance}{

@@ -117,6 +117,24 @@ test_that("each kind has its own type label in tibbles", {
   tb <- tibble::as_tibble(cols[c("kyear", "qtr", "mth", "isowk", "kdate")])
   expect_output(print(tb), "<kyear> +<qtr> +<mth> +<isowk> +<kdate>")
   expect_output(print(tibble::as_tibble(cols[c("kdttm", "tdiff")])), "<kdttm> +<tdiff>")
+  # Narrow screens move columns out whole, as for Date and POSIXct; none is
+  # cut to "2024-..." and no label is shortened.
+  cols$kdttm <- kalo(c("2024-07-15 13:05:09.25", NA), tz = "Europe/Berlin")[1]
+  tb <- tibble::as_tibble(c(cols, list(date = as.Date("2024-07-15"))))
+  for (w in c(20, 30, 45, 60, 80, 120, 200)) {
+    old <- options(width = w)
+    out <- utils::capture.output(print(tb))
+    options(old)
+    body <- out[!startsWith(out, "#")]
+    expect_false(any(grepl("\u2026|\\.\\.\\.$", body)), info = w)
+    shown <- regmatches(body[2L], gregexpr("<[^>]*>", body[2L]))[[1L]]
+    expect_true(all(substr(shown, 2L, nchar(shown) - 1L) %in% c(names(cols), "date")), info = w)
+    for (k in names(cols)) {
+      if (any(grepl(paste0("<", k, ">"), body[2L], fixed = TRUE))) {
+        expect_true(any(grepl(format(cols[[k]])[1L], body[3L], fixed = TRUE)), info = paste(w, k))
+      }
+    }
+  }
 })
 
 test_that("no exported name masks one of base R or the peer packages", {
