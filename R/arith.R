@@ -61,7 +61,7 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = 
                 if (nzchar(cnt) && p[[1L]] != 1L) "s" else "")
       kalo_stop(sprintf(paste0("`%s` \"%s\" is ambiguous for a kalo %s: a bare \"m\" is months in kalo's ",
                                "printed form (\"3m\") and minutes in \"0h15m\"; %s."),
-                        arg, unit, if (kind == "time") "time of day" else "date-time", fix), call)
+                        arg, unit, if (kind == "time") "time of day" else "date-time", fix), call, "unit")
     }
     if (is.null(p)) p <- kc("parse_tdiff_t", unit)
     if (!is.null(p) && !is.na(p[[1L]])) u <- list(letter = p[[2L]], n = p[[1L]])
@@ -70,7 +70,7 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = 
     kalo_stop(sprintf(paste0("`%s` must be a unit such as \"month\", \"day\", \"hour\", or a text with a ",
                              "%s count such as \"15 min\" or \"2 weeks\"; got %s."), arg,
                       .unit_sign_word[[sign]],
-                      if (is.character(unit) && length(unit) == 1L) show_value(unit) else describe(unit)), call)
+                      if (is.character(unit) && length(unit) == 1L) show_value(unit) else describe(unit)), call, "unit")
   }
   n <- u$n
   ok <- !is.na(n) && switch(sign, positive = n > 0, nonzero = n != 0, nonnegative = n >= 0)
@@ -78,7 +78,7 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = 
     got <- if (is.character(unit)) show_value(unit) else if (is.na(n)) "a missing time difference" else
       sprintf("the time difference %s", format(as_tdiff(n, u$letter)))
     kalo_stop(sprintf("`%s` must be a unit with a %s count, such as \"15 min\" or `tdiff(2, \"week\")`; got %s.",
-                      arg, .unit_sign_word[[sign]], got), call)
+                      arg, .unit_sign_word[[sign]], got), call, "unit")
   }
   u
 }
@@ -358,7 +358,7 @@ kalo_arith <- function(e1, e2, op, unary, call = sys.call(-1L)) {
       l <- tdiff_letter(e1)
       return(as_tdiff(if (op == "-") kc(.tdiff_validate[[l]], -raw_of(e1)) else e1, l))
     }
-    kalo_stop(sprintf("Unary `%s` is not defined for %s.", op, describe(e1)), call)
+    kalo_stop(sprintf("Unary `%s` is not defined for %s.", op, describe(e1)), call, "operator")
   }
   td2 <- inherits(e2, "kalo_tdiff")
   k1 <- is_kalo(e1)
@@ -409,7 +409,7 @@ kalo_arith <- function(e1, e2, op, unary, call = sys.call(-1L)) {
   }
   kalo_stop(sprintf("`%s` is not defined between %s and %s.\n%s", op, describe(e1), describe(e2),
                     "Time indices take `+`/`-` with whole numbers and tdiffs; tdiffs also compare and multiply by whole numbers."),
-            call)
+            call, "operator")
 }
 
 #' @export

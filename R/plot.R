@@ -364,7 +364,7 @@ axis_raw <- function(x, kind, what, call) {
 need_ggplot2 <- function(call) {
   if (!requireNamespace("ggplot2", quietly = TRUE)) {
     kalo_stop(paste0("The ggplot2 package is needed for kalo scales but is not installed.\n",
-                     "Install it with `install.packages(\"ggplot2\")`."), call)
+                     "Install it with `install.packages(\"ggplot2\")`."), call, "package")
   }
 }
 
