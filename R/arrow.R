@@ -564,16 +564,3 @@ arrow_ext_convert <- function(ext, array, to, ...) arrow_to_kalo(array, sys.call
 
 arrow_ext_as_array <- function(ext, x, ..., schema = NULL) kalo_to_arrow(x, schema, sys.call())
 
-register_nanoarrow_methods <- function() {
-  ns <- asNamespace("nanoarrow")
-  for (cl in c("kalo", "kalo_tdiff", "kalo_tinterval")) {
-    registerS3method("infer_nanoarrow_schema", cl, arrow_infer_schema, envir = ns)
-    registerS3method("as_nanoarrow_array", cl, arrow_as_array, envir = ns)
-    registerS3method("convert_array", cl, arrow_convert, envir = ns)
-  }
-  ext_type <- nanoarrow::nanoarrow_extension_spec(subclass = "kalo_arrow_extension")
-  registerS3method("infer_nanoarrow_ptype_extension", "kalo_arrow_extension", arrow_ext_ptype, envir = ns)
-  registerS3method("convert_array_extension", "kalo_arrow_extension", arrow_ext_convert, envir = ns)
-  registerS3method("as_nanoarrow_array_extension", "kalo_arrow_extension", arrow_ext_as_array, envir = ns)
-  for (e in .arrow_ext_names) nanoarrow::register_nanoarrow_extension(e, ext_type)
-}

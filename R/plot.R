@@ -513,7 +513,3 @@ scale_y_kalo <- function(name = ggplot2::waiver(), breaks = ggplot2::waiver(), l
   kalo_scale(.y_aes, name, breaks, labels, format, locale, limits, expand, position, call, ...)
 }
 
-register_ggplot2_methods <- function() {
-  registerS3method("scale_type", "kalo", function(x) c("kalo", "continuous"),
-                   envir = asNamespace("ggplot2"))
-}
