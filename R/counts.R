@@ -18,14 +18,29 @@ need_moment <- function(x, arg, call) {
 #'
 #' A month is complete when `to` reaches the day of the month (and, for
 #' date-times, the time of day) of `from`, one or more months later; a
-#' quarter is three such months and a year twelve. Days are not clamped to
-#' a month's end: from the 31st, a month is complete on the 31st of a later
-#' month or, after a shorter month, on the 1st of the month after it, so
-#' 2024-01-31 to 2024-02-29 is 0 months and to 2024-03-01 is 1 (while
-#' `kalo("2024-01-31") + tdiff(1, "month")`, which clamps, is 2024-02-29).
-#' From 2024-02-29, a year is complete on 2025-03-01. Weeks and days are
+#' quarter is three such months and a year twelve. The clamping rule:
+#'
+#' * `clamp = FALSE` (the default): days are not clamped to a month's end.
+#'   From the 31st, a month is complete on the 31st of a later month or,
+#'   after a shorter month, on the 1st of the month after it: 2024-01-31 to
+#'   2024-02-29 is 0 months, to 2024-03-01 is 1; from 2024-02-29, a year is
+#'   complete on 2025-03-01. This is how clock's `date_count_between()`
+#'   counts months and years.
+#' * `clamp = TRUE`: the day of `from` is clamped to the length of the month
+#'   of `to`, as kalo's date arithmetic clamps
+#'   (`kalo("2024-01-31") + tdiff(1, "month")` is 2024-02-29), so a month
+#'   from the 31st is complete on the last day of a shorter month: 2024-01-31
+#'   to 2024-02-29 is 1 month, and from 2024-02-29 a year is complete on
+#'   2025-02-28. Then `count_between(x, x + tdiff(n, "month"), "month")` is
+#'   `n`. This is how lubridate's `interval(from, to) %/% months(1)` counts.
+#'
+#' Negative counts of quarters run toward zero as every other count does
+#' (clock's `date_count_between()` floors them instead, one lower for spans
+#' that are not whole quarters). Weeks and days are
 #' whole multiples of 7 and 1 days of the local calendar and clock; hours,
-#' minutes and seconds of date-times are exact elapsed time. A unit with a
+#' minutes and seconds of date-times are exact elapsed time, fractions of a
+#' second included (clock counts them between instants truncated to the
+#' second). A unit with a
 #' count ("2 weeks", "6 months") counts whole blocks of it.
 #'
 #' Date-times are read on the local calendar of the zone of `from`. `from`
@@ -36,12 +51,15 @@ need_moment <- function(x, arg, call) {
 #' @param unit "year", "quarter", "month", "week", "day", for date-times also
 #'   "hour", "minute", "second"; with a count such as "6 months", or a tdiff
 #'   of length 1.
+#' @param clamp Whether months and years clamp the day of `from` to the
+#'   month's end, as above.
 #' @return An integer vector of whole units (a double vector for hours,
 #'   minutes and seconds), with the names of the longer argument.
 #' @examples
 #' born <- kalo(c("1990-02-28", "2000-02-29", "2010-12-31"))
 #' count_between(born, kalo("2024-02-28"), "year")
 #' count_between(kalo("2024-01-31"), kalo(c("2024-02-29", "2024-03-01", "2024-03-31")), "month")
+#' count_between(kalo("2024-01-31"), kalo("2024-02-29"), "month", clamp = TRUE)
 #' count_between(kalo("2024-03-31"), kalo("2024-01-31"), "month")
 #' count_between(kalo("2024-01-01"), kalo("2024-12-31"), "quarter")
 #' count_between(kalo("2024-01-01"), kalo("2024-12-31"), "2 weeks")
@@ -50,8 +68,9 @@ need_moment <- function(x, arg, call) {
 #' count_between(t0, t1, "day")    # the local clock has not reached 12:00
 #' count_between(t0, t1, "hour")   # 22 hours elapsed across the change of clocks
 #' @export
-count_between <- function(from, to, unit) {
+count_between <- function(from, to, unit, clamp = FALSE) {
   call <- sys.call()
+  clamp <- check_flag(clamp, "clamp", call)
   from <- need_moment(from, "from", call)
   to <- need_moment(to, "to", call)
   kind <- kind_of(from)
@@ -84,7 +103,7 @@ count_between <- function(from, to, unit) {
     names(fd) <- names(from)
     names(td) <- names(to)
   }
-  r <- kc("count_units", fd, as.double(fs), td, as.double(ts), u$letter)
+  r <- kc("count_units", fd, as.double(fs), td, as.double(ts), u$letter, clamp)
   if (u$n != 1L) r[] <- as.integer(trunc(r / u$n))
   r
 }

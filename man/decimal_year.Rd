@@ -48,7 +48,7 @@ outside the years 0 to 9999 are NA.
 d <- kalo(c("2024-01-01", "2024-07-02", "2023-07-02"))
 decimal_year(d)
 from_decimal(decimal_year(d))
-decimal_year(kalo(c("2024Q3", "2024-07")))
+decimal_year(kalo("2024Q3")); decimal_year(kalo("2024-07"))
 t <- kalo("2024-07-02 12:00", tz = "UTC")
 decimal_year(t)
 from_decimal(2024.5, "datetime", tz = "UTC")

@@ -191,7 +191,7 @@ static const R_CallMethodDef kCallRoutines[] = {
 
     // Summaries over spans, whole-unit counts, dates from year fractions
     CALLDEF(agg_spans, 5),
-    CALLDEF(count_units, 5),
+    CALLDEF(count_units, 6),
     CALLDEF(yf2d, 1),
 
     {nullptr, nullptr, 0}};
