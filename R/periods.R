@@ -151,6 +151,8 @@ read_period <- function(period, call) {
 # x that hold elements, or of all the others for negative k.
 period_head <- function(x, period, dots, from_end, call) {
   p <- read_period(period, call)
+  need_kind(x, .kinds, "x", call)
+  read_unit(p$unit, "period", call, kind_of(x))
   s <- period_spans(x, p$unit, 1, dots, call)
   n <- length(x)
   m <- length(s$from)
