@@ -18,40 +18,56 @@ enum SpanOp { kSum = 1, kMean, kMin, kMax, kFirst, kLast, kCount };
 inline bool missing(int v) { return v == NA_INTEGER; }
 inline bool missing(double v) { return ISNAN(v); }
 
+template <class T>
 struct Acc {
   long double sum = 0;
   R_xlen_t values = 0;  // non-missing
   bool any_na = false;
   R_xlen_t first = -1, last = -1;          // first and last position
   R_xlen_t first_v = -1, last_v = -1;      // first and last non-missing
-  R_xlen_t lo = -1, hi = -1;               // position of the min and max value
+  T lo = T(), hi = T();                    // the min and max value, once one is seen
+};
+
+// What a set of summaries needs from the scan: the sum (the costly part,
+// in long double) and the extremes are kept only when asked for.
+struct Needs {
+  bool sum = false, ext = false;
 };
 
 template <class T>
-Acc scan(const T* v, R_xlen_t a, R_xlen_t b) {
-  Acc s;
+Acc<T> scan(const T* v, R_xlen_t a, R_xlen_t b, Needs nd) {
+  Acc<T> s;
   if (a < b) {
     s.first = a;
     s.last = b - 1;
   }
+  T lo = T(), hi = T();
   for (R_xlen_t i = a; i < b; ++i) {
     const T x = v[i];
     if (missing(x)) {
       s.any_na = true;
       continue;
     }
-    s.sum += x;
-    if (s.first_v < 0) s.first_v = i;
+    if (nd.sum) s.sum += x;
+    if (s.first_v < 0) {
+      s.first_v = i;
+      lo = hi = x;
+    } else if (nd.ext) {
+      // Selects rather than branches: the extremes of a noisy series change
+      // unpredictably.
+      lo = x < lo ? x : lo;
+      hi = x > hi ? x : hi;
+    }
     s.last_v = i;
-    if (s.lo < 0 || x < v[s.lo]) s.lo = i;
-    if (s.hi < 0 || x > v[s.hi]) s.hi = i;
     ++s.values;
   }
+  s.lo = lo;
+  s.hi = hi;
   return s;
 }
 
 template <class T>
-void write(const T* v, const Acc& s, R_xlen_t size, int op, bool narm, SEXP col, R_xlen_t k) {
+void write(const T* v, const Acc<T>& s, R_xlen_t size, int op, bool narm, SEXP col, R_xlen_t k) {
   const bool na = s.any_na && !narm;
   switch (op) {
     case kSum:
@@ -62,9 +78,10 @@ void write(const T* v, const Acc& s, R_xlen_t size, int op, bool narm, SEXP col,
       break;
     case kMin:
     case kMax: {
-      const R_xlen_t at = op == kMin ? s.lo : s.hi;
-      if (TYPEOF(col) == REALSXP) REAL(col)[k] = (na || at < 0) ? NA_REAL : static_cast<double>(v[at]);
-      else INTEGER(col)[k] = (na || at < 0) ? NA_INTEGER : static_cast<int>(v[at]);
+      const bool none = na || s.values == 0;
+      const T best = op == kMin ? s.lo : s.hi;
+      if (TYPEOF(col) == REALSXP) REAL(col)[k] = none ? NA_REAL : static_cast<double>(best);
+      else INTEGER(col)[k] = none ? NA_INTEGER : static_cast<int>(best);
       break;
     }
     case kFirst:
@@ -83,9 +100,14 @@ void write(const T* v, const Acc& s, R_xlen_t size, int op, bool narm, SEXP col,
 template <class T>
 void all_spans(const T* v, const int* from, const int* to, R_xlen_t ns, const int* ops, R_xlen_t nop, bool narm,
                SEXP out) {
+  Needs nd;
+  for (R_xlen_t j = 0; j < nop; ++j) {
+    nd.sum = nd.sum || ops[j] == kSum || ops[j] == kMean;
+    nd.ext = nd.ext || ops[j] == kMin || ops[j] == kMax;
+  }
   for (R_xlen_t k = 0; k < ns; ++k) {
     const R_xlen_t a = from[k] - 1, b = to[k];
-    const Acc s = scan(v, a, b);
+    const Acc<T> s = scan(v, a, b, nd);
     for (R_xlen_t j = 0; j < nop; ++j) write(v, s, b - a, ops[j], narm, VECTOR_ELT(out, j), k);
   }
 }
