@@ -69,7 +69,8 @@ ifelse_na <- function(v, value) {
 #' `nearest_to()` rounds to the nearest block start, the closer of
 #' [floor_to()] and [ceiling_to()] (halves go up, as `round()` does), with
 #' their `week_start` and `fiscal_start`; `round(x, "week")` is the same
-#' with the default starts.
+#' with the default starts (base R's `round()` takes no arguments beyond the
+#' unit, so the starts come through `nearest_to()`).
 #'
 #' @param x A kalo date or date-time vector (for `week_label()` also ISO
 #'   weeks; for `fiscal_quarter()` also months; for `nearest_to()` any

@@ -56,7 +56,8 @@ fiscal quarter, a date, is \code{floor_to(x, "quarter", fiscal_start = 4)}.
 \code{nearest_to()} rounds to the nearest block start, the closer of
 \code{\link[=floor_to]{floor_to()}} and \code{\link[=ceiling_to]{ceiling_to()}} (halves go up, as \code{round()} does), with
 their \code{week_start} and \code{fiscal_start}; \code{round(x, "week")} is the same
-with the default starts.
+with the default starts (base R's \code{round()} takes no arguments beyond the
+unit, so the starts come through \code{nearest_to()}).
 }
 \examples{
 d <- kalo(c("2024-12-28", "2024-12-29", "2025-01-04", "2025-01-05"))
