@@ -5,7 +5,7 @@
 
 # Two vector arguments recycle only when each is of length 1 or both are of
 # one length.
-need_lengths <- function(a, b, an, bn, call) {
+need_pair_lengths <- function(a, b, an, bn, call) {
   la <- length(a)
   lb <- length(b)
   if (la == lb || la == 1L || lb == 1L) return(invisible())
@@ -102,7 +102,7 @@ bizdays_count <- function(from, to, ends = c("both", "financial", "left"), holid
   ends <- match_choice(ends, call)
   need_date(from, "from", call)
   need_date(to, "to", call)
-  need_lengths(from, to, "from", "to", call)
+  need_pair_lengths(from, to, "from", "to", call)
   cal <- bizday_cal(holidays, weekend, call)
   if (ends == "left") return(kc("bizday_diff", raw_of(from), raw_of(to), cal$weekend, cal$holidays))
   kc("bizday_count", raw_of(from), raw_of(to), .bizday_ends[[ends]], cal$weekend, cal$holidays)

@@ -78,7 +78,7 @@ count_between <- function(from, to, unit, clamp = FALSE) {
     kalo_stop(sprintf("`from` and `to` must be both dates or both date-times; `from` is a %s and `to` a %s.",
                       kind, kind_of(to)), call)
   }
-  need_lengths(from, to, "from", "to", call)
+  need_pair_lengths(from, to, "from", "to", call)
   u <- read_unit(unit, "unit", call, kind)
   if (u$letter == "t" && kind == "date") {
     kalo_stop("A date has no hours, minutes or seconds; count days instead, or use date-times.", call)
