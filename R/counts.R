@@ -3,9 +3,10 @@
 # calendar; sub-day units of date-times are exact durations.
 
 # A date or date-time argument: kalo, or a base Date or POSIXct converted.
+# Years, quarters, months and weeks count from their first days.
 need_moment <- function(x, arg, call) {
   if (inherits(x, c("Date", "POSIXt")) && !is_kalo(x)) x <- kalo(x)
-  need_kind(x, c("date", "datetime"), arg, call)
+  need_kind(x, c(.calendar_kinds, "datetime"), arg, call)
 }
 
 #' Whole units between dates or date-times
@@ -44,10 +45,12 @@ need_moment <- function(x, arg, call) {
 #' count ("2 weeks", "6 months") counts whole blocks of it.
 #'
 #' Date-times are read on the local calendar of the zone of `from`. `from`
-#' and `to` must be both dates or both date-times (base Date and POSIXct are
-#' converted), of one length or one of them of length 1.
+#' and `to` must be of one kind (base Date and POSIXct are converted), of
+#' one length or one of them of length 1; years, quarters, months and ISO
+#' weeks count from their first days.
 #'
-#' @param from,to Kalo dates or date-times (or base Date or POSIXct).
+#' @param from,to Kalo dates or date-times (or base Date or POSIXct), or
+#'   kalo years, quarters, months or weeks.
 #' @param unit "year", "quarter", "month", "week", "day", for date-times also
 #'   "hour", "minute", "second"; with a count such as "6 months", or a tdiff
 #'   of length 1.
@@ -63,6 +66,7 @@ need_moment <- function(x, arg, call) {
 #' count_between(kalo("2024-03-31"), kalo("2024-01-31"), "month")
 #' count_between(kalo("2024-01-01"), kalo("2024-12-31"), "quarter")
 #' count_between(kalo("2024-01-01"), kalo("2024-12-31"), "2 weeks")
+#' count_between(kalo("2023-11"), kalo(c("2024-10", "2024-11")), "year")
 #' t0 <- kalo("2024-03-30 12:00", tz = "Europe/Berlin")
 #' t1 <- kalo("2024-03-31 11:30", tz = "Europe/Berlin")
 #' count_between(t0, t1, "day")    # the local clock has not reached 12:00
@@ -75,8 +79,13 @@ count_between <- function(from, to, unit, clamp = FALSE) {
   to <- need_moment(to, "to", call)
   kind <- kind_of(from)
   if (kind_of(to) != kind) {
-    kalo_stop(sprintf("`from` and `to` must be both dates or both date-times; `from` is a %s and `to` a %s.",
+    kalo_stop(sprintf("`from` and `to` must be of one kind; `from` is a kalo %s and `to` a kalo %s.",
                       kind, kind_of(to)), call)
+  }
+  if (kind %in% c("year", "quarter", "month", "week")) {
+    from <- kalo(from, "date")
+    to <- kalo(to, "date")
+    kind <- "date"
   }
   need_pair_lengths(from, to, "from", "to", call)
   u <- read_unit(unit, "unit", call, kind)

@@ -7,7 +7,8 @@
 count_between(from, to, unit, clamp = FALSE)
 }
 \arguments{
-\item{from, to}{Kalo dates or date-times (or base Date or POSIXct).}
+\item{from, to}{Kalo dates or date-times (or base Date or POSIXct), or
+kalo years, quarters, months or weeks.}
 
 \item{unit}{"year", "quarter", "month", "week", "day", for date-times also
 "hour", "minute", "second"; with a count such as "6 months", or a tdiff
@@ -57,8 +58,9 @@ second). A unit with a
 count ("2 weeks", "6 months") counts whole blocks of it.
 
 Date-times are read on the local calendar of the zone of \code{from}. \code{from}
-and \code{to} must be both dates or both date-times (base Date and POSIXct are
-converted), of one length or one of them of length 1.
+and \code{to} must be of one kind (base Date and POSIXct are converted), of
+one length or one of them of length 1; years, quarters, months and ISO
+weeks count from their first days.
 }
 \examples{
 born <- kalo(c("1990-02-28", "2000-02-29", "2010-12-31"))
@@ -68,6 +70,7 @@ count_between(kalo("2024-01-31"), kalo("2024-02-29"), "month", clamp = TRUE)
 count_between(kalo("2024-03-31"), kalo("2024-01-31"), "month")
 count_between(kalo("2024-01-01"), kalo("2024-12-31"), "quarter")
 count_between(kalo("2024-01-01"), kalo("2024-12-31"), "2 weeks")
+count_between(kalo("2023-11"), kalo(c("2024-10", "2024-11")), "year")
 t0 <- kalo("2024-03-30 12:00", tz = "Europe/Berlin")
 t1 <- kalo("2024-03-31 11:30", tz = "Europe/Berlin")
 count_between(t0, t1, "day")    # the local clock has not reached 12:00

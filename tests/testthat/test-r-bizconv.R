@@ -84,6 +84,21 @@ test_that("the financial count is bizdays' count on its built-in calendar", {
   }
 })
 
+test_that("long run: the financial count of 200,000 pairs on bizdays' calendar", {
+  skip_unless_full()
+  skip_if_not(has_pkg("bizdays"), "bizdays not installed")
+  suppressMessages(bizdays::load_builtin_calendars())
+  cal <- bizdays::calendars()[["Brazil/ANBIMA"]]
+  hol <- kalo(cal$holidays)
+  set.seed(8)
+  a <- as.Date("2001-02-01") + sample(0:28000, 200000, TRUE)
+  b <- as.Date("2001-02-01") + sample(0:28000, 200000, TRUE)
+  want <- as.integer(bizdays::bizdays(a, b, cal))
+  expect_identical(bizdays_count(kalo(a), kalo(b), "financial", holidays = hol), want)
+  expect_identical(bizdays_count(kalo(a), kalo(b), "both", holidays = hol),
+                   want + ifelse(b >= a, 1L, -1L))
+})
+
 test_that("rolls, counts and holiday files through the R interface", {
   hol <- kalo(c("2024-12-25", "2024-12-26"))
   d <- kalo(c(a = "2024-08-31", b = "2024-11-30", c = "2024-12-25", d = "2024-12-27", e = NA,

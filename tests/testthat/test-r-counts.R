@@ -70,6 +70,31 @@ test_that("counts agree with clock on random pairs of dates and date-times", {
   }
 })
 
+test_that("long run: counts agree with clock on many pairs and zones", {
+  skip_unless_full()
+  skip_if_not(has_pkg("clock"), "clock not installed")
+  set.seed(30)
+  n <- 200000
+  a <- as.Date("1700-01-01") + sample(0:180000, n, TRUE)
+  b <- a + sample(-20000:20000, n, TRUE)
+  e <- sample(n, n / 4)
+  a[e] <- as.Date(format(a[e], "%Y-%m-01")) - 1
+  for (u in c("year", "month", "week", "day")) {
+    expect_identical(count_between(kalo(a), kalo(b), u), clock::date_count_between(a, b, u), info = u)
+  }
+  # Zones whose rules clock's own zone database and the system's agree on
+  # (they differ for late changes, such as Chile's in September 2022).
+  for (tz in c("Europe/London", "Australia/Adelaide", "Asia/Kolkata", "Pacific/Chatham")) {
+    s <- as.POSIXct("1970-01-01", tz = tz) + round(runif(n / 4, 0, 2e9))
+    t <- s + round(runif(n / 4, -1e9, 1e9))
+    e <- sample(n / 4, n / 10)
+    t[e] <- s[e] + round(runif(n / 10, -800, 800)) * 86400
+    for (u in c("year", "month", "day", "hour", "second")) {
+      expect_true(all(count_between(kalo(s), kalo(t), u) == clock::date_count_between(s, t, u)), info = paste(tz, u))
+    }
+  }
+})
+
 test_that("clamped counts agree with lubridate's period division", {
   skip_if_not(has_pkg("lubridate"), "lubridate not installed")
   set.seed(4)
@@ -89,10 +114,14 @@ test_that("count arguments are checked and names kept", {
   expect_identical(count_between(d, NA_integer_ + kalo("2024-01-01"), "day"), c(a = NA_integer_, b = NA_integer_))
   t <- kalo("2024-07-15 09:00:00.5", tz = "UTC")
   expect_identical(count_between(t, t + c(1.4, 59.6), "second"), c(1, 59))
-  expect_error(count_between(d, kalo("2024-01-15 10:00", tz = "UTC"), "day"), "both dates or both date-times")
+  expect_error(count_between(d, kalo("2024-01-15 10:00", tz = "UTC"), "day"), "must be of one kind")
+  expect_identical(count_between(kalo("2023-11"), kalo(c("2024-10", "2024-11")), "year"), c(0L, 1L))
+  expect_identical(count_between(kalo("2024Q1"), kalo("2025Q3"), "quarter"), 6L)
+  expect_identical(count_between(kalo("2024-W01"), kalo("2024-W10"), "week"), 9L)
+  expect_error(count_between(kalo("2024-07"), kalo("2024"), "month"), "must be of one kind")
   expect_error(count_between(d, d, "hour"), "A date has no hours")
   expect_error(count_between(d, d[c(1, 2, 1)], "day"), "`from` \\(length 2\\) and `to` \\(length 3\\)")
   expect_error(count_between(d, d, "fortnight"), "`unit` must be a unit")
   expect_error(count_between(d, d, "month", clamp = NA), "`clamp` must be TRUE or FALSE")
-  expect_error(count_between(kalo("2024-07"), d, "month"), "kalo date or datetime vector")
+  expect_error(count_between(kalo("10:00"), kalo("11:00"), "hour"), "kalo year, quarter, month, week, date or datetime")
 })
