@@ -171,7 +171,9 @@ period_head <- function(x, period, dots, from_end, call) {
 #' other elements: `ord_first(x, "-1 day")` drops the first day,
 #' `ord_last(x, "-1 day")` the last. Periods are the blocks of
 #' [floor_to()] (weeks start on Monday unless `week_start` says otherwise),
-#' counted among those that hold elements, and `x` is walked once. The
+#' counted among those that hold elements, and `x` is walked once: as in
+#' xts, "30 min" is 30 periods of one minute, the last 30 minutes that hold
+#' elements, not a block of 30 minutes. The
 #' positions select the same rows of any column or data frame aligned with
 #' `x`.
 #'

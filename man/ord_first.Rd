@@ -26,7 +26,9 @@ its first two calendar weeks that hold elements, \code{ord_last(x, "3 months")} 
 other elements: \code{ord_first(x, "-1 day")} drops the first day,
 \code{ord_last(x, "-1 day")} the last. Periods are the blocks of
 \code{\link[=floor_to]{floor_to()}} (weeks start on Monday unless \code{week_start} says otherwise),
-counted among those that hold elements, and \code{x} is walked once. The
+counted among those that hold elements, and \code{x} is walked once: as in
+xts, "30 min" is 30 periods of one minute, the last 30 minutes that hold
+elements, not a block of 30 minutes. The
 positions select the same rows of any column or data frame aligned with
 \code{x}.
 }
