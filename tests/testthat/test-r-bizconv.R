@@ -144,3 +144,9 @@ test_that("convention arguments are checked", {
   expect_error(read_holidays(1), "`file` must be a path")
   expect_error(read_holidays(tempfile()), "does not exist")
 })
+
+test_that("the convention routines survive gctorture", {
+  res <- under_gctorture(list(K("bizday_adjust", c(19903L, 19908L), 3L, 6:7, 19908L),
+                              K("bizday_count", 19905L, c(19912L, 19898L), 2L, 6:7, 19908L)))
+  expect_identical(res, list(c(19902L, 19909L), c(4L, -5L)))
+})

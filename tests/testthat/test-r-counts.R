@@ -125,3 +125,8 @@ test_that("count arguments are checked and names kept", {
   expect_error(count_between(d, d, "month", clamp = NA), "`clamp` must be TRUE or FALSE")
   expect_error(count_between(kalo("10:00"), kalo("11:00"), "hour"), "kalo year, quarter, month, week, date or datetime")
 })
+
+test_that("the count routine survives gctorture", {
+  res <- under_gctorture(K("count_units", c(a = 19753L, b = 19753L), 0, 19782L, 0, "m", TRUE))
+  expect_identical(res, c(a = 1L, b = 1L))
+})

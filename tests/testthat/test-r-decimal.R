@@ -61,3 +61,7 @@ test_that("date-times at the ends of the valid range and in a year with a shorte
   expect_error(from_decimal(2024.5, "datetime", tz = "Mars/Base"), "time zone")
   expect_error(decimal_year(kalo("10:00")), "kalo year, quarter, month, week, date or datetime vector")
 })
+
+test_that("the decimal-year routine survives gctorture", {
+  expect_identical(under_gctorture(K("yf2d", c(x = 2024.5, y = NA))), c(x = 19906L, y = NA))
+})

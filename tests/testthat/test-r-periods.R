@@ -120,3 +120,8 @@ test_that("the span routine checks its spans", {
   expect_identical(K("agg_spans", c(1, 2), 2L, 1L, 1:7, FALSE),
                    list(0, NaN, NA_real_, NA_real_, NA_real_, NA_real_, 0L))
 })
+
+test_that("the span summaries survive gctorture", {
+  res <- under_gctorture(K("agg_spans", c(1, NA, 3, 4), c(1L, 3L, 5L), c(2L, 4L, 4L), c(1L, 5L, 7L), TRUE))
+  expect_identical(res, list(c(1, 7, 0), c(1, 3, NA), c(1L, 2L, 0L)))
+})
