@@ -3,16 +3,6 @@
 # read from files. The calendar is checked once by bizday_cal() and handed to
 # the routines, as for the other business-day functions.
 
-# Two vector arguments recycle only when each is of length 1 or both are of
-# one length.
-need_pair_lengths <- function(a, b, an, bn, call) {
-  la <- length(a)
-  lb <- length(b)
-  if (la == lb || la == 1L || lb == 1L) return(invisible())
-  kalo_stop(sprintf("`%s` (length %d) and `%s` (length %d) must have one length, or one of them length 1.",
-                    an, la, bn, lb), call)
-}
-
 .bizday_rules <- c(following = 1L, preceding = 2L, modified_following = 3L, modified_preceding = 4L)
 
 #' Business-day conventions
@@ -102,7 +92,7 @@ bizdays_count <- function(from, to, ends = c("both", "financial", "left"), holid
   ends <- match_choice(ends, call)
   need_date(from, "from", call)
   need_date(to, "to", call)
-  need_pair_lengths(from, to, "from", "to", call)
+  check_lengths(list(from = from, to = to), call)
   cal <- bizday_cal(holidays, weekend, call)
   if (ends == "left") return(kc("bizday_diff", raw_of(from), raw_of(to), cal$weekend, cal$holidays))
   kc("bizday_count", raw_of(from), raw_of(to), .bizday_ends[[ends]], cal$weekend, cal$holidays)

@@ -87,7 +87,7 @@ count_between <- function(from, to, unit, clamp = FALSE) {
     to <- kalo(to, "date")
     kind <- "date"
   }
-  need_pair_lengths(from, to, "from", "to", call)
+  check_lengths(list(from = from, to = to), call)
   u <- read_unit(unit, "unit", call, kind)
   if (u$letter == "t" && kind == "date") {
     kalo_stop("A date has no hours, minutes or seconds; count days instead, or use date-times.", call)

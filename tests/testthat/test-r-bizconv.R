@@ -140,7 +140,7 @@ test_that("convention arguments are checked", {
   expect_error(adjust_bizday(as.Date("2024-12-24")), "`x` must be a kalo date vector")
   expect_error(adjust_bizday(d, weekend = 1:7), "no business day")
   expect_error(bizdays_count(d, d, "inclusive"), "`ends` must be one of")
-  expect_error(bizdays_count(d + 0:2, d + 0:1), "`from` \\(length 3\\) and `to` \\(length 2\\)")
+  expect_error(bizdays_count(d + 0:2, d + 0:1), "`from` and `to` must have one length, or one of them length 1; they have lengths 3 and 2")
   expect_error(read_holidays(1), "`file` must be a path")
   expect_error(read_holidays(tempfile()), "does not exist")
 })

@@ -120,7 +120,7 @@ test_that("count arguments are checked and names kept", {
   expect_identical(count_between(kalo("2024-W01"), kalo("2024-W10"), "week"), 9L)
   expect_error(count_between(kalo("2024-07"), kalo("2024"), "month"), "must be of one kind")
   expect_error(count_between(d, d, "hour"), "A date has no hours")
-  expect_error(count_between(d, d[c(1, 2, 1)], "day"), "`from` \\(length 2\\) and `to` \\(length 3\\)")
+  expect_error(count_between(d, d[c(1, 2, 1)], "day"), "`from` and `to` must have one length, or one of them length 1; they have lengths 2 and 3")
   expect_error(count_between(d, d, "fortnight"), "`unit` must be a unit")
   expect_error(count_between(d, d, "month", clamp = NA), "`clamp` must be TRUE or FALSE")
   expect_error(count_between(kalo("10:00"), kalo("11:00"), "hour"), "kalo year, quarter, month, week, date or datetime")
