@@ -143,6 +143,7 @@ kalo.default <- function(x, kind = NULL, ...) {
 #' @export
 kalo.kalo <- function(x, kind = NULL, ..., tz = NULL, ambiguous = c("earliest", "latest", "NA"),
                       nonexistent = c("shift", "NA")) {
+  check_dots("a kalo vector", c("kind", "tz", "ambiguous", "nonexistent"), ...)
   to <- match_kind(kind)
   from <- kind_of(x)
   if (is.null(to)) to <- from
@@ -196,6 +197,7 @@ convert_kind <- function(x, from, to, tz = NULL, ambiguous = "earliest", nonexis
 #' @rdname kalo
 #' @export
 kalo.Date <- function(x, kind = NULL, ..., tz = NULL) {
+  check_dots("a Date", c("kind", "tz"), ...)
   d <- unclass(x)
   attributes(d) <- NULL
   d <- floor(d)
@@ -208,6 +210,7 @@ kalo.Date <- function(x, kind = NULL, ..., tz = NULL) {
 #' @rdname kalo
 #' @export
 kalo.POSIXct <- function(x, kind = NULL, ..., tz = NULL) {
+  check_dots("a date-time", c("kind", "tz"), ...)
   z <- if (is.null(tz)) attr(x, "tzone", exact = TRUE)[1L] else tz
   if (is.null(z) || is.na(z)) z <- ""
   z <- check_tz(z)
@@ -221,16 +224,23 @@ kalo.POSIXct <- function(x, kind = NULL, ..., tz = NULL) {
 #' @rdname kalo
 #' @export
 kalo.POSIXlt <- function(x, kind = NULL, ..., tz = NULL) {
+  check_dots("a date-time", c("kind", "tz"), ...)
   kalo(as.POSIXct(x), kind, tz = tz)
 }
 
 #' @rdname kalo
 #' @export
-kalo.logical <- function(x, kind = NULL, ..., tz = "") {
+kalo.logical <- function(x, kind = NULL, ..., tz = "", format = NULL, orders = NULL) {
   if (!all(is.na(x))) {
     kalo_stop(sprintf("`x` must be texts, numbers or dates; a logical vector converts only when all NA, and this one has %d TRUE/FALSE values.",
                       sum(!is.na(x))))
   }
+  # All-NA texts in disguise: a format or orders say the kind they would give.
+  if (!is.null(format) || !is.null(orders)) {
+    return(kalo.character(`names<-`(as.character(x), names(x)), kind, ..., format = format, orders = orders,
+                          tz = tz))
+  }
+  check_dots("a logical vector", c("kind", "tz", "format", "orders"), ...)
   kind <- match_kind(kind)
   if (is.null(kind)) kind <- "date"
   v <- if (.kind_double[[kind]]) rep(NA_real_, length(x)) else rep(NA_integer_, length(x))
@@ -240,26 +250,72 @@ kalo.logical <- function(x, kind = NULL, ..., tz = "") {
 
 #' @rdname kalo
 #' @export
-kalo.numeric <- function(x, kind = NULL, ..., tz = "") {
-  kind <- match_kind(kind)
+kalo.numeric <- function(x, kind = NULL, ..., tz = "", format = NULL, orders = NULL) {
   if (inherits(x, "difftime")) kalo_stop("`x` is a difftime; use `tdiff()` for time differences.")
+  if (!is.null(format) || !is.null(orders)) {
+    # Numbers written as digits ("20100201" by "ydm"), read as those texts.
+    v <- as.double(x)
+    ok <- is.na(v) | (is.finite(v) & v == trunc(v) & abs(v) < 1e15)
+    if (!all(ok)) {
+      i <- which(!ok)[1L]
+      kalo_stop(sprintf("`x` must be whole numbers to be read by `%s`; element %.0f is %s.",
+                        if (is.null(format)) "orders" else "format", i, format(v[i], digits = 15L)))
+    }
+    txt <- sprintf("%.0f", v)
+    txt[is.na(v)] <- NA_character_
+    names(txt) <- names(x)
+    return(kalo.character(txt, kind, ..., format = format, orders = orders, tz = tz))
+  }
+  check_dots("numbers", c("kind", "tz", "format", "orders"), ...)
+  kind <- match_kind(kind)
   if (is.null(kind)) {
     r <- kc("autoparse_num", as_int(x, "x"))
-    if (is.null(r)) {
-      kalo_stop(paste0("Cannot tell the kind of these numbers: they are not all calendar numbers of one kind ",
-                       "(2024, 20243, 202407, 20240715) with years 1800 to 2199.\n",
-                       "Give `kind` (\"year\", \"quarter\", \"month\", \"week\", \"date\", \"datetime\" or \"time\")."))
-    }
+    if (is.null(r)) kalo_stop(numbers_kind_message(x))
     k <- names(.kind_letter)[match(r[[2L]], .kind_letter)]
     return(as_index(`names<-`(r[[1L]], names(x)), k))
   }
-  if (kind == "datetime") return(as_index(kc("validate_t", as_double(x)), "datetime", check_tz(tz)))
-  if (kind == "time") return(as_index(kc("validate_h", as_double(x)), "time"))
-  v <- as_int(x, "x")
-  r <- switch(kind, year = "validate_y", quarter = "num2q", month = "num2m", week = "num2w", date = "num2d")
-  out <- kc(r, v)
+  if (kind == "datetime") {
+    out <- kc("validate_t", as_double(x))
+  } else if (kind == "time") {
+    out <- kc("validate_h", as_double(x))
+  } else {
+    v <- as_int(x, "x")
+    r <- switch(kind, year = "validate_y", quarter = "num2q", month = "num2m", week = "num2w", date = "num2d")
+    out <- kc(r, v)
+  }
+  # Numbers that become NA are counted in one warning, as texts are.
+  if (anyNA(out)) {
+    bad <- which(is.na(out) & !is.na(x))
+    if (length(bad)) warn_unread(x, bad[1L], length(bad), "number")
+  }
   names(out) <- names(x)
-  as_index(out, kind)
+  as_index(out, kind, if (kind == "datetime") check_tz(tz))
+}
+
+# Why numbers give no one kind, naming the first element that does not fit
+# the kind of the first number (its count of digits says which it would be).
+numbers_kind_message <- function(x) {
+  v <- as.double(x)
+  lead <- paste0("Cannot tell the kind of these numbers: they are not all calendar numbers of one kind ",
+                 "(2024, 20243, 202407, 20240715) with years 1800 to 2199")
+  fix <- paste0("Give `kind` (\"year\", \"quarter\", \"month\", \"week\", \"date\", \"datetime\" or \"time\"), ",
+                "and numbers that are not of that kind become NA with a warning.")
+  i1 <- which(!is.na(v))[1L]
+  k <- if (is.na(i1)) NA_character_ else
+    switch(as.character(nchar(sprintf("%.0f", abs(v[i1])))), "4" = "year", "5" = "quarter", "6" = "month",
+           "8" = "date", NA_character_)
+  shown <- function(i) format(v[i], scientific = FALSE, digits = 15L)
+  if (is.na(k)) {
+    return(sprintf("%s; element %.0f (%s) is none.\n%s", lead, i1, shown(i1), fix))
+  }
+  r <- switch(k, year = "validate_y", quarter = "num2q", month = "num2m", date = "num2d")
+  yr <- switch(k, year = v, quarter = v %/% 10, month = v %/% 100, date = v %/% 10000)
+  # as_int() has checked that they are whole numbers of 32 bits.
+  fits <- !is.na(kc(r, as.integer(v))) & yr >= 1800 & yr <= 2199
+  j <- which(!is.na(v) & !fits)[1L]
+  if (is.na(j)) return(sprintf("%s.\n%s", lead, fix))
+  sprintf("%s; element %.0f (%s) is not a %s like element %.0f (%s).\n%s", lead, j, shown(j),
+          if (k == "date") "date" else paste(k, "number"), i1, shown(i1), fix)
 }
 
 #' @rdname kalo
@@ -275,6 +331,8 @@ kalo.factor <- function(x, kind = NULL, ...) {
 kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz = "", locale = NULL,
                            cutoff = 69L, ignore_case = TRUE, ambiguous = c("earliest", "latest", "NA"),
                            nonexistent = c("shift", "NA")) {
+  check_dots("texts", c("kind", "format", "orders", "tz", "locale", "cutoff", "ignore_case", "ambiguous",
+                        "nonexistent"), ...)
   kind <- match_kind(kind)
   if (!is.null(format) && !is.null(orders)) kalo_stop("Give `format` or `orders`, not both.")
   if (!is.null(format) && (!is.character(format) || !length(format) || anyNA(format)))
@@ -445,11 +503,39 @@ warn_na <- function(out, x) {
   if (length(bad)) warn_unread(x, bad[1L], length(bad))
 }
 
-# `first` is the position of the first of the n texts.
-warn_unread <- function(x, first, n) {
+# `first` is the position of the first of the n texts (or numbers).
+warn_unread <- function(x, first, n, what = "text") {
+  shown <- if (is.numeric(x)) format(as.double(x[first]), scientific = FALSE, digits = 15L) else
+    show_value(as.character(x[first]))
   warning(sprintf("%.0f %s could not be read and %s NA; the first is element %.0f: %s.",
-                  n, if (n == 1) "text" else "texts", if (n == 1) "is" else "are", first,
-                  show_value(as.character(x[first]))), call. = FALSE)
+                  n, if (n == 1) what else paste0(what, "s"), if (n == 1) "is" else "are", first,
+                  shown), call. = FALSE)
+}
+
+# Arguments that no method reads are errors, never swallowed by `...`: a
+# misspelt `order = "dmy"` would otherwise leave the texts read month first
+# without a word. The message names the nearest argument the method takes.
+.dots_hints <- c(order = "orders", formats = "format", fmt = "format", timezone = "tz", tzone = "tz",
+                 zone = "tz", time_zone = "tz", type = "kind", locales = "locale", truncated = "orders")
+check_dots <- function(what, valid, ...) {
+  if (!...length()) return(invisible())
+  call <- sys.call(-1L)
+  nm <- names(substitute(list(...)))[-1L]
+  if (is.null(nm)) nm <- rep("", ...length())
+  if (!all(nzchar(nm))) {
+    kalo_stop(sprintf("`kalo()` takes for %s only `x` and %s by name; it was given %d more unnamed %s.",
+                      what, paste0("`", valid, "`", collapse = ", "), sum(!nzchar(nm)),
+                      if (sum(!nzchar(nm)) == 1L) "argument" else "arguments"), call)
+  }
+  a <- nm[1L]
+  near <- if (a %in% names(.dots_hints) && .dots_hints[[a]] %in% valid) .dots_hints[[a]] else {
+    dist <- utils::adist(a, valid, ignore.case = TRUE)[1L, ]
+    if (min(dist) <= max(1L, nchar(a) %/% 3L)) valid[which.min(dist)] else NA_character_
+  }
+  hint <- if (!is.na(near)) sprintf("Did you mean `%s`?", near) else
+    if (a %in% c("fiscal_start", "week_start")) sprintf("`%s` belongs to the fields and rounding (e.g. `quarter_of(x, %s = )`), not to conversion.", a, a) else
+      sprintf("It takes %s.", paste0("`", valid, "`", collapse = ", "))
+  kalo_stop(sprintf("`kalo()` has no argument `%s` for %s.\n%s", a, what, hint), call)
 }
 
 # Month, weekday and AM/PM names of the locale written as the locale writes

@@ -132,7 +132,7 @@ test_that("numbers, logicals, factors and base R classes convert", {
     list(kalo(c(20243L, 20201L)), "quarter", c(8098L, 8080L)),
     list(kalo(c(a = 202407, b = NA)), "month", c(a = 24294L, b = NA)),
     list(kalo(c(20240715, 20230228)), "date", c(19919L, 19416L)),
-    list(kalo(c(20240715, 20230229), "date"), "date", c(19919L, NA)),
+    list(suppressWarnings(kalo(c(20240715, 20230229), "date")), "date", c(19919L, NA)),
     list(kalo(202053, "week"), "week", 2661L),
     list(kalo(20240715, "d"), "date", 19919L),
     list(kalo(3600.5, "time"), "time", 3600.5),
@@ -291,4 +291,57 @@ test_that("detection reads the locale's names in any script", {
                                "\u0434\u0435\u043a\u0430\u0431\u0440\u044f"))
   expect_identical(kalo(c("15 \u0438\u044e\u043b\u044f 2024", "1 \u043c\u0430\u044f 2024"), locale = ru),
                    kalo(c("2024-07-15", "2024-05-01")))
+})
+
+test_that("an argument no method reads is an error naming the nearest one the method takes", {
+  tbl <- list(
+    list(quote(kalo(c("03/04/2024", "04/05/2024"), order = "dmy")), "no argument `order` for texts.*`orders`"),
+    list(quote(kalo("2024-01-15 10:00", timezone = "Europe/Berlin")), "no argument `timezone`.*`tz`"),
+    list(quote(kalo("2024", formt = "%Y")), "no argument `formt`.*`format`"),
+    list(quote(kalo(factor("2024-01-01"), order = "ymd")), "no argument `order`.*`orders`"),
+    list(quote(kalo(kalo("2024-07-15"), "quarter", fiscal_start = 4)), "no argument `fiscal_start`.*quarter_of"),
+    list(quote(kalo(as.Date("2024-07-15"), "quarter", fiscal_start = 4)), "no argument `fiscal_start` for a Date"),
+    list(quote(kalo(.POSIXct(0, tz = "UTC"), timezone = "UTC")), "no argument `timezone` for a date-time.*`tz`"),
+    list(quote(kalo(20240715, tzone = "UTC")), "no argument `tzone` for numbers.*`tz`"),
+    list(quote(kalo(NA, order = "ymd")), "no argument `order` for a logical"),
+    list(quote(kalo("2024", "year", "extra")), "1 more unnamed argument"),
+    list(quote(kalo("2024", blah = 1)), "no argument `blah`.*It takes `kind`, `format`")
+  )
+  for (t in tbl) expect_error(eval(t[[1]]), t[[2]], info = deparse(t[[1]]))
+})
+
+test_that("numbers: orders and formats read their digits, NA is counted in the one warning", {
+  cases <- list(
+    list(quote(kalo(20100201, orders = "ydm")), "date", 14611L),
+    list(quote(kalo(c(a = 20100201, b = NA), orders = "ymd")), "date", c(a = 14641L, b = NA)),
+    list(quote(kalo(150724L, format = "%d%m%y")), "date", 19919L),
+    list(quote(kalo(20240715130509, orders = "ymdHMS", tz = "UTC")), "datetime", 1721048709),
+    list(quote(kalo(c(NA, NA), orders = "ymd HMS", tz = "UTC")), "datetime", c(NA_real_, NA_real_)),
+    list(quote(kalo(NA, format = "%Y-%m")), "month", NA_integer_)
+  )
+  for (cs in cases) {
+    r <- expect_silent(eval(cs[[1]]))
+    expect_identical(kind_of_r(r), cs[[2]], info = deparse(cs[[1]]))
+    expect_identical(unclass_all(r), cs[[3]], info = deparse(cs[[1]]))
+  }
+  expect_error(kalo(2010.5, orders = "y"), "whole numbers to be read by `orders`; element 1 is 2010.5")
+  warned <- list(
+    list(quote(kalo(c(20240101, 20241332), "date")), "^1 number could not be read and is NA; the first is element 2: 20241332\\.$"),
+    list(quote(kalo(c(202413, 202401, 202400), "month")), "^2 numbers could not be read and are NA; the first is element 1: 202413\\.$"),
+    list(quote(kalo(1e12, "datetime")), "element 1: 1000000000000\\."),
+    list(quote(kalo(c(1, 86401), "time")), "element 2: 86401"),
+    list(quote(kalo(c(2024, 10000), "year")), "element 2: 10000"),
+    list(quote(kalo(202454, "week")), "element 1: 202454"),
+    list(quote(kalo(20245, "quarter")), "element 1: 20245")
+  )
+  for (t in warned) expect_warning(eval(t[[1]]), t[[2]], info = deparse(t[[1]]))
+  expect_silent(kalo(c(NA, 20240101), "date"))
+  # Detection names the first number that does not fit the first one's kind.
+  tbl <- list(
+    list(quote(kalo(c(20240101, 20240229, 20230229))), "element 3 \\(20230229\\) is not a date like element 1"),
+    list(quote(kalo(c(2024, 12345678))), "element 2 \\(12345678\\) is not a year number like element 1 \\(2024\\)"),
+    list(quote(kalo(c(NA, 1L, 5L))), "element 2 \\(1\\) is none"),
+    list(quote(kalo(c(202401, 290001))), "element 2 \\(290001\\) is not a month number")
+  )
+  for (t in tbl) expect_error(eval(t[[1]]), t[[2]], info = deparse(t[[1]]))
 })
