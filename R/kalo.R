@@ -635,13 +635,15 @@ has_shape <- function(x, shape) {
 # read, so a form that does not fit costs little). Failing that, element by
 # element: the kind is that of the first readable text, and each text is
 # read by the first candidate form of that kind that reads it.
-detect_texts <- function(x, rd, empty_kind = "date") {
-  for (cand in .detect_forms) {
-    r <- read_call(x, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE)
-    # Loose field orders also need every text to have the candidate's shape.
-    if (!is.null(r) && has_shape(x, cand[4L][[1L]])) return(assemble(r, cand[[1L]], rd, names(x), check = x))
+detect_texts <- function(x, rd, empty_kind = "date", kind = NULL) {
+  if (is.null(kind)) {
+    for (cand in .detect_forms) {
+      r <- read_call(x, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE)
+      # Loose field orders also need every text to have the candidate's shape.
+      if (!is.null(r) && has_shape(x, cand[4L][[1L]])) return(assemble(r, cand[[1L]], rd, names(x), check = x))
+    }
+    kind <- first_kind(x, rd)
   }
-  kind <- first_kind(x, rd)
   if (!is.character(kind)) {
     # Nothing readable (kind FALSE: nothing but blanks and NA).
     k <- if (isFALSE(kind)) empty_kind else "date"
@@ -652,6 +654,9 @@ detect_texts <- function(x, rd, empty_kind = "date") {
     return(out)
   }
   forms <- Filter(function(cand) cand[[1L]] == kind, .detect_forms)
+  # A column of dates and date-times is one of date-times: its dates are
+  # their midnights (read by the date forms in date-time mode).
+  if (kind == "datetime") forms <- c(forms, Filter(function(cand) cand[[1L]] == "date", .detect_forms))
   key <- if (kind == "time") 2L else 1L
   # The kind's own form (never a shaped one) reads the bulk; the texts it
   # leaves are read once per distinct text, in the order they first appear,
@@ -687,6 +692,9 @@ detect_texts <- function(x, rd, empty_kind = "date") {
   first_bad <- Inf
   if (length(todo)) {
     bad_u <- which(is.na(got$parts[[key]]) & !is_skipped(u))
+    if (length(bad_u) && kind == "date" && reads_datetime(u[bad_u], rd)) {
+      return(detect_texts(x, rd, empty_kind, kind = "datetime"))
+    }
     if (length(bad_u)) {
       # Commonly every distinct text left is unread: then every element is.
       if (length(bad_u) == length(u)) {
@@ -711,24 +719,61 @@ detect_texts <- function(x, rd, empty_kind = "date") {
 }
 
 # The kind of the first text that a candidate form reads (in its own case or
-# in the locale's), looking at the first hundred texts that are not blank or
-# NA; NULL when none of them is read, FALSE when every text is blank or NA.
+# in the locale's); NULL when none is read, FALSE when every text is blank or
+# NA. The distinct texts are tried in blocks that grow tenfold, each block by
+# every candidate form in one call, so a long run of junk before the first
+# readable text costs a few vector calls, not a loop over texts.
 first_kind <- function(x, rd) {
-  head_x <- x[seq_len(min(length(x), 1000L))]
-  keep <- head_x[!is_skipped(head_x)]
-  if (!length(keep)) {
-    keep <- x[!is_skipped(x)]
-    if (!length(keep)) return(FALSE)
-  }
-  for (t in unique(keep)[seq_len(min(length(unique(keep)), 100L))]) {
-    ts <- t
-    if (rd$ignore_case && grepl(.has_letter, t, perl = TRUE)) ts <- unique(c(t, canonical_case(t, rd$loc)))
-    for (cand in .detect_forms) for (tt in ts) {
-      if (has_shape(tt, cand[4L][[1L]]) &&
-          !is.null(read_call(tt, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE))) return(cand[[1L]])
+  keep <- x[!is_skipped(x)]
+  if (!length(keep)) return(FALSE)
+  u <- unique(keep)
+  from <- 1L
+  size <- 100L
+  while (from <= length(u)) {
+    chunk <- u[from:min(length(u), from + size - 1L)]
+    alt <- NULL
+    if (rd$ignore_case) {
+      named <- grepl(.has_letter, chunk, perl = TRUE)
+      if (any(named)) {
+        alt <- chunk
+        alt[named] <- canonical_case(chunk[named], rd$loc)
+      }
     }
+    best <- Inf
+    kind <- NULL
+    for (cand in .detect_forms) {
+      ok <- reads_each(chunk, cand, rd)
+      if (!is.null(alt)) ok <- ok | reads_each(alt, cand, rd)
+      i <- which(ok)[1L]
+      # Earlier texts win; for one text, the earlier candidate.
+      if (!is.na(i) && i < best) {
+        best <- i
+        kind <- cand[[1L]]
+        if (i == 1L) break
+      }
+    }
+    if (!is.null(kind)) return(kind)
+    from <- from + size
+    size <- size * 10L
   }
   NULL
+}
+
+# Which of the texts a candidate form reads (with its shape, for orders).
+reads_each <- function(u, cand, rd) {
+  r <- read_call(u, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = FALSE)
+  ok <- !is.na(r[[if (cand[[1L]] == "time") 2L else 1L]])
+  shape <- cand[4L][[1L]]
+  if (!is.null(shape)) ok <- ok & grepl(shape, u, perl = TRUE)
+  ok
+}
+
+# Whether a date-time form reads any of the texts.
+reads_datetime <- function(u, rd) {
+  for (cand in .detect_forms) {
+    if (cand[[1L]] == "datetime" && any(reads_each(u, cand, rd))) return(TRUE)
+  }
+  FALSE
 }
 
 # The candidate forms, with one decision for the whole vector where numeric
@@ -741,7 +786,7 @@ kind_forms <- function(forms, kind, u) {
   lapply(forms, function(cand) {
     if (identical(cand[5L][[1L]], drop)) {
       # The numeric form is read the other way: only the forms with names stay.
-      cand[[4L]] <- .shape[[paste0(drop, if (kind == "datetime") "_t", "_name")]]
+      cand[[4L]] <- .shape[[paste0(drop, if (cand[[1L]] == "datetime") "_t", "_name")]]
     }
     cand
   })

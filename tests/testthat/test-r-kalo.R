@@ -345,3 +345,39 @@ test_that("numbers: orders and formats read their digits, NA is counted in the o
   )
   for (t in tbl) expect_error(eval(t[[1]]), t[[2]], info = deparse(t[[1]]))
 })
+
+test_that("detection: the kind of the first readable text, however much junk stands before it", {
+  for (n in c(99L, 100L, 101L, 1500L)) {
+    x <- c(paste0("junk", seq_len(n)), "2024-07-15", "2024-07-16")
+    expect_warning(r <- kalo(x), sprintf("^%d texts could not be read.*element 1: \"junk1\"", n))
+    expect_identical(kind_of_r(r), "date", info = n)
+    expect_identical(unclass_all(r)[n + 1:2], c(19919L, 19920L), info = n)
+  }
+  # Names in another case than the locale's, after the first block.
+  x <- c(paste0("junk", 1:150), "JULY 15, 2024")
+  expect_identical(unclass_all(suppressWarnings(kalo(x)))[151], 19919L)
+})
+
+test_that("a column of dates and date-times reads as date-times, a date at its midnight", {
+  cases <- list(
+    list(c("2007-01-01", "2007-08-01 00:01:02"), "UTC", c("2007-01-01 00:00:00Z", "2007-08-01 00:01:02Z")),
+    list(c("2007-08-01 00:01:02", "2007-01-01", "15.07.2024", NA), "UTC",
+         c("2007-08-01 00:01:02Z", "2007-01-01 00:00:00Z", "2024-07-15 00:00:00Z", NA)),
+    list(c("2007-01-01", "15.07.2024 13:05"), "Europe/Berlin", c("2007-01-01 00:00+0100", "2024-07-15 13:05+0200")),
+    list(c("July 1, 2024", "2024-07-15T13:05:00Z"), "Asia/Tokyo", c("2024-07-01 00:00+0900", "2024-07-15 22:05+0900"))
+  )
+  for (cs in cases) {
+    for (k in list(NULL, "datetime")) {
+      r <- expect_silent(kalo(cs[[1]], k, tz = cs[[2]]))
+      expect_identical(format(r), cs[[3]], info = cs[[1]][2])
+      # Each text reads the same alone.
+      one <- vapply(cs[[1]], function(t) as.numeric(kalo(kalo(t, tz = cs[[2]]), "datetime", tz = cs[[2]])), 0)
+      expect_identical(unname(one), as.numeric(r), info = cs[[1]][2])
+    }
+  }
+  expect_warning(r <- kalo(c("2007-01-01", "x", "2007-08-01 00:01:02"), tz = "UTC"), "^1 text.*element 2: \"x\"")
+  expect_identical(kind_of_r(r), "datetime")
+  # Interval bounds from texts of both kinds.
+  i <- tinterval("2007-01-01", "2007-08-01 00:01:02", tz = "UTC")
+  expect_identical(format(i), "2007-01-01 00:00:00Z -- 2007-08-01 00:01:02Z")
+})
