@@ -38,10 +38,8 @@ cetype_t mark_of(SEXP s, cetype_t so_far) {
   return mark == CE_UTF8 || mark == CE_LATIN1 ? mark : so_far;
 }
 
-}  // namespace
-
-extern "C" SEXP format(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP fmt,
-                       SEXP locale_names) {
+SEXP format_call(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP fmt, SEXP locale_names,
+                 bool extended) {
   need_chr(type, "type");
   need_chr(fmt, "fmt");
   need_chr_or_null(zones, "zones");
@@ -97,7 +95,7 @@ extern "C" SEXP format(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP
       if (k > prec) prec = k;
     }
 
-  const text::Format f{fp, static_cast<size_t>(fn), kind, prec, names, text::format_needs(fp, static_cast<size_t>(fn))};
+  const text::Format f{fp, static_cast<size_t>(fn), kind, prec, names, text::format_needs(fp, static_cast<size_t>(fn)), extended};
 
   SEXP out = PROTECT(Rf_allocVector(STRSXP, n));
   const uint64_t cap0 = 2 * (longest + 1 > 16 ? static_cast<uint64_t>(longest) + 1 : 16);
@@ -132,6 +130,19 @@ extern "C" SEXP format(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP
   copy_names(lead, out);
   UNPROTECT(1);
   return out;
+}
+
+}  // namespace
+
+extern "C" SEXP format(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP fmt,
+                       SEXP locale_names) {
+  return format_call(x, h, offsets, zones, type, fmt, locale_names, false);
+}
+
+// The R layer's formatter: the same with R's strftime directives as well.
+extern "C" SEXP format_ext(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP fmt,
+                           SEXP locale_names) {
+  return format_call(x, h, offsets, zones, type, fmt, locale_names, true);
 }
 
 // The first fault of a format string as a format of one kind (type: a kind
