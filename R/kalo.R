@@ -390,7 +390,10 @@ normalize_orders <- function(orders, call = sys.call(sys.parent())) {
 }
 
 # The kind a format string or an order gives: its date fields decide the
-# index kind, its time fields make it a time of day or a date-time.
+# index kind, its time fields make it a time of day or a date-time. A field
+# set that cannot give one value for every text is an error naming what is
+# missing, the same for formats and orders: no text is read by a default that
+# the caller did not write (a year of 0, or of today).
 pattern_kind <- function(p, orders, call = sys.call(sys.parent())) {
   if (orders) {
     has <- function(set) grepl(sprintf("[%s]", set), p)
@@ -400,7 +403,11 @@ pattern_kind <- function(p, orders, call = sys.call(sys.parent())) {
     for (cd in names(.composite_directives)) d <- gsub(paste0("%", cd), .composite_directives[[cd]], d, fixed = TRUE)
     has <- function(set) grepl(sprintf("%%[%s]", set), d)
   }
-  yearish <- if (orders) has("y") else has("YyGgC")
+  what <- if (orders) "orders" else "format"
+  # The directive (or order letter) a message names.
+  w <- function(fmt, ord) if (orders) ord else fmt
+  year <- if (orders) has("y") else has("YyC")
+  isoyear <- if (orders) has("y") else has("Gg")
   month <- if (orders) has("m") else has("mbB")
   day <- if (orders) has("d") else has("de")
   yday <- has("j")
@@ -411,13 +418,35 @@ pattern_kind <- function(p, orders, call = sys.call(sys.parent())) {
   quarter <- has("q")
   time <- if (orders) has("HIMS") else has("HIklMS")
   epoch <- if (orders) FALSE else has("s")
+  stop_at <- function(bad, msg) {
+    kalo_stop(sprintf("`%s` %s %s", what, show_value(p[which(bad)[1L]]), msg), call)
+  }
+  calendar <- month | day | yday | quarter | weekuw
+  if (!orders && any(isoyear & !year & calendar & !epoch)) {
+    stop_at(isoyear & !year & calendar & !epoch,
+            "reads the ISO week year (%G) with calendar fields (a month, day or day of the year); write %Y for the calendar year.")
+  }
+  if (any(week & !isoyear & !epoch)) {
+    stop_at(week & !isoyear & !epoch, sprintf(
+      "reads an ISO week (%s) without its ISO year (%s); %s",
+      w("%V", "w"), w("%G", "y"),
+      if (orders) "add the year." else "%Y is the calendar year, which differs from the ISO year around New Year: write %G."))
+  }
+  noyear <- calendar & !year & !epoch
+  if (any(noyear)) {
+    stop_at(noyear, sprintf("reads a %s without a year; add %s (no year is assumed).",
+                            if (any((month & day)[noyear])) "month and day" else if (any(yday[noyear])) "day of the year"
+                            else if (any(day[noyear])) "day" else if (any(month[noyear])) "month"
+                            else if (any(quarter[noyear])) "quarter" else "week of the year",
+                            w("%Y or %y", "y")))
+  }
+  yearish <- year | isoyear
   k <- ifelse(month & day | yday | (week | weekuw) & wday, "date",
               ifelse(weekuw, NA, ifelse(week, "week", ifelse(month, "month", ifelse(quarter, "quarter",
                                                                   ifelse(yearish, "year", NA))))))
   k <- ifelse(time, ifelse(is.na(k), "time", ifelse(k == "date", "datetime", "bad")), k)
   k[epoch] <- "datetime"
   if (anyNA(k) || any(k == "bad") || length(unique(k)) > 1L) {
-    what <- if (orders) "orders" else "format"
     if (anyNA(k) || any(k == "bad")) {
       kalo_stop(sprintf("`%s` %s reads no date or time that makes an index (a time needs a full date to make a date-time; a week of the year, %%U or %%W, needs a weekday).",
                         what, show_value(p[which(is.na(k) | k == "bad")[1L]])), call)

@@ -331,7 +331,10 @@ inline bool combine_order(const Fields& f, int* out) {
 // Seconds since midnight. The hour comes from a 12-hour value with a meridiem
 // (both needed), else from a 24-hour value; without either the time of day is
 // 0 and minutes and seconds are not looked at. 24:00:00 is the latest time.
-inline bool time_of_day(const Fields& f, double* out) {
+// The extended rules read every field that was written, as R's strptime does:
+// a 12-hour value without a meridiem is a morning hour (12 is 0), and minutes
+// or seconds without an hour are those of hour 0.
+inline bool time_of_day(const Fields& f, bool extended, double* out) {
   const int* v = f.v;
   int hour;
   if (f.has(bit(kHour12) | bit(kMeridiem))) {
@@ -339,6 +342,11 @@ inline bool time_of_day(const Fields& f, double* out) {
     hour = v[kHour12] % 12 + (v[kMeridiem] == kPost ? 12 : 0);
   } else if (f.has(bit(kHour))) {
     hour = v[kHour];
+  } else if (extended && (f.marks & bit(kHour12))) {
+    if (!cal::in_range(v[kHour12], 1, 12)) return false;
+    hour = v[kHour12] % 12;
+  } else if (extended && (f.marks & (bit(kMinute) | bit(kSecond)))) {
+    hour = 0;
   } else {
     *out = 0.0;
     return true;
@@ -346,7 +354,7 @@ inline bool time_of_day(const Fields& f, double* out) {
   if (!cal::in_range(hour, 0, 24)) return false;
   const int minute = v[kMinute];
   double s;
-  if (f.has(bit(kMinute) | bit(kSecond))) {
+  if (f.has(bit(kMinute) | bit(kSecond)) || (extended && (f.marks & bit(kSecond)))) {
     if (!cal::in_range(minute, 0, 59)) return false;
     if (hour == 24) {
       if (minute != 0 || f.second != 0.0) return false;
@@ -424,7 +432,7 @@ inline bool finish(const Fields& f, const ParseSetup& su, ParseOut* out) {
     if (idx == kNaInt) return false;
     out->index = idx;
   }
-  if (su.mode != ParseMode::kIndex && !time_of_day(f, &out->tod)) return false;
+  if (su.mode != ParseMode::kIndex && !time_of_day(f, su.extended, &out->tod)) return false;
   if (su.mode == ParseMode::kDateTime && !zone_code(f, &out->zone)) return false;
   return true;
 }

@@ -381,3 +381,41 @@ test_that("a column of dates and date-times reads as date-times, a date at its m
   i <- tinterval("2007-01-01", "2007-08-01 00:01:02", tz = "UTC")
   expect_identical(format(i), "2007-01-01 00:00:00Z -- 2007-08-01 00:01:02Z")
 })
+
+test_that("incomplete field sets: every field written is read, or an error names what is missing", {
+  # Read as R's strptime reads them: a 12-hour hour without AM/PM is a
+  # morning hour, minutes and seconds without an hour are those of hour 0.
+  cases <- list(
+    list("04:30:10", list(format = "%I:%M:%S"), "time", 16210),
+    list(c("12:30:10", "4:05:01"), list(format = "%I:%M:%S"), "time", c(1810, 14701)),
+    list("1996-12-17 04:00:00", list(format = "%Y-%m-%d %I:%M:%S", tz = "UTC"), "datetime", 850795200),
+    list("03:03", list(orders = "MS"), "time", 183),
+    list("03:03", list(format = "%M:%S"), "time", 183),
+    list("10", list(format = "%S"), "time", 10),
+    list("2024 29 1", list(format = "%G %V %u"), "date", 19919L),
+    list("2024 29", list(orders = "yw"), "week", 2846L)
+  )
+  for (cs in cases) {
+    r <- do.call(kalo, c(list(cs[[1]]), cs[[2]]))
+    expect_identical(kind_of_r(r), cs[[3]], info = cs[[1]][1])
+    expect_identical(unclass_all(r), cs[[4]], info = cs[[1]][1])
+  }
+  # The same values as base R's strptime gives for the times it reads.
+  ref <- strptime(c("12:30:10", "04:30:10", "4:05:01"), "%I:%M:%S", tz = "UTC")
+  expect_identical(unclass_all(kalo(c("12:30:10", "04:30:10", "4:05:01"), format = "%I:%M:%S")),
+                   as.numeric(ref) - as.numeric(trunc(ref, "days")))
+  errs <- list(
+    list(quote(kalo("2024 29", format = "%Y %V")), "ISO week \\(%V\\) without its ISO year \\(%G\\)"),
+    list(quote(kalo("2024 29 1", format = "%Y %V %u")), "without its ISO year"),
+    list(quote(kalo("29", orders = "w")), "ISO week \\(w\\) without its ISO year \\(y\\)"),
+    list(quote(kalo("2024-07-15", format = "%G-%m-%d")), "ISO week year \\(%G\\) with calendar fields.*write %Y"),
+    list(quote(kalo("07-15", format = "%m-%d")), "\"%m-%d\" reads a month and day without a year; add %Y or %y"),
+    list(quote(kalo("07-15", orders = "md")), "\"md\" reads a month and day without a year; add y"),
+    list(quote(kalo("07-15 10:00", format = "%m-%d %H:%M")), "month and day without a year"),
+    list(quote(kalo("200", format = "%j")), "day of the year without a year"),
+    list(quote(kalo("7", format = "%m")), "month without a year"),
+    list(quote(kalo("3", orders = "q")), "quarter without a year"),
+    list(quote(kalo("2024", format = c("%Y", "%b %d"))), "\"%b %d\" reads a month and day without a year")
+  )
+  for (t in errs) expect_error(eval(t[[1]]), t[[2]], info = deparse(t[[1]]))
+})
