@@ -366,7 +366,7 @@ kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz
 # Zone names read by %Z and the order letter z, all UTC.
 .utc_names <- c("UTC", "GMT")
 
-# Orders as R users write them: separators dropped, "Y" for "y", "b"/"B" for
+# Orders as R users write them: separators dropped, "b"/"B" for
 # month names, "a"/"A" for weekday names, "OS" for "S", "Z" for "z", and a
 # time part in lower case ("ymd_hms").
 normalize_orders <- function(orders, call = sys.call(sys.parent())) {
@@ -378,12 +378,12 @@ normalize_orders <- function(orders, call = sys.call(sys.parent())) {
                           chartr("hms", "HMS", substring(orders[lower], tp[lower])))
   o <- gsub("[[:space:]_./:,-]", "", orders)
   o <- gsub("OS", "S", o, fixed = TRUE)
-  o <- chartr("YbBaAZT", "ymmuuz ", o)
+  o <- chartr("bBaAZT", "mmuuz ", o)
   o <- gsub(" ", "", o, fixed = TRUE)
-  bad <- !nzchar(o) | grepl("[^yqmwdjuHIMSpz]", o)
+  bad <- !nzchar(o) | grepl("[^yYqmwdjuHIMSpz]", o)
   if (any(bad)) {
-    kalo_stop(sprintf(paste0("`orders` must be field orders made of the letters y q m w d j u H I M S p z ",
-                             "(also Y, b, B, a, A, OS, Z and separators); %s is not one."),
+    kalo_stop(sprintf(paste0("`orders` must be field orders made of the letters y Y q m w d j u H I M S p z ",
+                             "(also b, B, a, A, OS, Z and separators); %s is not one."),
                       show_value(orders[which(bad)[1L]])), call)
   }
   o
@@ -406,8 +406,8 @@ pattern_kind <- function(p, orders, call = sys.call(sys.parent())) {
   what <- if (orders) "orders" else "format"
   # The directive (or order letter) a message names.
   w <- function(fmt, ord) if (orders) ord else fmt
-  year <- if (orders) has("y") else has("YyC")
-  isoyear <- if (orders) has("y") else has("Gg")
+  year <- if (orders) has("yY") else has("YyC")
+  isoyear <- if (orders) has("yY") else has("Gg")
   month <- if (orders) has("m") else has("mbB")
   day <- if (orders) has("d") else has("de")
   yday <- has("j")

@@ -723,23 +723,133 @@ bool match_format(const char* p, const char* e, const Format& fmt, const ParseSe
 // numeric fields, everything but digits.
 inline bool is_word_char(char c) { return is_digit(c) || is_name_start(c); }
 
-bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup& su, Fields& f) {
+// ASCII letters at p, compared without case to a lower-case word.
+inline bool word_is(const char* p, size_t n, const char* w) {
+  size_t k = 0;
+  for (; k < n && w[k] != 0; ++k)
+    if ((p[k] | 0x20) != w[k]) return false;
+  return k == n && w[k] == 0;
+}
+
+// The words that may stand before (or, for ordinals, after) a numeric field
+// under the extended rules: "T" before a time's hour, an ordinal suffix right
+// after a number ("1st"), "Q", "Qtr" or "Quarter" before a quarter, "W",
+// "Wk" or "Week" before a week.
+inline bool label_word(const char* p, size_t n, char field, bool after_digit) {
+  if (after_digit && (word_is(p, n, "st") || word_is(p, n, "nd") || word_is(p, n, "rd") || word_is(p, n, "th")))
+    return true;
+  switch (field) {
+    case 'H':
+    case 'I':
+      return word_is(p, n, "t");
+    case 'q':
+      return word_is(p, n, "q") || word_is(p, n, "qtr") || word_is(p, n, "quarter");
+    case 'w':
+      return word_is(p, n, "w") || word_is(p, n, "wk") || word_is(p, n, "week");
+    default:
+      return false;
+  }
+}
+
+// Under the extended rules only separators and label words stand before a
+// numeric field: a name where a number belongs fails the order, so
+// "1 aug 2024" is no month-first date and "02-Sep-2017" no "mdY" one. A sign
+// before minutes or seconds starts an offset ("05:33+10" is 05:33 at +10:00,
+// never 05:33:10), so the attempt fails there and an order with a zone field
+// reads the text.
+const char* skip_to_number(const char* p, const char* e, char field, bool after_digit) {
+  while (p < e && !is_digit(*p)) {
+    if ((field == 'M' || field == 'S') && (*p == '+' || *p == '-')) return nullptr;
+    if (is_name_start(*p)) {
+      const char* q = p;
+      while (q < e && is_alpha(*q)) ++q;
+      const size_t n = left(p, q);
+      if (n == 0 || !label_word(p, n, field, after_digit)) return nullptr;
+      p = q;
+    } else {
+      ++p;
+    }
+    after_digit = false;
+  }
+  return p;
+}
+
+// Seconds under the extended rules: one or two digits, then a fraction after
+// "." or "," (a comma only when a digit follows, as decimal commas are
+// written).
+inline const char* read_seconds_ext(const char* p, const char* e, double* sec) {
+  int v;
+  if ((p = read_upto(p, e, 2, &v)) == nullptr) return nullptr;
+  double s = v;
+  if (p < e && (*p == '.' || (*p == ',' && p + 1 < e && is_digit(p[1])))) {
+    ++p;
+    int fr = 0;
+    int k = 0;
+    for (; p < e && is_digit(*p); ++p) {
+      if (k < 6) {
+        fr = fr * 10 + (*p - '0');
+        ++k;
+      }
+    }
+    if (k > 0) s += static_cast<double>(fr) / kPow10[k];
+  }
+  *sec = s;
+  return p;
+}
+
+// A month or weekday name under the extended rules: as read_name, and also
+// with the "." of an abbreviation after it ("Sep.", "apr.12.50"), and names
+// that begin with a digit ("3月"), matched as the longest locale name that
+// the text begins with.
+const char* read_name_ext(const char* p, const char* e, const ParseSetup& su, int lo, int hi, int* pos) {
+  if (p == e) return nullptr;
+  if (is_digit(*p)) {
+    size_t best = 0;
+    for (int k = lo; k < hi; ++k) {
+      const Text& t = su.names[k];
+      if (t.p != nullptr && t.n > best && t.n <= left(p, e) && is_digit(t.p[0]) && std::memcmp(t.p, p, t.n) == 0) {
+        best = t.n;
+        *pos = k;
+      }
+    }
+    return best > 0 ? p + best : nullptr;
+  }
+  if (!is_name_start(*p)) return nullptr;
+  size_t n = name_run(p, e);
+  for (;;) {
+    for (int k = lo; k < hi; ++k) {
+      if (same_name(su.names[k], p, n)) {
+        *pos = k;
+        return p + n;
+      }
+    }
+    if (n < 2 || p[n - 1] != '.') return nullptr;
+    --n;
+  }
+}
+
+// Whether some locale name in [lo, hi) begins with a digit.
+inline bool digit_names(const ParseSetup& su, int lo, int hi) {
+  for (int k = lo; k < hi; ++k)
+    if (su.names[k].p != nullptr && su.names[k].n > 0 && is_digit(su.names[k].p[0])) return true;
+  return false;
+}
+
+// One attempt with one order. `short_year` asks "y" for two digits even where
+// four stand there: the retry for compact dates such as "100102" by "ymd".
+bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup& su, Fields& f,
+                 bool short_year = false) {
   if (ord.p == nullptr || ord.n == 0) return false;
   int v;
+  const bool ext = su.extended;
   for (size_t i = 0; i < ord.n; ++i) {
     const char c = ord.p[i];
     if (c == 'z') {
       while (p < e && is_blank(*p)) ++p;
     } else if (c == 'm' || c == 'u' || c == 'p') {
       while (p < e && !is_word_char(*p)) ++p;
-    } else if (su.extended && (c == 'M' || c == 'S')) {
-      // A sign between the fields of a time starts an offset: "05:33+10" is
-      // 05:33 at +10:00, never 05:33:10, so the attempt fails here and an
-      // order with a zone field reads the text.
-      while (p < e && !is_digit(*p)) {
-        if (*p == '+' || *p == '-') return false;
-        ++p;
-      }
+    } else if (ext) {
+      if ((p = skip_to_number(p, e, c, i > 0 && is_digit(p[-1]))) == nullptr) return false;
     } else {
       while (p < e && !is_digit(*p)) ++p;
     }
@@ -748,7 +858,7 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
       case 'y': {
         // Four digits, else a two-digit year that leaves a third digit for
         // the next field; a single digit is no year.
-        const char* q = read_fixed(p, e, 4, &v);
+        const char* q = short_year ? nullptr : read_fixed(p, e, 4, &v);
         if (q != nullptr) {
           f.v[kYear] = v;
         } else if ((q = read_fixed(p, e, 2, &v)) != nullptr) {
@@ -759,12 +869,25 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
         p = q;
         break;
       }
+      case 'Y':
+        // Extended rules: a year of exactly four digits.
+        if (!ext || (p = read_fixed(p, e, 4, &v)) == nullptr || (p < e && is_digit(*p))) return false;
+        f.v[kYear] = v;
+        break;
       case 'q':
         if ((p = read_fixed(p, e, 1, &v)) == nullptr) return false;
         f.set(kQuarter, v);
         break;
       case 'm':
-        if (is_digit(*p)) {
+        if (ext) {
+          const char* q = nullptr;
+          if (!is_digit(*p) || digit_names(su, kMonthAbbr, kMonthFull + 12)) {
+            q = read_name_ext(p, e, su, kMonthAbbr, kMonthFull + 12, &v);
+            if (q != nullptr) v = v % 12 + 1;
+          }
+          if (q == nullptr && is_digit(*p)) q = read_upto(p, e, 2, &v);
+          if ((p = q) == nullptr) return false;
+        } else if (is_digit(*p)) {
           p = read_upto(p, e, 2, &v);
         } else {
           if ((p = read_name(p, e, su, kMonthAbbr, kMonthFull + 12, &v)) == nullptr) return false;
@@ -788,13 +911,16 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
         if (is_digit(*p)) {
           v = *p++ - '0';
         } else {
-          if ((p = read_name(p, e, su, kWdayAbbr, kWdayFull + 7, &v)) == nullptr) return false;
+          p = ext ? read_name_ext(p, e, su, kWdayAbbr, kWdayFull + 7, &v)
+                  : read_name(p, e, su, kWdayAbbr, kWdayFull + 7, &v);
+          if (p == nullptr) return false;
           v = (v - kWdayAbbr) % 7 + 1;
         }
         f.set(kWday, v);
         break;
       case 'H':
-        if ((p = read_fixed(p, e, 2, &v)) == nullptr) return false;
+        // One or two digits under the extended rules ("3:04:05").
+        if ((p = ext ? read_upto(p, e, 2, &v) : read_fixed(p, e, 2, &v)) == nullptr) return false;
         f.set(kHour, v);
         break;
       case 'I':
@@ -802,11 +928,11 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
         f.set(kHour12, v);
         break;
       case 'M':
-        if ((p = read_fixed(p, e, 2, &v)) == nullptr) return false;
+        if ((p = ext ? read_upto(p, e, 2, &v) : read_fixed(p, e, 2, &v)) == nullptr) return false;
         f.set(kMinute, v);
         break;
       case 'S':
-        if ((p = read_seconds(p, e, &f.second)) == nullptr) return false;
+        if ((p = ext ? read_seconds_ext(p, e, &f.second) : read_seconds(p, e, &f.second)) == nullptr) return false;
         f.marks |= bit(kSecond);
         break;
       case 'p':
@@ -825,10 +951,21 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
         return false;
     }
   }
-  // Only separators may follow the last field.
+  // Only separators may follow the last field (and, under the extended
+  // rules, an ordinal suffix right after a number: "July 1st").
+  if (ext && p < e && is_digit(p[-1]) && is_alpha(*p)) {
+    const char* q = p;
+    while (q < e && is_alpha(*q)) ++q;
+    if (label_word(p, left(p, q), 'd', true)) p = q;
+  }
   for (; p < e; ++p)
     if (is_word_char(*p)) return false;
   return true;
+}
+
+// Whether an order has a year of two or four digits ("y").
+inline bool has_loose_year(const Text& ord) {
+  return ord.p != nullptr && std::memchr(ord.p, 'y', ord.n) != nullptr;
 }
 
 }  // namespace
@@ -939,10 +1076,15 @@ bool parse_by_orders(Text x, const Text* orders, size_t n_orders, const ParseSet
   const char* const e = x.p + x.n;
   for (size_t k = 0; k < n_orders; ++k) {
     Fields f{};
-    if (!match_order(x.p, e, orders[k], setup, f)) continue;
     // Invalid values only fail this order: "2020-13-01" by "ymd", "ydm"
     // is 13 January.
-    if (finish<true>(f, setup, out)) return true;
+    if (match_order(x.p, e, orders[k], setup, f) && finish<true>(f, setup, out)) return true;
+    // Extended rules: a year of two digits where four stand, for compact
+    // dates ("100102" by "ymd" is 2010-01-02).
+    if (setup.extended && has_loose_year(orders[k])) {
+      Fields g{};
+      if (match_order(x.p, e, orders[k], setup, g, true) && finish<true>(g, setup, out)) return true;
+    }
   }
   return false;
 }

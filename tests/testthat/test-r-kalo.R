@@ -419,3 +419,53 @@ test_that("incomplete field sets: every field written is read, or an error names
   )
   for (t in errs) expect_error(eval(t[[1]]), t[[2]], info = deparse(t[[1]]))
 })
+
+test_that("orders read texts as R users write them; names where numbers stand fail the order", {
+  jp <- kalo_locale(months = paste0(1:12, "\u6708"))
+  ko <- kalo_locale(months = paste0(1:12, "\uc6d4"))
+  # text, arguments, kind, value (NA: the text is not read, with the warning)
+  cases <- list(
+    list("1 aug 2024", list(orders = "mdy"), "date", NA_integer_),
+    list("1 aug 2024", list(orders = c("mdy", "dmy")), "date", 19936L),
+    list("02-Sep-2017", list(orders = "mdY"), "date", NA_integer_),
+    list("02-Sep-2017", list(orders = c("mdY", "dbY")), "date", 17411L),
+    list("15/07/24", list(orders = "dmY"), "date", NA_integer_),
+    list("15/07/24", list(orders = "dmy"), "date", 19919L),
+    list("2010-01-02 3:04:05", list(orders = "ymd HMS", tz = "UTC"), "datetime", 1262401445),
+    list("3:3:3", list(orders = "HMS"), "time", 10983),
+    list("100102", list(orders = "ymd"), "date", 14611L),
+    list("20100102", list(orders = "ymd"), "date", 14611L),
+    list("Sep. 5, 2024", list(orders = "mdy"), "date", 19971L),
+    list("apr.12.50", list(orders = "mdy"), "date", 29321L),
+    list("2024-07-15 13:05:09,25", list(orders = "ymd HMS", tz = "UTC"), "datetime", 1721048709.25),
+    list("July 1st, 2024", list(orders = "mdy"), "date", 19905L),
+    list("2024 July 1st", list(orders = "ymd"), "date", 19905L),
+    list("2024-07-15T13:05:00", list(orders = "ymdHMS", tz = "UTC"), "datetime", 1721048700),
+    list("3\u6708 05 2019", list(orders = "mdy", locale = jp), "date", 17960L),
+    list("2019\ub144 3\uc6d4 5\uc77c", list(orders = "ymd", locale = ko), "date", NA_integer_),
+    list("3\uc6d4 05 2019", list(orders = "mdy", locale = ko), "date", 17960L),
+    list("2013 Qtr 3", list(orders = "yq"), "quarter", 8054L),
+    list("Quarter 3 2013", list(orders = "qy"), "quarter", 8054L),
+    list("2013 W3", list(orders = "yw"), "week", 2246L),
+    list("Week 3 2013", list(orders = "wy"), "week", 2246L),
+    list("2013 Month 3", list(orders = "ym"), "month", NA_integer_)
+  )
+  for (cs in cases) {
+    r <- if (is.na(cs[[4]])) expect_warning(do.call(kalo, c(list(cs[[1]]), cs[[2]])), "1 text could not be read") else
+      expect_silent(do.call(kalo, c(list(cs[[1]]), cs[[2]])))
+    if (is.na(cs[[4]])) r <- suppressWarnings(do.call(kalo, c(list(cs[[1]]), cs[[2]])))
+    expect_identical(kind_of_r(r), cs[[3]], info = cs[[1]])
+    expect_identical(unclass_all(r), cs[[4]], info = cs[[1]])
+  }
+  # What kalo writes with a locale whose month names begin with a digit reads back.
+  d <- kalo(c("2019-03-05", "2019-12-31"))
+  expect_identical(kalo(format(d, "%b %d %Y", locale = jp), orders = "mdy", locale = jp), d)
+  # lubridate reads the same texts to the same dates.
+  skip_if_not(has_pkg("lubridate"))
+  both <- list(list("1 aug 2024", "dmy"), list("02-Sep-2017", "dmy"), list("100102", "ymd"),
+               list("Sep. 5, 2024", "mdy"), list("July 1st, 2024", "mdy"), list("20100102", "ymd"))
+  for (b in both) {
+    expect_identical(as.integer(kalo(b[[1]], orders = b[[2]])),
+                     as.integer(as.numeric(lubridate::parse_date_time(b[[1]], b[[2]], quiet = TRUE)) %/% 86400), info = b[[1]])
+  }
+})
