@@ -350,6 +350,7 @@ kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz
              ambiguous = match_choice(ambiguous), nonexistent = match_choice(nonexistent))
   if (!is.null(format)) {
     check_directives(format)
+    rd$user <- TRUE
     res <- read_texts(x, format, pattern_kind(format, FALSE), rd, orders = FALSE)
   } else if (!is.null(orders)) {
     ord <- normalize_orders(orders)
@@ -460,9 +461,11 @@ pattern_kind <- function(p, orders, call = sys.call(sys.parent())) {
 type_letter <- function(kind) switch(kind, datetime = "t", time = "h", "d")
 
 # One native call: strpkalo or parse, trial (tolerant 0) or conversion.
+# Formats the caller gave (rd$user) are read by R's strptime input rules;
+# detection's own forms keep to their exact widths.
 read_call <- function(x, pats, kind, rd, orders, trial) {
-  kc(if (orders) "parse_ext" else "strpkalo_ext", x, pats, type_letter(kind), if (trial) 0L else 1L, rd$loc,
-     .utc_names, rd$cutoff)
+  kc(if (orders) "parse_ext" else if (isTRUE(rd$user)) "strpkalo_user" else "strpkalo_ext", x, pats,
+     type_letter(kind), if (trial) 0L else 1L, rd$loc, .utc_names, rd$cutoff)
 }
 
 # Builds the index from a parser's result list; with `check`, the texts read,

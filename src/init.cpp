@@ -103,6 +103,7 @@ static const R_CallMethodDef kCallRoutines[] = {
     // Format-directed parsing
     CALLDEF(strpkalo, 7),
     CALLDEF(strpkalo_ext, 7),
+    CALLDEF(strpkalo_user, 7),
 
     // Parsing of time differences and intervals
     CALLDEF(parse_tdiff_yqmwd, 1),

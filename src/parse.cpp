@@ -42,7 +42,7 @@ inline Text text_of(SEXP s) {
 // NULL at the first failure, or when no element was attempted.
 template <bool kOrders>
 SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_names, SEXP zones, SEXP cutoff,
-                bool extended) {
+                bool extended, bool loose = false) {
   need_chr(x, "x");
   need_chr(patterns, kOrders ? "orders" : "formats");
   need_chr(type, "type");
@@ -89,6 +89,7 @@ SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_nam
   setup.mode = mode;
   setup.cutoff = scalar_int(cutoff);
   setup.extended = extended;
+  setup.loose = extended && loose;
   const R_xlen_t n_names = XLENGTH(locale_names);
   for (int k = 0; k < text::kLocaleNames; ++k)
     setup.names[k] = k < n_names ? text_of(ns[k]) : Text{nullptr, 0};
@@ -124,7 +125,7 @@ SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_nam
     text::Step* steps = reinterpret_cast<text::Step*>(buf + zone_bytes + pat_bytes);
     for (size_t k = 0; k < n_pat; ++k) {
       const Text f = text_of(ps[k]);
-      formats[k] = text::compile_format(f, steps, extended);
+      formats[k] = text::compile_format(f, steps, extended, setup.loose);
       steps += text::steps_needed(f);
     }
   }
@@ -201,4 +202,12 @@ extern "C" SEXP strpkalo_ext(SEXP x, SEXP formats, SEXP type, SEXP tolerant, SEX
 extern "C" SEXP parse_ext(SEXP x, SEXP orders, SEXP type, SEXP tolerant, SEXP locale_names, SEXP zones,
                           SEXP cutoff) {
   return parse_call<true>(x, orders, type, tolerant, locale_names, zones, cutoff, true);
+}
+
+// Formats given by R users: the R layer's reader with R's strptime input
+// rules (one or two digits for the numeric fields, any run of blanks for a
+// blank, both name lengths).
+extern "C" SEXP strpkalo_user(SEXP x, SEXP formats, SEXP type, SEXP tolerant, SEXP locale_names, SEXP zones,
+                              SEXP cutoff) {
+  return parse_call<false>(x, formats, type, tolerant, locale_names, zones, cutoff, true, true);
 }

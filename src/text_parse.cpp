@@ -242,6 +242,67 @@ const char* read_zone_name(const char* p, const char* e, const ParseSetup& su, F
   return nullptr;
 }
 
+// Seconds under the extended rules: one or two digits, then a fraction after
+// "." or "," (a comma only when a digit follows, as decimal commas are
+// written).
+inline const char* read_seconds_ext(const char* p, const char* e, double* sec) {
+  int v;
+  if ((p = read_upto(p, e, 2, &v)) == nullptr) return nullptr;
+  double s = v;
+  if (p < e && (*p == '.' || (*p == ',' && p + 1 < e && is_digit(p[1])))) {
+    ++p;
+    int fr = 0;
+    int k = 0;
+    for (; p < e && is_digit(*p); ++p) {
+      if (k < 6) {
+        fr = fr * 10 + (*p - '0');
+        ++k;
+      }
+    }
+    if (k > 0) s += static_cast<double>(fr) / kPow10[k];
+  }
+  *sec = s;
+  return p;
+}
+
+// A month or weekday name under the extended rules: as read_name, and also
+// with the "." of an abbreviation after it ("Sep.", "apr.12.50"), and names
+// that begin with a digit ("3月"), matched as the longest locale name that
+// the text begins with.
+const char* read_name_ext(const char* p, const char* e, const ParseSetup& su, int lo, int hi, int* pos) {
+  if (p == e) return nullptr;
+  if (is_digit(*p)) {
+    size_t best = 0;
+    for (int k = lo; k < hi; ++k) {
+      const Text& t = su.names[k];
+      if (t.p != nullptr && t.n > best && t.n <= left(p, e) && is_digit(t.p[0]) && std::memcmp(t.p, p, t.n) == 0) {
+        best = t.n;
+        *pos = k;
+      }
+    }
+    return best > 0 ? p + best : nullptr;
+  }
+  if (!is_name_start(*p)) return nullptr;
+  size_t n = name_run(p, e);
+  for (;;) {
+    for (int k = lo; k < hi; ++k) {
+      if (same_name(su.names[k], p, n)) {
+        *pos = k;
+        return p + n;
+      }
+    }
+    if (n < 2 || p[n - 1] != '.') return nullptr;
+    --n;
+  }
+}
+
+// Whether some locale name in [lo, hi) begins with a digit.
+inline bool digit_names(const ParseSetup& su, int lo, int hi) {
+  for (int k = lo; k < hi; ++k)
+    if (su.names[k].p != nullptr && su.names[k].n > 0 && is_digit(su.names[k].p[0])) return true;
+  return false;
+}
+
 // ---- results from fields -------------------------------------------------------
 inline bool valid_year(int y) { return cal::in_range(y, cal::kYearMin, cal::kYearMax); }
 
@@ -462,6 +523,12 @@ enum Op : uint8_t {
   kOpOffset,    // "%z"
   kOpZoneAbbr,  // "%Z"
   kOpEpoch,     // "%s": an optional "-" and 1 ... 12 digits
+  // strptime's input rules (compile_format's `loose`):
+  kOpUpTo,      // spaces, then 1 ... width digits into slot; lit 1: zero fails
+  kOpYearUpTo,  // spaces, then 1 or 2 digits, a year by the cutoff
+  kOpSecUpTo,   // spaces, then 1 or 2 digits of whole seconds
+  kOpBlanks,    // any run of blanks, none included
+  kOpNameAny,   // a short or full locale name from width: 24 month names or 14 weekday names
 };
 
 inline Step step(Op op, int width = 0, int slot = 0, char lit = 0) {
@@ -515,6 +582,33 @@ bool directive_step(char d, bool extended, Step* s) {
     default: return extended && extended_step(d, s);
   }
 }
+
+// The step of a directive under strptime's input rules: numbers of one to
+// their width in digits, names of both lengths. Other directives keep their
+// step.
+Step loose_step(char d, const Step& s) {
+  switch (d) {
+    case 'Y': return step(kOpUpTo, 4, kYear);
+    case 'y': return step(kOpYearUpTo, 2, kYear);
+    case 'm': return step(kOpUpTo, 2, kMonth, 1);
+    case 'd':
+    case 'e': return step(kOpUpTo, 2, kDay);
+    case 'j': return step(kOpUpTo, 3, kYday, 1);
+    case 'H':
+    case 'k': return step(kOpUpTo, 2, kHour);
+    case 'I':
+    case 'l': return step(kOpUpTo, 2, kHour12);
+    case 'M': return step(kOpUpTo, 2, kMinute);
+    case 'S': return step(kOpSecUpTo, 2);
+    case 'b':
+    case 'B': return step(kOpNameAny, kMonthAbbr, kMonth);
+    case 'a':
+    case 'A': return step(kOpNameAny, kWdayAbbr, kWday);
+    default: return s;
+  }
+}
+
+inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Digits at p, the bytes known to be there: each reader gives the value and
 // whether every byte was a digit, with one test for all of them.
@@ -657,7 +751,13 @@ bool match_iso(const char* p, const char* e, bool frac, Fields& f) {
 // step only blanks may be left.
 bool match_format(const char* p, const char* e, const Format& fmt, const ParseSetup& su, Fields& f) {
   if (!fmt.valid) return false;
-  if (fmt.iso != 0) return match_iso(p, e, fmt.iso == 2, f);
+  if (fmt.iso != 0) {
+    // Under strptime's rules a text the straight path refuses may still be
+    // read by the steps ("2024-7-5 1:02:03"); what it reads, they read alike.
+    const bool ok = match_iso(p, e, fmt.iso == 2, f);
+    if (ok || !su.loose) return ok;
+    f = Fields{};
+  }
   const Step* s = fmt.steps;
   const Step* const se = s + fmt.n_steps;
   int v;
@@ -678,9 +778,36 @@ bool match_format(const char* p, const char* e, const Format& fmt, const ParseSe
         f.set(kHour12, v);
         break;
       case kOpSecFrac:
-        if ((p = read_seconds(p, e, &f.second)) == nullptr) return false;
+        if ((p = su.loose ? read_seconds_ext(p, e, &f.second) : read_seconds(p, e, &f.second)) == nullptr)
+          return false;
         f.marks |= bit(kSecond);
         break;
+      case kOpUpTo:
+        while (p < e && *p == ' ') ++p;
+        if ((p = read_upto(p, e, s->width, &v)) == nullptr || (s->lit != 0 && v == 0)) return false;
+        f.set(s->slot, v);
+        break;
+      case kOpYearUpTo:
+        while (p < e && *p == ' ') ++p;
+        if ((p = read_upto(p, e, 2, &v)) == nullptr) return false;
+        f.set(s->slot, two_digit_year(v, su.cutoff));
+        break;
+      case kOpSecUpTo:
+        while (p < e && *p == ' ') ++p;
+        if ((p = read_upto(p, e, 2, &v)) == nullptr) return false;
+        f.second = v;
+        f.marks |= bit(kSecond);
+        break;
+      case kOpBlanks:
+        while (p < e && is_space(*p)) ++p;
+        break;
+      case kOpNameAny: {
+        const int lo = s->width;
+        const int per = s->slot == kMonth ? 12 : 7;
+        if ((p = read_name_ext(p, e, su, lo, lo + 2 * per, &v)) == nullptr) return false;
+        f.set(s->slot, (v - lo) % per + 1);
+        break;
+      }
       case kOpName: {
         const int lo = s->width;
         const int hi = lo + (s->slot == kMonth ? 12 : 7);
@@ -772,67 +899,6 @@ const char* skip_to_number(const char* p, const char* e, char field, bool after_
     after_digit = false;
   }
   return p;
-}
-
-// Seconds under the extended rules: one or two digits, then a fraction after
-// "." or "," (a comma only when a digit follows, as decimal commas are
-// written).
-inline const char* read_seconds_ext(const char* p, const char* e, double* sec) {
-  int v;
-  if ((p = read_upto(p, e, 2, &v)) == nullptr) return nullptr;
-  double s = v;
-  if (p < e && (*p == '.' || (*p == ',' && p + 1 < e && is_digit(p[1])))) {
-    ++p;
-    int fr = 0;
-    int k = 0;
-    for (; p < e && is_digit(*p); ++p) {
-      if (k < 6) {
-        fr = fr * 10 + (*p - '0');
-        ++k;
-      }
-    }
-    if (k > 0) s += static_cast<double>(fr) / kPow10[k];
-  }
-  *sec = s;
-  return p;
-}
-
-// A month or weekday name under the extended rules: as read_name, and also
-// with the "." of an abbreviation after it ("Sep.", "apr.12.50"), and names
-// that begin with a digit ("3月"), matched as the longest locale name that
-// the text begins with.
-const char* read_name_ext(const char* p, const char* e, const ParseSetup& su, int lo, int hi, int* pos) {
-  if (p == e) return nullptr;
-  if (is_digit(*p)) {
-    size_t best = 0;
-    for (int k = lo; k < hi; ++k) {
-      const Text& t = su.names[k];
-      if (t.p != nullptr && t.n > best && t.n <= left(p, e) && is_digit(t.p[0]) && std::memcmp(t.p, p, t.n) == 0) {
-        best = t.n;
-        *pos = k;
-      }
-    }
-    return best > 0 ? p + best : nullptr;
-  }
-  if (!is_name_start(*p)) return nullptr;
-  size_t n = name_run(p, e);
-  for (;;) {
-    for (int k = lo; k < hi; ++k) {
-      if (same_name(su.names[k], p, n)) {
-        *pos = k;
-        return p + n;
-      }
-    }
-    if (n < 2 || p[n - 1] != '.') return nullptr;
-    --n;
-  }
-}
-
-// Whether some locale name in [lo, hi) begins with a digit.
-inline bool digit_names(const ParseSetup& su, int lo, int hi) {
-  for (int k = lo; k < hi; ++k)
-    if (su.names[k].p != nullptr && su.names[k].n > 0 && is_digit(su.names[k].p[0])) return true;
-  return false;
 }
 
 // One attempt with one order. `short_year` asks "y" for two digits even where
@@ -974,11 +1040,11 @@ namespace {
 
 // Appends the steps of the format p[0 .. len) at steps[n]; false when it has
 // a bad directive. Composite directives add the steps of their expansion.
-bool add_steps(const char* p, size_t len, bool extended, Step* steps, size_t& n) {
+bool add_steps(const char* p, size_t len, bool extended, bool loose, Step* steps, size_t& n) {
   for (size_t i = 0; i < len; ++i) {
     const char c = p[i];
     if (c != '%') {
-      steps[n++] = step(kOpLit, 1, 0, c);
+      steps[n++] = loose && is_space(c) ? step(kOpBlanks) : step(kOpLit, 1, 0, c);
       continue;
     }
     // "%" at the end, or before a letter that is not a directive, can never
@@ -986,11 +1052,12 @@ bool add_steps(const char* p, size_t len, bool extended, Step* steps, size_t& n)
     if (++i == len) return false;
     const char* comp = extended ? composite_of(p[i]) : nullptr;
     if (comp != nullptr) {
-      if (!add_steps(comp, std::strlen(comp), extended, steps, n)) return false;
+      if (!add_steps(comp, std::strlen(comp), extended, loose, steps, n)) return false;
       continue;
     }
     Step s;
     if (!directive_step(p[i], extended, &s)) return false;
+    if (loose) s = loose_step(p[i], s);
     if (s.op == kOpSecFrac) {
       if (++i == len) return false;
       // "%OS0" ... "%OS6": the precision digit only matters for writing, so
@@ -1024,11 +1091,11 @@ size_t steps_needed(Text fmt) {
   return k;
 }
 
-Format compile_format(Text fmt, Step* steps, bool extended) {
+Format compile_format(Text fmt, Step* steps, bool extended, bool loose) {
   Format out{steps, 0, false, 0};
   if (fmt.p == nullptr || fmt.n > kMaxFormatBytes) return out;
   size_t n = 0;
-  if (!add_steps(fmt.p, fmt.n, extended, steps, n)) return out;
+  if (!add_steps(fmt.p, fmt.n, extended, extended && loose, steps, n)) return out;
   // Bytes and steps from each fixed-width step to the end of its run, filled
   // backwards. Runs are counted in 32 bits; composite directives can make a
   // run longer than the format itself, so a format whose run would not fit

@@ -51,6 +51,10 @@ struct ParseSetup {
   // and before minutes and seconds a sign ends an order's attempt (it starts
   // an offset). Formats take the extended directive set of compile_format.
   bool extended;
+  // Formats given by R users, read by R's strptime input rules on top of the
+  // extended ones (compile_format's `loose`; here for "%OS": one or two
+  // digits of whole seconds, a decimal point or comma).
+  bool loose = false;
 };
 
 // The result of one element. Only the parts of the mode are set: index (not
@@ -96,7 +100,12 @@ size_t steps_needed(Text fmt);
 // the composites %F %T %D %R %h %c %x %X %r) and reads a digit after "%OS" as
 // a precision to skip; without it such a digit is literal text and those
 // letters are no directives.
-Format compile_format(Text fmt, Step* steps, bool extended = false);
+// `loose` (with `extended`) compiles by R's strptime input rules: %m %d %e
+// %H %k %M %S %I %l take one or two digits, %j one to three, %Y one to four,
+// %y one or two, each after any spaces; a blank matches any run of blanks,
+// none included; %b %B %h each take the short and the full month name, %a %A
+// the short and the full weekday name.
+Format compile_format(Text fmt, Step* steps, bool extended = false, bool loose = false);
 
 // Reads x by the compiled formats, tried in turn. The first format that
 // matches the whole text decides: its fields either give valid values (true,

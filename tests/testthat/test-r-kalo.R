@@ -469,3 +469,38 @@ test_that("orders read texts as R users write them; names where numbers stand fa
                      as.integer(as.numeric(lubridate::parse_date_time(b[[1]], b[[2]], quiet = TRUE)) %/% 86400), info = b[[1]])
   }
 })
+
+test_that("format strings read texts by R's strptime input rules, as base R reads them", {
+  # text, format, kind; base R's strptime gives the value (in UTC)
+  cases <- list(
+    list("8/1/2012", "%m/%d/%Y", "date"),
+    list(c("2024-7-5 1:02:03", "2024-07-05   01:02:03", "2024-07-0501:02:03", "2024-07-05 01:02:03"),
+         "%Y-%m-%d %H:%M:%S", "datetime"),
+    list(c("July 5 2024", "Jul 5 2024", "jul 05 2024"), "%b %d %Y", "date"),
+    list(c("Jul 5 2024", "July 5 2024"), "%B %d %Y", "date"),
+    list(c("5/7/24", "5/7/69", "05/07/68"), "%d/%m/%y", "date"),
+    list(c("5/7/124", "5/7/2024"), "%d/%m/%Y", "date"),
+    list(c("2024-5", "2024-050", "2024-366"), "%Y-%j", "date"),
+    list(c("Mon Jul  1 10:00:00 2024", "Monday July 1 10:00:00 2024"), "%a %b %d %H:%M:%S %Y", "datetime"),
+    list(c("1:2:3", "01:02:03", " 1: 2: 3"), "%H:%M:%S", "time"),
+    list(c("12:30 PM", "1:05 am"), "%I:%M %p", "time")
+  )
+  for (cs in cases) {
+    r <- expect_silent(kalo(cs[[1]], format = cs[[2]], tz = "UTC"))
+    expect_identical(kind_of_r(r), cs[[3]], info = cs[[2]])
+    ref <- strptime(cs[[1]], cs[[2]], tz = "UTC")
+    want <- switch(cs[[3]], date = as.integer(floor(as.numeric(ref) / 86400)), datetime = as.numeric(ref),
+                   time = as.numeric(ref) %% 86400)
+    expect_identical(unclass_all(r), want, info = cs[[2]])
+  }
+  # Where kalo differs from strptime: text left after the format, and values
+  # out of range, are NA with the warning, never a part of the text.
+  differ <- list(list("2024-07-15 junk", "%Y-%m-%d"), list("2024-13-01", "%Y-%m-%d"), list("24:30", "%H:%M"))
+  for (d in differ) expect_warning(kalo(d[[1]], format = d[[2]]), "1 text could not be read", info = d[[1]])
+  # Detection's own forms keep their exact widths: "12" is no year 12.
+  expect_warning(kalo(c("2024", "12")), "1 text could not be read.*\"12\"")
+  expect_identical(unclass_all(kalo("12", format = "%Y")), 12L)
+  # The seconds may carry a decimal comma.
+  expect_identical(unclass_all(kalo("2024-07-15 13:05:09,5", format = "%Y-%m-%d %H:%M:%OS", tz = "UTC")),
+                   1721048709.5)
+})
