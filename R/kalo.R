@@ -330,9 +330,9 @@ kalo.factor <- function(x, kind = NULL, ...) {
 #' @export
 kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz = "", locale = NULL,
                            cutoff = 69L, ignore_case = TRUE, ambiguous = c("earliest", "latest", "NA"),
-                           nonexistent = c("shift", "NA")) {
+                           nonexistent = c("shift", "NA"), zones = NULL) {
   check_dots("texts", c("kind", "format", "orders", "tz", "locale", "cutoff", "ignore_case", "ambiguous",
-                        "nonexistent"), ...)
+                        "nonexistent", "zones"), ...)
   kind <- match_kind(kind)
   if (!is.null(format) && !is.null(orders)) kalo_stop("Give `format` or `orders`, not both.")
   if (!is.null(format) && (!is.character(format) || !length(format) || anyNA(format)))
@@ -347,16 +347,25 @@ kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz
   cutoff <- check_count(cutoff, "cutoff", min = 0L)
   ignore_case <- check_flag(ignore_case, "ignore_case")
   rd <- list(loc = locale_names(locale), tz = tz, cutoff = cutoff, ignore_case = ignore_case,
-             ambiguous = match_choice(ambiguous), nonexistent = match_choice(nonexistent))
+             ambiguous = match_choice(ambiguous), nonexistent = match_choice(nonexistent),
+             zones = zone_table(zones))
+  # A zone suffix after an offset ("2024-07-15T13:05:00+02:00[Europe/Berlin]",
+  # RFC 9557) adds nothing to the instant the offset gives: it is set aside.
+  # Without an offset before it the text stays unread, not read in `tz`.
+  shown <- x
+  if (any(endsWith(x[!is.na(x)], "]"))) {
+    x <- sub("(Z|[+-][0-9]{2}(:?[0-9]{2}){0,2})(\\[[^]]*\\])+[[:space:]]*$", "\\1", x, perl = TRUE)
+    names(x) <- names(shown)
+  }
   if (!is.null(format)) {
     check_directives(format)
     rd$user <- TRUE
-    res <- read_texts(x, format, pattern_kind(format, FALSE), rd, orders = FALSE)
+    res <- read_texts(x, format, pattern_kind(format, FALSE), rd, orders = FALSE, shown = shown)
   } else if (!is.null(orders)) {
     ord <- normalize_orders(orders)
-    res <- read_texts(x, ord, pattern_kind(ord, TRUE), rd, orders = TRUE)
+    res <- read_texts(x, ord, pattern_kind(ord, TRUE), rd, orders = TRUE, shown = shown)
   } else {
-    res <- detect_texts(x, rd, if (is.null(kind)) "date" else kind)
+    res <- detect_texts(x, rd, if (is.null(kind)) "date" else kind, shown = shown)
   }
   if (is.null(kind)) res else convert_kind(res, kind_of(res), kind, if (kind == "datetime") tz,
                                            rd$ambiguous, rd$nonexistent)
@@ -364,8 +373,31 @@ kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz
 
 # ---- reading texts -----------------------------------------------------------
 
-# Zone names read by %Z and the order letter z, all UTC.
-.utc_names <- c("UTC", "GMT")
+# Zone abbreviations read by %Z and the order letter z, with their offsets
+# in hours east of UTC: those that name one offset wherever they are written.
+# Abbreviations that several zones use are not in it (CST: North America,
+# China or Cuba; IST: India, Ireland or Israel; BST, AST, ADT); the caller
+# gives them with `zones =`.
+.zone_abbrevs <- c(UTC = 0, GMT = 0, UT = 0, WET = 0, WEST = 1, CET = 1, CEST = 2, MET = 1, MEST = 2,
+                   EET = 2, EEST = 3, MSK = 3, EST = -5, EDT = -4, MST = -7, MDT = -6, PST = -8, PDT = -7,
+                   AKST = -9, AKDT = -8, HST = -10, NST = -3.5, NDT = -2.5, SAST = 2, PKT = 5, WIB = 7,
+                   HKT = 8, SGT = 8, AWST = 8, JST = 9, KST = 9, ACST = 9.5, ACDT = 10.5, AEST = 10,
+                   AEDT = 11, NZST = 12, NZDT = 13)
+
+# The zone table of a call: the caller's abbreviations first (they win over
+# the built-in ones), as names and offsets in seconds.
+zone_table <- function(zones, call = sys.call(sys.parent())) {
+  if (is.null(zones)) return(list(names = names(.zone_abbrevs), off = as.integer(.zone_abbrevs * 3600)))
+  nm <- names(zones)
+  if (!is.numeric(zones) || is.null(nm) || anyNA(zones) || any(abs(zones) > 15) ||
+      !all(grepl("^[A-Z][A-Za-z]*$", nm)) || anyDuplicated(nm) || any(round(zones * 3600) != zones * 3600)) {
+    kalo_stop(sprintf(paste0("`zones` must be offsets in hours east of UTC named by their abbreviations ",
+                             "(letters, the first a capital), such as `c(CST = -6, IST = 5.5)`; got %s."),
+                      describe(zones)), call)
+  }
+  z <- c(zones, .zone_abbrevs[setdiff(names(.zone_abbrevs), nm)])
+  list(names = names(z), off = as.integer(round(z * 3600)))
+}
 
 # Orders as R users write them: separators dropped, "b"/"B" for
 # month names, "a"/"A" for weekday names, "OS" for "S", "Z" for "z", and a
@@ -465,7 +497,7 @@ type_letter <- function(kind) switch(kind, datetime = "t", time = "h", "d")
 # detection's own forms keep to their exact widths.
 read_call <- function(x, pats, kind, rd, orders, trial) {
   kc(if (orders) "parse_ext" else if (isTRUE(rd$user)) "strpkalo_user" else "strpkalo_ext", x, pats,
-     type_letter(kind), if (trial) 0L else 1L, rd$loc, .utc_names, rd$cutoff)
+     type_letter(kind), if (trial) 0L else 1L, rd$loc, rd$zones$names, rd$cutoff)
 }
 
 # Builds the index from a parser's result list; with `check`, the texts read,
@@ -484,17 +516,19 @@ assemble_raw <- function(r, kind, rd) {
     datetime = {
       l <- r[[1L]] * 86400 + r[[2L]]
       code <- r[[3L]]
+      # Zone names have the codes 100000 * k, for the k-th of the table;
+      # offsets are within 15 hours, under 100000 seconds.
       if (!anyNA(code)) {
         u <- l - code
-        # Zone names (codes from 100000 on) are all UTC.
         named <- which(code >= 100000L)
-        if (length(named)) u[named] <- l[named]
+        if (length(named)) u[named] <- l[named] - rd$zones$off[code[named] %/% 100000L]
       } else if (is.na(kc("range", code, TRUE)[1L])) {
         # Every code NA (one pass, nothing allocated): all wall-clock times.
         u <- local_to_utc(l, rd$tz, rd$ambiguous, rd$nonexistent)
       } else {
         off <- code
-        off[!is.na(code) & code >= 100000L] <- 0L
+        named <- which(!is.na(code) & code >= 100000L)
+        off[named] <- rd$zones$off[code[named] %/% 100000L]
         u <- l - off
         local <- which(is.na(code) & !is.na(l))
         if (length(local)) u[local] <- local_to_utc(l[local], rd$tz, rd$ambiguous, rd$nonexistent)
@@ -593,7 +627,7 @@ canonical_case <- function(x, loc) {
   name_md <- paste0(name, "\\.?\\s*\\d{1,2}(?:st|nd|rd|th)?,?\\s*\\d{4}")
   name_dm <- paste0("\\d{1,2}(?:st|nd|rd|th)?\\.?[\\s-]*", name, "\\.?,?[\\s-]*(?:\\d{4}|\\d{2})")
   iso <- "\\d{4}(?:[-/. ]\\d{1,2}[-/. ]\\d{1,2}|\\d{4})"
-  time <- "[T ]\\s*\\d{1,2}(?::?\\d{2}(?::?\\d{2}(?:\\.\\d*)?)?)?\\s*(?:[ap]\\.?m\\.?)?\\s*(?:Z|[-+]\\d{2}(?::?\\d{2}(?::?\\d{2})?)?|UTC|GMT)?"
+  time <- "[T ]\\s*\\d{1,2}(?::?\\d{2}(?::?\\d{2}(?:\\.\\d*)?)?)?\\s*(?:[ap]\\.?m\\.?)?\\s*(?:Z|[-+]\\d{2}(?::?\\d{2}(?::?\\d{2})?)?|[A-Z][A-Za-z]{1,4})?"
   whole <- function(...) sprintf("(?i)^\\s*(?:%s)\\s*$", paste(c(...), collapse = "|"))
   list(
     month = whole(paste0(name, "\\.?[ ,-]*\\d{4}"), "\\d{4}[-/. ]\\d{1,2}", "\\d{1,2}[-/.]\\d{4}",
@@ -613,7 +647,11 @@ canonical_case <- function(x, loc) {
     # A numeric date whose first field is over 12 and second is not: proof
     # that the numeric dates of the vector are day first.
     day_first = "^\\s*(?:1[3-9]|2\\d|3[01])[-/. ](?:0?[1-9]|1[0-2])[-/. ]\\d",
-    time12 = whole("\\d{1,2}(?::\\d{2}(?::\\d{2}(?:\\.\\d*)?)?)?\\s*[ap]\\.?m\\.?")
+    time12 = whole("\\d{1,2}(?::\\d{2}(?::\\d{2}(?:\\.\\d*)?)?)?\\s*[ap]\\.?m\\.?"),
+    # Quarter and week labels as other tools write them ("2013 Qtr 3",
+    # "Quarter 3 2013", "2013 W3", "Week 3 2013").
+    quarter = whole("\\d{4}[\\s,/-]*(?:q|qtr|quarter)\\.?\\s*[1-4]", "(?:q|qtr|quarter)\\.?\\s*[1-4][\\s,/-]+\\d{4}"),
+    week = whole("\\d{4}[\\s,/-]*(?:w|wk|week)\\.?\\s*\\d{1,2}", "(?:w|wk|week)\\.?\\s*\\d{1,2}[\\s,/-]+\\d{4}")
   )
 })
 
@@ -637,7 +675,9 @@ canonical_case <- function(x, loc) {
   list("quarter", c("%Y-Q%q", "%Y Q%q", "%Y q%q", "%Yq%q", "Q%q %Y", "Q%q/%Y", "%Y/Q%q", "%Y-%q"), FALSE),
   list("week", c("%GW%V", "%G-w%V", "%G W%V"), FALSE),
   list("date", c("%G-W%V-%u", "%GW%V%u", "%Y-%j"), FALSE),
-  list("month", c("%Y/%m", "%Y.%m", "%m/%Y", "%Y%m"), FALSE),
+  list("month", c("%Y/%m", "%Y.%m", "%m/%Y", "%Y%m", "%Y M%m", "%YM%m", "%Y-M%m"), FALSE),
+  list("quarter", c("yq", "qy"), TRUE, .shape$quarter),
+  list("week", c("yw", "wy"), TRUE, .shape$week),
   list("month", c("my", "ym"), TRUE, .shape$month),
   list("date", "ymd", TRUE, .shape$ymd),
   list("date", "mdy", TRUE, .shape$mdy, "mdy"),
@@ -667,12 +707,12 @@ has_shape <- function(x, shape) {
 # read, so a form that does not fit costs little). Failing that, element by
 # element: the kind is that of the first readable text, and each text is
 # read by the first candidate form of that kind that reads it.
-detect_texts <- function(x, rd, empty_kind = "date", kind = NULL) {
+detect_texts <- function(x, rd, empty_kind = "date", kind = NULL, shown = x) {
   if (is.null(kind)) {
     for (cand in .detect_forms) {
       r <- read_call(x, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE)
       # Loose field orders also need every text to have the candidate's shape.
-      if (!is.null(r) && has_shape(x, cand[4L][[1L]])) return(assemble(r, cand[[1L]], rd, names(x), check = x))
+      if (!is.null(r) && has_shape(x, cand[4L][[1L]])) return(assemble(r, cand[[1L]], rd, names(x), check = shown))
     }
     kind <- first_kind(x, rd)
   }
@@ -682,7 +722,7 @@ detect_texts <- function(x, rd, empty_kind = "date", kind = NULL) {
     v <- rep(if (.kind_double[[k]]) NA_real_ else NA_integer_, length(x))
     names(v) <- names(x)
     out <- as_index(v, k, if (k == "datetime") rd$tz)
-    if (is.null(kind)) warn_na(out, x)
+    if (is.null(kind)) warn_na(out, shown)
     return(out)
   }
   forms <- Filter(function(cand) cand[[1L]] == kind, .detect_forms)
@@ -725,7 +765,7 @@ detect_texts <- function(x, rd, empty_kind = "date", kind = NULL) {
   if (length(todo)) {
     bad_u <- which(is.na(got$parts[[key]]) & !is_skipped(u))
     if (length(bad_u) && kind == "date" && reads_datetime(u[bad_u], rd)) {
-      return(detect_texts(x, rd, empty_kind, kind = "datetime"))
+      return(detect_texts(x, rd, empty_kind, kind = "datetime", shown = shown))
     }
     if (length(bad_u)) {
       # Commonly every distinct text left is unread: then every element is.
@@ -745,7 +785,7 @@ detect_texts <- function(x, rd, empty_kind = "date", kind = NULL) {
       first_bad <- min(first_bad, more[1L])
     }
   }
-  if (n_bad > 0) warn_unread(x, first_bad, n_bad)
+  if (n_bad > 0) warn_unread(shown, first_bad, n_bad)
   names(out) <- names(x)
   as_index(out, kind, if (kind == "datetime") rd$tz)
 }

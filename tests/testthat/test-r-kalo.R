@@ -504,3 +504,50 @@ test_that("format strings read texts by R's strptime input rules, as base R read
   expect_identical(unclass_all(kalo("2024-07-15 13:05:09,5", format = "%Y-%m-%d %H:%M:%OS", tz = "UTC")),
                    1721048709.5)
 })
+
+test_that("zone abbreviations of the table or the caller's, and zone suffixes after an offset", {
+  # text, arguments, instant (NA: unread, with the warning)
+  cases <- list(
+    list("2024-01-15 10:00 EST", list(), 1705330800),
+    list("2024-07-15 10:00:00 CEST", list(), 1721030400),
+    list("2024-07-15 10:00 PDT", list(format = "%Y-%m-%d %H:%M %Z"), 1721062800),
+    list("2024-01-15 10:00 NST", list(orders = "ymdHMz"), 1705325400),
+    list("2024-01-15 10:00 GMT", list(), 1705312800),
+    list("2024-01-15 10:00 CST", list(), NA_real_),
+    list("2024-01-15 10:00 CST", list(zones = c(CST = -6)), 1705334400),
+    list("2024-01-15 10:00 IST", list(format = "%Y-%m-%d %H:%M %Z", zones = c(IST = 5.5)), 1705293000),
+    list("2024-01-15 10:00 EST", list(zones = c(EST = 10)), 1705276800),
+    list("2024-07-15T13:05:00+02:00[Europe/Berlin]", list(), 1721041500),
+    list("2024-07-15T13:05:00Z[!UTC][u-ca=iso8601]", list(), 1721048700),
+    list("2024-07-15T13:05:00+0200[Europe/Berlin]", list(orders = "ymdHMSz"), 1721041500),
+    list("2024-07-15T13:05:00[Europe/Berlin]", list(), NA_real_)
+  )
+  for (cs in cases) {
+    f <- function() do.call(kalo, c(list(cs[[1]], tz = "UTC"), cs[[2]]))
+    if (is.na(cs[[3]])) {
+      expect_warning(r <- f(), sprintf("1 text could not be read.*\\Q%s\\E", cs[[1]]), info = cs[[1]])
+    } else {
+      r <- expect_silent(f())
+      expect_identical(kind_of_r(r), "datetime", info = cs[[1]])
+    }
+    expect_identical(as.numeric(r), cs[[3]], info = cs[[1]])
+  }
+  for (z in list(c(cst = 1), c(CST = 16), 5, c(CST = NA), c(CST = 1/7))) {
+    expect_error(kalo("2024-01-15 10:00", zones = z), "`zones` must be offsets in hours east of UTC")
+  }
+})
+
+test_that("quarter, month and week labels as other tools write them are detected", {
+  cases <- list(
+    list(c("2013 Qtr 3", "Quarter 3 2013", "2013 Q4", "2013 q1"), "quarter", c("2013Q3", "2013Q3", "2013Q4", "2013Q1")),
+    list(c("2019 M01", "2019 M12", "2019M03"), "month", c("2019-01", "2019-12", "2019-03")),
+    list(c("2013 W3", "Week 3 2013", "2013 wk 52", "2013-W05"), "week", c("2013-W03", "2013-W03", "2013-W52", "2013-W05"))
+  )
+  for (cs in cases) {
+    r <- expect_silent(kalo(cs[[1]]))
+    expect_identical(kind_of_r(r), cs[[2]], info = cs[[1]][1])
+    expect_identical(format(r), cs[[3]], info = cs[[1]][1])
+  }
+  expect_warning(r <- kalo(c("2013 Q3", "2013 Q5")), "1 text could not be read.*\"2013 Q5\"")
+  expect_identical(kind_of_r(r), "quarter")
+})
