@@ -425,7 +425,16 @@ inline bool time_of_day(const Fields& f, bool extended, double* out) {
     // Whole seconds round to themselves: skip the rounding for them. The
     // cast is safe, the second lying in [0, 60) here.
     const double sec = f.second == static_cast<int>(f.second) ? f.second : cal::round_us(f.second);
-    s = static_cast<double>(hour * 3600 + minute * 60) + sec;
+    if (extended && sec != static_cast<int>(sec)) {
+      // In whole microseconds, then one division: the double nearest to the
+      // decimal written ("00:02:46.83" is 166.83 to the last bit, where adding
+      // 46.83 to 120 would be one bit below). sec lies in [0, 60].
+      const int64_t us = static_cast<int64_t>(hour * 3600 + minute * 60) * 1000000 +
+                         static_cast<int64_t>(std::llround(sec * 1e6));
+      s = static_cast<double>(us) / 1e6;
+    } else {
+      s = static_cast<double>(hour * 3600 + minute * 60) + sec;
+    }
   } else if (f.has(bit(kMinute))) {
     if (!cal::in_range(minute, 0, 59) || (hour == 24 && minute != 0)) return false;
     s = static_cast<double>(hour * 3600 + minute * 60);

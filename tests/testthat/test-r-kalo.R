@@ -551,3 +551,42 @@ test_that("quarter, month and week labels as other tools write them are detected
   expect_warning(r <- kalo(c("2013 Q3", "2013 Q5")), "1 text could not be read.*\"2013 Q5\"")
   expect_identical(kind_of_r(r), "quarter")
 })
+
+test_that("what format() writes, kalo(format =) reads back, for every kind and many formats", {
+  set.seed(29)
+  n <- if (full_tier()) 20000L else 200L
+  d <- sample(-719528L:2932896L, n, replace = TRUE)
+  d69 <- sample(-365L:36158L, n, replace = TRUE)   # 1969 ... 2068: two-digit years by the cutoff
+  whole <- round(as.double(d[d < 2932800L]) * 86400 + runif(sum(d < 2932800L), 0, 86399))
+  tbl <- list(
+    list(new_kalo(sample(0:9999, n, replace = TRUE), "year"), c("%Y", "year %Y")),
+    list(new_kalo(sample(0:39999, n, replace = TRUE), "quarter"), c("%YQ%q", "Q%q %Y", "%Y-%q")),
+    list(new_kalo(sample(0:119999, n, replace = TRUE), "month"), c("%Y-%m", "%b %Y", "%B %Y", "%m/%Y", "%Y%m")),
+    list(new_kalo(sample(-102789:418985, n, replace = TRUE), "week"), c("%G-W%V", "%GW%V", "week %V of %G")),
+    list(new_kalo(d, "date"), c("%Y-%m-%d", "%d/%m/%Y", "%B %d, %Y", "%a %d %b %Y", "%Y-%j", "%d.%m.%Y",
+                                "%e %B %Y", "%Y%m%d", "%A, %e. %B %Y")),
+    list(new_kalo(d69, "date"), c("%m/%d/%y", "%y%m%d", "%d-%b-%y")),
+    list(new_kalo(whole, "datetime", tz = "UTC"),
+         c("%Y-%m-%d %H:%M:%S", "%d/%m/%Y %I:%M:%S %p", "%Y-%m-%dT%H:%M:%S%z", "%b %d %Y %H:%M:%S")),
+    # Since 1893, Berlin's offsets are whole minutes, which "%z" writes; the
+    # fractions are exact in binary, so every digit written is the value's.
+    list(new_kalo(whole[whole > -2422054408] + sample(0:7, sum(whole > -2422054408), replace = TRUE) / 8,
+                  "datetime", tz = "Europe/Berlin"),
+         c("%Y-%m-%d %H:%M:%OS3%z", "%Y-%m-%dT%H:%M:%OS3 %z")),
+    list(new_kalo(round(runif(n, 0, 86399)), "time"), c("%H:%M:%S", "%I:%M:%S %p", "%H%M%S", "%k:%M:%S")),
+    list(new_kalo(round(runif(n, 0, 86399), 2), "time"), c("%H:%M:%OS2"))
+  )
+  for (t in tbl) {
+    x <- t[[1]]
+    for (f in t[[2]]) {
+      txt <- format(x, f)
+      back <- kalo(txt, format = f, tz = if (kind_of_r(x) == "datetime") zone_of(x) else "UTC", locale = kalo_locale(lc_time = "C"))
+      expect_identical(kind_of_r(back), kind_of_r(x), info = f)
+      if (kind_of_r(x) %in% c("datetime", "time")) {
+        expect_equal(as.numeric(back), as.numeric(x), tolerance = 0, info = f)
+      } else {
+        expect_identical(unclass_all(back), unclass_all(x), info = f)
+      }
+    }
+  }
+})
