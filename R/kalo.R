@@ -54,12 +54,16 @@
 #' field orders year-month-day ("2024/7/15", "20240715"), month-day-year
 #' ("7/15/2024", "July 15, 2024"), day-month-year ("15.07.2024",
 #' "15 Jul 2024"), month names with years ("Jul 2024"), date-times in those
-#' orders ("7/15/2024 1:05 PM") and 12-hour times ("1:05 PM"). When one
+#' orders ("7/15/2024 1:05 PM"), 12-hour times ("1:05 PM"), and quarter,
+#' month and week labels as other tools write them ("2013 Qtr 3",
+#' "Quarter 3 2013", "2019 M01", "2013 W3", "Week 3 2013"). When one
 #' form reads every non-missing element, it is the form. Otherwise the
 #' column is read element by element: the kind is that of the first
-#' readable text, and each text is read by the first form of that kind that
-#' reads it, so a column of mixed forms ("2024-07-15", "15.07.2024",
-#' "July 15, 2024") reads whole.
+#' readable text (however many unreadable texts come before it), and each
+#' text is read by the first form of that kind that reads it, so a column of
+#' mixed forms ("2024-07-15", "15.07.2024", "July 15, 2024") reads whole. A
+#' column of dates and date-times is read as date-times, each date at its
+#' midnight in `tz`, whichever comes first.
 #'
 #' Numeric dates that could be month first or day first ("01/02/2024") are
 #' decided once for the whole vector: month first, unless some text has a
@@ -72,9 +76,45 @@
 #'
 #' `format` gives format strings (tried in turn for each element) with the
 #' directives `%Y %y %G %g %q %m %b %B %d %e %j %V %u %a %A %H %I %p %M %S
-#' %OS %z %Z %%`; `orders` gives field orders such as "ymd", "dmy HMS",
-#' "Ymd", "ymd_hms" or "mdy", each naming the fields in the order they stand
-#' in the text, whatever separates them.
+#' %OS %z %Z %%` and R's `%C %U %W %w %k %l %s %F %T %D %R %h %c %x %X %r`,
+#' read by the input rules of R's [strptime()]: `%m %d %e %H %k %M %S %I %l`
+#' take one or two digits ("8/1/2012" by "%m/%d/%Y"), `%j` one to three,
+#' `%Y` one to four and `%y` one or two (below `cutoff` 20xx, else 19xx),
+#' each after any spaces; a blank in the format matches any run of blanks,
+#' none included; `%b`, `%B` and `%h` each take the short and the full month
+#' name, `%a` and `%A` the short and the full weekday name; `%OS` reads
+#' seconds with a fraction after "." or ",". Where kalo differs from
+#' `strptime()`: text left after the format makes the element NA (strptime
+#' ignores it); `%Z` reads zone abbreviations (below; strptime reads none);
+#' `%z` also reads "+hh", "+hh:mm" and offsets with seconds; `%V` and `%G`
+#' are read (strptime ignores `%V` on input); a field set that leaves the
+#' value open is an error, where strptime takes the current year.
+#'
+#' `orders` gives field orders such as "ymd", "dmy HMS", "Ymd", "ymd_hms"
+#' or "mdy", each naming the fields in the order they stand in the text:
+#' `y` a year of four or two digits (a compact "100102" by "ymd" is
+#' 2010-01-02), `Y` one of exactly four, `m` a month number or name (`b`,
+#' `B`), `d` a day, `j` a day of the year, `q` a quarter, `w` an ISO week,
+#' `u` a weekday number or name (`a`, `A`), `H` `I` `M` `S` hours, 12-hour
+#' hours, minutes and seconds of one or two digits (seconds with a fraction
+#' after "." or ","), `p` AM/PM, `z` an offset or zone abbreviation. Between
+#' the fields any separators may stand, but no other words: "1 aug 2024" is
+#' no "mdy" date and "02-Sep-2017" no "mdY" one, so `orders = c("mdY",
+#' "dbY")` reads it by the second. The words that may stand before a field
+#' are "T" before an hour, "Q", "Qtr" or "Quarter" before a quarter and "W",
+#' "Wk" or "Week" before a week; an ordinal suffix may follow a number
+#' ("July 1st, 2024"), and a "." an abbreviated name ("Sep. 5, 2024").
+#' Month names that begin with a digit, as Japanese and Korean ones do
+#' ("3月"), are read as names by the locale that has them.
+#'
+#' A format or orders must say a whole value; what is missing is an error
+#' that names it, never a default: a month, day, day of the year or quarter
+#' needs a year ("%m-%d", "%j" and orders "md" are errors), an ISO week
+#' (`%V`, `w`) needs its ISO year (`%G`; `%Y` is the calendar year, which
+#' differs around New Year), and `%G` does not go with a month or day. Times
+#' take what is written, as `strptime()` does: a 12-hour hour without AM/PM
+#' is a morning hour (12 is 0), and minutes and seconds without an hour are
+#' those of hour 0 ("03:03" by "MS" is 00:03:03).
 #'
 #' Month, weekday and AM/PM names are read in any case ("july 15, 2024") by
 #' default, in the script of the locale's names ("15 März 2024" with
@@ -84,19 +124,40 @@
 #' counted in one warning that gives their number and the first of them.
 #'
 #' Date-times without an offset in the text are wall-clock times in `tz`
-#' (see [rezone()] for the rule at daylight-saving changes); "+0200", "Z",
-#' "UTC" or "GMT" in the text give the instant directly. Offsets may carry
-#' seconds ("+054116", "+05:41:16"), as the default text writes local mean
-#' time. A sign after a time's hours or minutes always starts an offset:
-#' "05:33+10" is 05:33 at +10:00, never 05:33:10.
+#' (see [rezone()] for the rule at daylight-saving changes); "+0200", "Z"
+#' or a zone abbreviation in the text give the instant directly. Offsets may
+#' carry seconds ("+054116", "+05:41:16"), as the default text writes local
+#' mean time. A sign after a time's hours or minutes always starts an offset:
+#' "05:33+10" is 05:33 at +10:00, never 05:33:10. A zone in brackets after
+#' an offset (`"2024-07-15T13:05:00+02:00[Europe/Berlin]"`, as RFC 9557
+#' writes it) is set aside, the offset giving the instant; without an offset
+#' before it the text is not read (it would be a wall-clock time in a zone
+#' other than `tz`).
+#'
+#' Zone abbreviations read are those that name one offset wherever they are
+#' used, in hours east of UTC: UTC, GMT, UT and WET 0; WEST, CET and MET +1;
+#' CEST, MEST, EET and SAST +2; EEST and MSK +3; PKT +5; WIB +7; HKT, SGT
+#' and AWST +8; JST and KST +9; ACST +9.5; AEST +10; ACDT +10.5; AEDT +11;
+#' NZST +12; NZDT +13; NDT -2.5; NST -3.5; EDT -4; EST -5; MDT -6; MST -7;
+#' PDT -7; PST -8; AKDT -8; AKST -9; HST -10. Abbreviations that several
+#' zones share (CST, IST, BST, AST, ADT) are read only when given with
+#' `zones`, such as `zones = c(CST = -6)`, which also overrides the table.
 #'
 #' @section Numbers:
 #' Calendar numbers as written in data files: 2024 (year), 20243 (quarter),
 #' 202407 (month), 20240715 (date), and with `kind = "week"` 202429 (ISO
 #' year and week). Without `kind` the kind is detected when every element is
-#' one such number with its year in 1800 to 2199. With `kind = "datetime"`
-#' numbers are seconds since 1970-01-01 UTC, with `kind = "time"` seconds
-#' since midnight.
+#' one such number with its year in 1800 to 2199 (else the error names the
+#' first number that does not fit). With `kind = "datetime"` numbers are
+#' seconds since 1970-01-01 UTC, with `kind = "time"` seconds since
+#' midnight. Numbers that become NA are counted in one warning, as texts
+#' are. With `format` or `orders`, whole numbers are read as the texts of
+#' their digits: `kalo(20100201, orders = "ydm")` is 2010-01-02.
+#'
+#' @section Arguments:
+#' An argument that the method for `x` does not take is an error naming the
+#' nearest one it takes (`order =` for `orders =`, `timezone =` for `tz =`),
+#' never silently ignored.
 #'
 #' @section Other kinds:
 #' A kalo vector converts to another kind: a date to its month, quarter,
@@ -117,6 +178,9 @@
 #' @param ignore_case Read names regardless of case.
 #' @param ambiguous,nonexistent The rule for local times that exist twice or
 #'   not at all in `tz`; see [rezone()].
+#' @param zones Zone abbreviations to read in texts, with their offsets in
+#'   hours east of UTC, such as `c(CST = -6)`; they come before the table
+#'   above.
 #' @return A kalo vector, with the names of `x`.
 #' @examples
 #' kalo("2024-07-15")
