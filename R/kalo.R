@@ -486,68 +486,35 @@ normalize_orders <- function(orders, call = sys.call(sys.parent())) {
   o
 }
 
-# The kind a format string or an order gives: its date fields decide the
-# index kind, its time fields make it a time of day or a date-time. A field
-# set that cannot give one value for every text is an error naming what is
-# missing, the same for formats and orders: no text is read by a default that
-# the caller did not write (a year of 0, or of today).
+# The kind a format string or an order gives, as the engine combines its
+# fields; a field set that cannot give one value for every text is an error
+# naming what is missing, the same for formats and orders: no text is read by
+# a default that the caller did not write (a year of 0, or of today).
 pattern_kind <- function(p, orders, call = sys.call(sys.parent())) {
-  if (orders) {
-    has <- function(set) grepl(sprintf("[%s]", set), p)
-  } else {
-    d <- gsub("%%", "", p, fixed = TRUE)
-    d <- gsub("%O.", "%S", d)
-    for (cd in names(.composite_directives)) d <- gsub(paste0("%", cd), .composite_directives[[cd]], d, fixed = TRUE)
-    has <- function(set) grepl(sprintf("%%[%s]", set), d)
-  }
+  info <- kc("pattern_kind", p, if (orders) 1L else 0L)
   what <- if (orders) "orders" else "format"
-  # The directive (or order letter) a message names.
-  w <- function(fmt, ord) if (orders) ord else fmt
-  year <- if (orders) has("yY") else has("YyC")
-  isoyear <- if (orders) has("yY") else has("Gg")
-  month <- if (orders) has("m") else has("mbB")
-  day <- if (orders) has("d") else has("de")
-  yday <- has("j")
-  week <- if (orders) has("w") else has("V")
-  # Weeks of the year (%U, %W) make a date only with a weekday.
-  weekuw <- if (orders) FALSE else has("UW")
-  wday <- if (orders) has("u") else has("uaAw")
-  quarter <- has("q")
-  time <- if (orders) has("HIMS") else has("HIklMS")
-  epoch <- if (orders) FALSE else has("s")
-  stop_at <- function(bad, msg) {
-    kalo_stop(sprintf("`%s` %s %s", what, show_value(p[which(bad)[1L]]), msg), call)
+  gap <- info[[2L]]
+  if (any(gap != 0L)) {
+    i <- which(gap != 0L)[1L]
+    w <- function(fmt, ord) if (orders) ord else fmt
+    missing_for <- c(b = "month and day", j = "day of the year", d = "day", m = "month", q = "quarter",
+                     U = "week of the year")
+    msg <- switch(gap[i],
+      "reads no date or time that makes an index.",
+      "reads the ISO week year (%G) with calendar fields (a month, day or day of the year); write %Y for the calendar year.",
+      sprintf("reads an ISO week (%s) without its ISO year (%s); %s", w("%V", "w"), w("%G", "y"),
+              if (orders) "add the year." else
+                "%Y is the calendar year, which differs from the ISO year around New Year: write %G."),
+      sprintf("reads a %s without a year; add %s (no year is assumed).", missing_for[[info[[3L]][i]]],
+              w("%Y or %y", "y")),
+      "reads no date: a week of the year, %U or %W, needs a weekday.",
+      sprintf("reads a time with a %s but no full date; a time needs a full date to make a date-time.",
+              .kind_words[[names(.kind_letter)[match(info[[3L]][i], .kind_letter)]]]),
+      "has a field that cannot be read.")
+    kalo_stop(sprintf("`%s` %s %s", what, show_value(p[i]), msg), call)
   }
-  calendar <- month | day | yday | quarter | weekuw
-  if (!orders && any(isoyear & !year & calendar & !epoch)) {
-    stop_at(isoyear & !year & calendar & !epoch,
-            "reads the ISO week year (%G) with calendar fields (a month, day or day of the year); write %Y for the calendar year.")
-  }
-  if (any(week & !isoyear & !epoch)) {
-    stop_at(week & !isoyear & !epoch, sprintf(
-      "reads an ISO week (%s) without its ISO year (%s); %s",
-      w("%V", "w"), w("%G", "y"),
-      if (orders) "add the year." else "%Y is the calendar year, which differs from the ISO year around New Year: write %G."))
-  }
-  noyear <- calendar & !year & !epoch
-  if (any(noyear)) {
-    stop_at(noyear, sprintf("reads a %s without a year; add %s (no year is assumed).",
-                            if (any((month & day)[noyear])) "month and day" else if (any(yday[noyear])) "day of the year"
-                            else if (any(day[noyear])) "day" else if (any(month[noyear])) "month"
-                            else if (any(quarter[noyear])) "quarter" else "week of the year",
-                            w("%Y or %y", "y")))
-  }
-  yearish <- year | isoyear
-  k <- ifelse(month & day | yday | (week | weekuw) & wday, "date",
-              ifelse(weekuw, NA, ifelse(week, "week", ifelse(month, "month", ifelse(quarter, "quarter",
-                                                                  ifelse(yearish, "year", NA))))))
-  k <- ifelse(time, ifelse(is.na(k), "time", ifelse(k == "date", "datetime", "bad")), k)
-  k[epoch] <- "datetime"
-  if (anyNA(k) || any(k == "bad") || length(unique(k)) > 1L) {
-    if (anyNA(k) || any(k == "bad")) {
-      kalo_stop(sprintf("`%s` %s reads no date or time that makes an index (a time needs a full date to make a date-time; a week of the year, %%U or %%W, needs a weekday).",
-                        what, show_value(p[which(is.na(k) | k == "bad")[1L]])), call)
-    }
+  k <- names(.kind_letter)[match(info[[1L]], .kind_letter)]
+  if (length(unique(k)) > 1L) {
     kalo_stop(sprintf("`%s` must all give one kind; %s gives a %s and %s a %s.", what, show_value(p[1L]), k[1L],
                       show_value(p[k != k[1L]][1L]), k[k != k[1L]][1L]), call)
   }

@@ -211,3 +211,41 @@ extern "C" SEXP strpkalo_user(SEXP x, SEXP formats, SEXP type, SEXP tolerant, SE
                               SEXP cutoff) {
   return parse_call<false>(x, formats, type, tolerant, locale_names, zones, cutoff, true, true);
 }
+
+// The kind each format (orders 0) or order (orders 1) gives under the R
+// layer's reading rules, from the engine's own rule: list(kind letters, gap
+// codes, the field a gap is about), "" and 0 where there is none. The R
+// layer asks this instead of deriving the kind from the pattern's letters.
+extern "C" SEXP pattern_kind(SEXP patterns, SEXP orders) {
+  need_chr(patterns, "patterns");
+  need_int(orders, "orders");
+  const bool by_order = scalar_int(orders) == 1;
+  const R_xlen_t n = XLENGTH(patterns);
+  SEXP kind = PROTECT(Rf_allocVector(STRSXP, n));
+  SEXP gap = PROTECT(Rf_allocVector(INTSXP, n));
+  SEXP what = PROTECT(Rf_allocVector(STRSXP, n));
+  int* g = INTEGER(gap);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const Text t = text_of(STRING_ELT(patterns, i));
+    text::PatternInfo info;
+    if (by_order) {
+      info = text::order_info(t);
+    } else if (t.p == nullptr || t.n > text::kMaxFormatBytes) {
+      info = text::PatternInfo{0, text::kGapBadPattern, 0};
+    } else {
+      // R_alloc'd room, given back when the call returns.
+      const size_t need = text::steps_needed(t);
+      text::Step* steps = reinterpret_cast<text::Step*>(R_alloc(need == 0 ? 1 : need, sizeof(text::Step)));
+      info = text::format_info(text::compile_format(t, steps, true, true));
+    }
+    SET_STRING_ELT(kind, i, Rf_mkCharLen(&info.kind, info.kind == 0 ? 0 : 1));
+    g[i] = info.gap;
+    SET_STRING_ELT(what, i, Rf_mkCharLen(&info.what, info.what == 0 ? 0 : 1));
+  }
+  SEXP res = PROTECT(Rf_allocVector(VECSXP, 3));
+  SET_VECTOR_ELT(res, 0, kind);
+  SET_VECTOR_ELT(res, 1, gap);
+  SET_VECTOR_ELT(res, 2, what);
+  UNPROTECT(4);
+  return res;
+}

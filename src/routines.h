@@ -105,6 +105,7 @@ SEXP parse_ext(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP strpkalo(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP strpkalo_ext(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP strpkalo_user(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP pattern_kind(SEXP, SEXP);
 
 // Parsing of time differences and intervals (parse_tdiff.cpp)
 SEXP parse_tdiff_yqmwd(SEXP);

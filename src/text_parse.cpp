@@ -493,6 +493,56 @@ inline bool finish_epoch(const Fields& f, const ParseSetup& su, ParseOut* out) {
   return true;
 }
 
+// What a set of field marks gives: the kind letter of the results ('y' 'q'
+// 'm' 'w' 'd', 't' for date-times, 'h' for times of day) or the first gap
+// that leaves the value open. The R layer's readers read only sets without a
+// gap: the R layer takes the kind of a format or an order from here and
+// refuses a pattern with a gap before reading, so the kind said and the value
+// read (combine_format, combine_order) follow the same marks. Orders mark
+// their year as both the calendar and the ISO year.
+PatternInfo classify(unsigned marks, bool by_order) {
+  auto has = [marks](unsigned slot) { return (marks & bit(slot)) != 0; };
+  const bool year = has(kYear) || has(kCentury);
+  const bool iso = has(kIsoYear);
+  const bool month = has(kMonth);
+  const bool day = has(kDay);
+  const bool yday = has(kYday);
+  const bool quarter = has(kQuarter);
+  const bool week = has(kWeek);
+  const bool weekuw = has(kWeekU) || has(kWeekW);
+  const bool wday = has(kWday);
+  const bool time = has(kHour) || has(kHour12) || has(kMinute) || has(kSecond);
+  if (has(kEpoch)) return PatternInfo{'t', kGapNone, 0};
+  const bool calendar = month || day || yday || quarter || weekuw;
+  if (!by_order && iso && !year && calendar) return PatternInfo{0, kGapIsoYearCalendar, 0};
+  if (week && !iso) return PatternInfo{0, kGapWeekNoIsoYear, 0};
+  if (calendar && !year) {
+    const char what = month && day ? 'b' : yday ? 'j' : day ? 'd' : month ? 'm' : quarter ? 'q' : 'U';
+    return PatternInfo{0, kGapNoYear, what};
+  }
+  char k = 0;
+  if ((month && day) || yday || ((week || weekuw) && wday)) {
+    k = 'd';
+  } else if (weekuw) {
+    return PatternInfo{0, kGapWeekNoWday, 0};
+  } else if (week) {
+    k = 'w';
+  } else if (month) {
+    k = 'm';
+  } else if (quarter) {
+    k = 'q';
+  } else if (year || iso) {
+    k = 'y';
+  }
+  if (time) {
+    if (k == 0) return PatternInfo{'h', kGapNone, 0};
+    if (k == 'd') return PatternInfo{'t', kGapNone, 0};
+    return PatternInfo{0, kGapTimeNoDate, k};
+  }
+  if (k == 0) return PatternInfo{0, kGapNoValue, 0};
+  return PatternInfo{k, kGapNone, 0};
+}
+
 template <bool kByOrder>
 inline bool finish(const Fields& f, const ParseSetup& su, ParseOut* out) {
   if (f.marks & bit(kEpoch)) return finish_epoch(f, su, out);
@@ -941,6 +991,9 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
         } else {
           return false;
         }
+        // The year serves as the ISO year too; the marks only tell the
+        // field set (combine_order looks at the value).
+        if (ext) f.marks |= bit(kYear) | bit(kIsoYear);
         p = q;
         break;
       }
@@ -948,6 +1001,7 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
         // Extended rules: a year of exactly four digits.
         if (!ext || (p = read_fixed(p, e, 4, &v)) == nullptr || (p < e && is_digit(*p))) return false;
         f.v[kYear] = v;
+        f.marks |= bit(kYear) | bit(kIsoYear);
         break;
       case 'q':
         if ((p = read_fixed(p, e, 1, &v)) == nullptr) return false;
@@ -1129,6 +1183,64 @@ Format compile_format(Text fmt, Step* steps, bool extended, bool loose) {
   if (fmt.n == sizeof kIsoS - 1 && std::memcmp(fmt.p, kIsoS, fmt.n) == 0) out.iso = 1;
   if (fmt.n == sizeof kIsoOS - 1 && std::memcmp(fmt.p, kIsoOS, fmt.n) == 0) out.iso = 2;
   return out;
+}
+
+PatternInfo format_info(const Format& fmt) {
+  if (!fmt.valid) return PatternInfo{0, kGapBadPattern, 0};
+  unsigned marks = 0;
+  for (size_t k = 0; k < fmt.n_steps; ++k) {
+    const Step& st = fmt.steps[k];
+    switch (st.op) {
+      case kOpLit:
+      case kOpBlanks:
+      case kOpOffset:
+      case kOpZoneAbbr:
+        break;
+      case kOpSec:
+      case kOpSecFrac:
+      case kOpSecUpTo:
+        marks |= bit(kSecond);
+        break;
+      case kOpHour12:
+        marks |= bit(kHour12);
+        break;
+      case kOpAmPm:
+        marks |= bit(kMeridiem);
+        break;
+      case kOpEpoch:
+        marks |= bit(kEpoch);
+        break;
+      default:
+        marks |= bit(st.slot);
+        break;
+    }
+  }
+  return classify(marks, false);
+}
+
+PatternInfo order_info(Text ord) {
+  if (ord.p == nullptr || ord.n == 0) return PatternInfo{0, kGapBadPattern, 0};
+  unsigned marks = 0;
+  for (size_t i = 0; i < ord.n; ++i) {
+    switch (ord.p[i]) {
+      case 'y':
+      case 'Y': marks |= bit(kYear) | bit(kIsoYear); break;
+      case 'q': marks |= bit(kQuarter); break;
+      case 'm': marks |= bit(kMonth); break;
+      case 'w': marks |= bit(kWeek); break;
+      case 'd': marks |= bit(kDay); break;
+      case 'j': marks |= bit(kYday); break;
+      case 'u': marks |= bit(kWday); break;
+      case 'H': marks |= bit(kHour); break;
+      case 'I': marks |= bit(kHour12); break;
+      case 'M': marks |= bit(kMinute); break;
+      case 'S': marks |= bit(kSecond); break;
+      case 'p': marks |= bit(kMeridiem); break;
+      case 'z': break;
+      default: return PatternInfo{0, kGapBadPattern, 0};
+    }
+  }
+  return classify(marks, true);
 }
 
 bool parse_by_formats(Text x, const Format* formats, size_t n_formats, const ParseSetup& setup, ParseOut* out) {

@@ -107,6 +107,31 @@ size_t steps_needed(Text fmt);
 // the short and the full weekday name.
 Format compile_format(Text fmt, Step* steps, bool extended = false, bool loose = false);
 
+// What a format or an order gives under the R layer's rules: the kind letter
+// of its results ('y' 'q' 'm' 'w' 'd', 't' date-time, 'h' time of day), or 0
+// and the gap that leaves its value open; `what` names the field a year is
+// missing for ('b' month and day, 'j', 'd', 'm', 'q', 'U' week of the year)
+// or, for a time with a partial date, that date's kind letter.
+enum PatternGap : int {
+  kGapNone = 0,
+  kGapNoValue,          // no field that makes an index
+  kGapIsoYearCalendar,  // the ISO year with a month, day or day of the year
+  kGapWeekNoIsoYear,    // an ISO week without its ISO year
+  kGapNoYear,           // calendar fields without a year
+  kGapWeekNoWday,       // a week of the year (%U, %W) without a weekday
+  kGapTimeNoDate,       // a time with a date part that is no full date
+  kGapBadPattern,       // a bad directive or order letter, or a missing pattern
+};
+struct PatternInfo {
+  char kind;
+  int gap;
+  char what;
+};
+// Of a compiled format (compile_format with extended and loose rules), and
+// of an order: the R layer asks these before reading.
+PatternInfo format_info(const Format& fmt);
+PatternInfo order_info(Text ord);
+
 // Reads x by the compiled formats, tried in turn. The first format that
 // matches the whole text decides: its fields either give valid values (true,
 // *out set) or the element fails (false) without trying later formats. False

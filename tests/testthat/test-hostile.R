@@ -46,6 +46,7 @@ typical <- list(
   parse_ext = function() list(c("2020-01-01 05:33+10", "x"), c("ymdHMz", "dmy"), "t", 1L, locale, "UTC", 69L),
   strpkalo_ext = function() list(c("2020-01-01 10:00:05.25+054116", "x"), c("%F %H:%M:%OS3%z", "%c"), "t", 1L, locale,
                                  "UTC", 69L),
+  pattern_kind = function() list(c("%Y-%m-%d %H:%M", "%V", NA), 0L),
   strpkalo_user = function() list(c("8/1/2012  3:4:5", "x"), c("%m/%d/%Y %H:%M:%S", "%B %e %Y"), "t", 1L, locale,
                                   "UTC", 69L),
   parse_tdiff_yqmwd = function() list(c("3 months", NA)), parse_tdiff_t = function() list("1 day 2 hours"),
