@@ -413,14 +413,7 @@ kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz
   rd <- list(loc = locale_names(locale), tz = tz, cutoff = cutoff, ignore_case = ignore_case,
              ambiguous = match_choice(ambiguous), nonexistent = match_choice(nonexistent),
              zones = zone_table(zones))
-  # A zone suffix after an offset ("2024-07-15T13:05:00+02:00[Europe/Berlin]",
-  # RFC 9557) adds nothing to the instant the offset gives: it is set aside.
-  # Without an offset before it the text stays unread, not read in `tz`.
   shown <- x
-  if (any(endsWith(x[!is.na(x)], "]"))) {
-    x <- sub("(Z|[+-][0-9]{2}(:?[0-9]{2}){0,2})(\\[[^]]*\\])+[[:space:]]*$", "\\1", x, perl = TRUE)
-    names(x) <- names(shown)
-  }
   if (!is.null(format)) {
     check_directives(format)
     rd$user <- TRUE

@@ -93,6 +93,7 @@ SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_nam
   const R_xlen_t n_names = XLENGTH(locale_names);
   for (int k = 0; k < text::kLocaleNames; ++k)
     setup.names[k] = k < n_names ? text_of(ns[k]) : Text{nullptr, 0};
+  text::note_digit_names(setup);
 
   // One plain buffer, taken after the last R allocation before the loop and
   // freed right after it, holds the zone names, then the orders (as texts)

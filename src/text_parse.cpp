@@ -296,12 +296,6 @@ const char* read_name_ext(const char* p, const char* e, const ParseSetup& su, in
   }
 }
 
-// Whether some locale name in [lo, hi) begins with a digit.
-inline bool digit_names(const ParseSetup& su, int lo, int hi) {
-  for (int k = lo; k < hi; ++k)
-    if (su.names[k].p != nullptr && su.names[k].n > 0 && is_digit(su.names[k].p[0])) return true;
-  return false;
-}
 
 // ---- results from fields -------------------------------------------------------
 inline bool valid_year(int y) { return cal::in_range(y, cal::kYearMin, cal::kYearMax); }
@@ -775,6 +769,24 @@ inline bool fixed_step(const Step& s, const char*& p, const ParseSetup& su, Fiel
   return ok;
 }
 
+// Marks of a zone read: an offset, "Z" or an abbreviation.
+constexpr unsigned kZoneMarks = bit(kZoneName) | bit(kZoneH) | bit(kZoneHM) | bit(kZoneHMS);
+
+// Under the extended rules, bracketed suffixes after a zone
+// ("+02:00[Europe/Berlin][u-ca=iso8601]", as RFC 9557 writes them) add
+// nothing to the instant the zone gives and are passed over. Without a zone
+// before them they are left, so the text is not read as a wall-clock time in
+// a zone it does not name.
+inline const char* skip_zone_suffix(const char* p, const char* e, const Fields& f) {
+  if (!(f.marks & kZoneMarks)) return p;
+  while (p < e && *p == '[') {
+    const char* q = static_cast<const char*>(std::memchr(p, ']', left(p, e)));
+    if (q == nullptr) return p;
+    p = q + 1;
+  }
+  return p;
+}
+
 // The most common date-time layout, "2024-07-15 13:05:09" (with a fraction
 // for "%OS"), read without the step loop: the same fields, marks and checks
 // as its steps give.
@@ -900,6 +912,7 @@ bool match_format(const char* p, const char* e, const Format& fmt, const ParseSe
     }
     ++s;
   }
+  if (su.extended) p = skip_zone_suffix(p, e, f);
   return p + skip_blanks(p, left(p, e)) == e;
 }
 
@@ -943,7 +956,11 @@ inline bool label_word(const char* p, size_t n, char field, bool after_digit) {
 // before minutes or seconds starts an offset ("05:33+10" is 05:33 at +10:00,
 // never 05:33:10), so the attempt fails there and an order with a zone field
 // reads the text.
-const char* skip_to_number(const char* p, const char* e, char field, bool after_digit) {
+inline const char* skip_to_number(const char* p, const char* e, char field, bool after_digit) {
+  // Most often one separator stands there, or none.
+  if (p < e && !is_digit(*p) && p + 1 < e && is_digit(p[1]) && !is_name_start(*p) &&
+      !((field == 'M' || field == 'S') && (*p == '+' || *p == '-')))
+    return p + 1;
   while (p < e && !is_digit(*p)) {
     if ((field == 'M' || field == 'S') && (*p == '+' || *p == '-')) return nullptr;
     if (is_name_start(*p)) {
@@ -958,6 +975,13 @@ const char* skip_to_number(const char* p, const char* e, char field, bool after_
     after_digit = false;
   }
   return p;
+}
+
+// One or two digits, taking two where two stand (the common case, read in
+// one step).
+inline const char* read_1or2(const char* p, const char* e, int* v) {
+  if (left(p, e) >= 2 && get_digits(p, 2, 2, v)) return p + 2;
+  return read_upto(p, e, 2, v);
 }
 
 // One attempt with one order. `short_year` asks "y" for two digits even where
@@ -1010,7 +1034,7 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
       case 'm':
         if (ext) {
           const char* q = nullptr;
-          if (!is_digit(*p) || digit_names(su, kMonthAbbr, kMonthFull + 12)) {
+          if (!is_digit(*p) || su.digit_month_names) {
             q = read_name_ext(p, e, su, kMonthAbbr, kMonthFull + 12, &v);
             if (q != nullptr) v = v % 12 + 1;
           }
@@ -1049,7 +1073,7 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
         break;
       case 'H':
         // One or two digits under the extended rules ("3:04:05").
-        if ((p = ext ? read_upto(p, e, 2, &v) : read_fixed(p, e, 2, &v)) == nullptr) return false;
+        if ((p = ext ? read_1or2(p, e, &v) : read_fixed(p, e, 2, &v)) == nullptr) return false;
         f.set(kHour, v);
         break;
       case 'I':
@@ -1057,7 +1081,7 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
         f.set(kHour12, v);
         break;
       case 'M':
-        if ((p = ext ? read_upto(p, e, 2, &v) : read_fixed(p, e, 2, &v)) == nullptr) return false;
+        if ((p = ext ? read_1or2(p, e, &v) : read_fixed(p, e, 2, &v)) == nullptr) return false;
         f.set(kMinute, v);
         break;
       case 'S':
@@ -1087,6 +1111,7 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
     while (q < e && is_alpha(*q)) ++q;
     if (label_word(p, left(p, q), 'd', true)) p = q;
   }
+  if (ext) p = skip_zone_suffix(p, e, f);
   for (; p < e; ++p)
     if (is_word_char(*p)) return false;
   return true;
@@ -1185,6 +1210,14 @@ Format compile_format(Text fmt, Step* steps, bool extended, bool loose) {
   return out;
 }
 
+void note_digit_names(ParseSetup& setup) {
+  setup.digit_month_names = false;
+  for (int k = kMonthAbbr; k < kMonthFull + 12; ++k) {
+    const Text& t = setup.names[k];
+    if (t.p != nullptr && t.n > 0 && is_digit(t.p[0])) setup.digit_month_names = true;
+  }
+}
+
 PatternInfo format_info(const Format& fmt) {
   if (!fmt.valid) return PatternInfo{0, kGapBadPattern, 0};
   unsigned marks = 0;
@@ -1260,6 +1293,19 @@ bool parse_by_formats(Text x, const Format* formats, size_t n_formats, const Par
   return false;
 }
 
+namespace {
+// Extended rules: a year of two digits where four stand, for compact dates
+// ("100102" by "ymd" is 2010-01-02). Apart from the common path, which stays
+// small.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((noinline))
+#endif
+bool retry_short_year(Text x, const Text& ord, const ParseSetup& setup, ParseOut* out) {
+  Fields g{};
+  return match_order(x.p, x.p + x.n, ord, setup, g, true) && finish<true>(g, setup, out);
+}
+}  // namespace
+
 bool parse_by_orders(Text x, const Text* orders, size_t n_orders, const ParseSetup& setup, ParseOut* out) {
   const char* const e = x.p + x.n;
   for (size_t k = 0; k < n_orders; ++k) {
@@ -1267,12 +1313,7 @@ bool parse_by_orders(Text x, const Text* orders, size_t n_orders, const ParseSet
     // Invalid values only fail this order: "2020-13-01" by "ymd", "ydm"
     // is 13 January.
     if (match_order(x.p, e, orders[k], setup, f) && finish<true>(f, setup, out)) return true;
-    // Extended rules: a year of two digits where four stand, for compact
-    // dates ("100102" by "ymd" is 2010-01-02).
-    if (setup.extended && has_loose_year(orders[k])) {
-      Fields g{};
-      if (match_order(x.p, e, orders[k], setup, g, true) && finish<true>(g, setup, out)) return true;
-    }
+    if (setup.extended && has_loose_year(orders[k]) && retry_short_year(x, orders[k], setup, out)) return true;
   }
   return false;
 }

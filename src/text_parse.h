@@ -55,7 +55,14 @@ struct ParseSetup {
   // extended ones (compile_format's `loose`; here for "%OS": one or two
   // digits of whole seconds, a decimal point or comma).
   bool loose = false;
+  // Whether a month name begins with a digit ("3月"): set by
+  // note_digit_names once the names are in, so that the readers look for
+  // such names only where a locale has them.
+  bool digit_month_names = false;
 };
+
+// Sets setup.digit_month_names from setup.names.
+void note_digit_names(ParseSetup& setup);
 
 // The result of one element. Only the parts of the mode are set: index (not
 // in time-of-day mode), tod (seconds since midnight, not in index mode) and

@@ -76,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        : copy_piece(reinterpret_cast<const uint8_t*>(kNames[k]), std::strlen(kNames[k]));
     setup.names[k] = names[k];
   }
+  kalo::text::note_digit_names(setup);
   setup.zones = zones;
   setup.n_zones = n_zones;
 
