@@ -457,9 +457,16 @@ test_that("orders read texts as R users write them; names where numbers stand fa
     expect_identical(kind_of_r(r), cs[[3]], info = cs[[1]])
     expect_identical(unclass_all(r), cs[[4]], info = cs[[1]])
   }
-  # What kalo writes with a locale whose month names begin with a digit reads back.
+  # What kalo writes with a locale whose month names begin with a digit reads
+  # back, by orders, by the format and by detection; without such names the
+  # number is no month name.
   d <- kalo(c("2019-03-05", "2019-12-31"))
-  expect_identical(kalo(format(d, "%b %d %Y", locale = jp), orders = "mdy", locale = jp), d)
+  txt <- format(d, "%b %d %Y", locale = jp)
+  expect_identical(kalo(txt, orders = "mdy", locale = jp), d)
+  expect_identical(kalo(txt, format = "%b %d %Y", locale = jp), d)
+  expect_identical(kalo(txt, locale = jp), d)
+  expect_identical(kalo(format(d, "%d %b %Y", locale = ko), locale = ko), d)
+  expect_warning(kalo(txt), "2 texts could not be read")
   # lubridate reads the same texts to the same dates.
   skip_if_not(has_pkg("lubridate"))
   both <- list(list("1 aug 2024", "dmy"), list("02-Sep-2017", "dmy"), list("100102", "ymd"),
