@@ -647,7 +647,8 @@ canonical_case <- function(x, loc) {
 .shape <- local({
   num <- "\\d{1,2}[-/. ]\\d{1,2}[-/. ](?:\\d{4}|\\d{2})"
   # A name: letters of any script (bytes beyond ASCII count as letters), or
-  # a number followed by them, as Japanese and Korean month names are, "3" and the sign for month).
+  # a number followed by them, as Japanese and Korean month names are (a "3"
+  # and the sign for month).
   name <- "(?:\\d{1,2}[^\\x01-\\x7f]+|(?:[[:alpha:]]|[^\\x01-\\x7f])+)"
   name_md <- paste0(name, "\\.?\\s*\\d{1,2}(?:st|nd|rd|th)?,?\\s*\\d{4}")
   name_dm <- paste0("\\d{1,2}(?:st|nd|rd|th)?\\.?[\\s-]*", name, "\\.?,?[\\s-]*(?:\\d{4}|\\d{2})")
