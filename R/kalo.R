@@ -413,16 +413,15 @@ kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz
   rd <- list(loc = locale_names(locale), tz = tz, cutoff = cutoff, ignore_case = ignore_case,
              ambiguous = match_choice(ambiguous), nonexistent = match_choice(nonexistent),
              zones = zone_table(zones))
-  shown <- x
   if (!is.null(format)) {
     check_directives(format)
     rd$user <- TRUE
-    res <- read_texts(x, format, pattern_kind(format, FALSE), rd, orders = FALSE, shown = shown)
+    res <- read_texts(x, format, pattern_kind(format, FALSE), rd, orders = FALSE)
   } else if (!is.null(orders)) {
     ord <- normalize_orders(orders)
-    res <- read_texts(x, ord, pattern_kind(ord, TRUE), rd, orders = TRUE, shown = shown)
+    res <- read_texts(x, ord, pattern_kind(ord, TRUE), rd, orders = TRUE)
   } else {
-    res <- detect_texts(x, rd, if (is.null(kind)) "date" else kind, shown = shown)
+    res <- detect_texts(x, rd, if (is.null(kind)) "date" else kind)
   }
   if (is.null(kind)) res else convert_kind(res, kind_of(res), kind, if (kind == "datetime") tz,
                                            rd$ambiguous, rd$nonexistent)
@@ -733,12 +732,12 @@ has_shape <- function(x, shape) {
 # read, so a form that does not fit costs little). Failing that, element by
 # element: the kind is that of the first readable text, and each text is
 # read by the first candidate form of that kind that reads it.
-detect_texts <- function(x, rd, empty_kind = "date", kind = NULL, shown = x) {
+detect_texts <- function(x, rd, empty_kind = "date", kind = NULL) {
   if (is.null(kind)) {
     for (cand in .detect_forms) {
       r <- read_call(x, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE)
       # Loose field orders also need every text to have the candidate's shape.
-      if (!is.null(r) && has_shape(x, cand[4L][[1L]])) return(assemble(r, cand[[1L]], rd, names(x), check = shown))
+      if (!is.null(r) && has_shape(x, cand[4L][[1L]])) return(assemble(r, cand[[1L]], rd, names(x), check = x))
     }
     kind <- first_kind(x, rd)
   }
@@ -748,7 +747,7 @@ detect_texts <- function(x, rd, empty_kind = "date", kind = NULL, shown = x) {
     v <- rep(if (.kind_double[[k]]) NA_real_ else NA_integer_, length(x))
     names(v) <- names(x)
     out <- as_index(v, k, if (k == "datetime") rd$tz)
-    if (is.null(kind)) warn_na(out, shown)
+    if (is.null(kind)) warn_na(out, x)
     return(out)
   }
   forms <- Filter(function(cand) cand[[1L]] == kind, .detect_forms)
@@ -791,7 +790,7 @@ detect_texts <- function(x, rd, empty_kind = "date", kind = NULL, shown = x) {
   if (length(todo)) {
     bad_u <- which(is.na(got$parts[[key]]) & !is_skipped(u))
     if (length(bad_u) && kind == "date" && reads_datetime(u[bad_u], rd)) {
-      return(detect_texts(x, rd, empty_kind, kind = "datetime", shown = shown))
+      return(detect_texts(x, rd, empty_kind, kind = "datetime"))
     }
     if (length(bad_u)) {
       # Commonly every distinct text left is unread: then every element is.
@@ -811,7 +810,7 @@ detect_texts <- function(x, rd, empty_kind = "date", kind = NULL, shown = x) {
       first_bad <- min(first_bad, more[1L])
     }
   }
-  if (n_bad > 0) warn_unread(shown, first_bad, n_bad)
+  if (n_bad > 0) warn_unread(x, first_bad, n_bad)
   names(out) <- names(x)
   as_index(out, kind, if (kind == "datetime") rd$tz)
 }
