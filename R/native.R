@@ -76,6 +76,8 @@
   parse_ext = function(a1, a2, a3, a4, a5, a6, a7) .Call(C_parse_ext, a1, a2, a3, a4, a5, a6, a7),
   strpkalo = function(a1, a2, a3, a4, a5, a6, a7) .Call(C_strpkalo, a1, a2, a3, a4, a5, a6, a7),
   strpkalo_ext = function(a1, a2, a3, a4, a5, a6, a7) .Call(C_strpkalo_ext, a1, a2, a3, a4, a5, a6, a7),
+  strpkalo_user = function(a1, a2, a3, a4, a5, a6, a7) .Call(C_strpkalo_user, a1, a2, a3, a4, a5, a6, a7),
+  pattern_kind = function(a1, a2) .Call(C_pattern_kind, a1, a2),
   parse_tdiff_yqmwd = function(a1) .Call(C_parse_tdiff_yqmwd, a1),
   parse_tdiff_t = function(a1) .Call(C_parse_tdiff_t, a1),
   parse_tinterval = function(a1, a2) .Call(C_parse_tinterval, a1, a2),

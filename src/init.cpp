@@ -103,6 +103,8 @@ static const R_CallMethodDef kCallRoutines[] = {
     // Format-directed parsing
     CALLDEF(strpkalo, 7),
     CALLDEF(strpkalo_ext, 7),
+    CALLDEF(strpkalo_user, 7),
+    CALLDEF(pattern_kind, 2),
 
     // Parsing of time differences and intervals
     CALLDEF(parse_tdiff_yqmwd, 1),

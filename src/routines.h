@@ -104,6 +104,8 @@ SEXP parse_ext(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 // Format-directed parsing (parse.cpp)
 SEXP strpkalo(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP strpkalo_ext(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP strpkalo_user(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP pattern_kind(SEXP, SEXP);
 
 // Parsing of time differences and intervals (parse_tdiff.cpp)
 SEXP parse_tdiff_yqmwd(SEXP);
