@@ -83,7 +83,7 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
       datetime = {
         z <- resolve_tz(attr(x, "tz", exact = TRUE))
         p <- local_parts(v, z)
-        kc("t2char", p$date, p$time, if (is_utc_name(z)) integer() else p$offset, NULL)
+        kc("t2char_ext", p$date, p$time, if (is_utc_name(z)) integer() else p$offset, NULL)
       },
       time = kc("h2char", v),
       kc("yqmwd2char", v, .kind_letter[[kind]]))
@@ -96,22 +96,16 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
         z <- resolve_tz(attr(x, "tz", exact = TRUE))
         p <- local_parts(v, z)
         zones <- if (grepl("%Z", format, fixed = TRUE)) tz_abbrevs(v, z)
-        kc("format", p$date, p$time, p$offset, zones, "t", format, loc)
+        kc("format_ext", p$date, p$time, p$offset, zones, "t", format, loc)
       },
-      time = kc("format", NULL, v, NULL, NULL, "h", format, loc),
-      kc("format", v, NULL, NULL, NULL, .kind_letter[[kind]], format, loc))
+      time = kc("format_ext", NULL, v, NULL, NULL, "h", format, loc),
+      kc("format_ext", v, NULL, NULL, NULL, .kind_letter[[kind]], format, loc))
   }
   names(out) <- names(x)
   out
 }
 
 # ---- directives ------------------------------------------------------------------
-
-# Directives that stand for others (as the engine expands them), for telling
-# the kind a reading format gives.
-.composite_directives <- c(F = "%Y-%m-%d", T = "%H:%M:%S", D = "%m/%d/%y", R = "%H:%M", h = "%b",
-                           c = "%a %b %e %H:%M:%S %Y", x = "%m/%d/%y", X = "%H:%M:%S",
-                           r = "%I:%M:%S %p")
 
 # Names of the fields behind the engine's field bits, and what to convert to
 # for them.

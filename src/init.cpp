@@ -60,6 +60,7 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(ceiling_m, 2),
     CALLDEF(floor_w, 2),
     CALLDEF(ceiling_w, 2),
+    CALLDEF(ceiling_w_ext, 2),
     CALLDEF(floor_d, 2),
     CALLDEF(ceiling_d, 2),
 
@@ -97,9 +98,13 @@ static const R_CallMethodDef kCallRoutines[] = {
 
     // Parsing by field orders
     CALLDEF(parse, 7),
+    CALLDEF(parse_ext, 7),
 
     // Format-directed parsing
     CALLDEF(strpkalo, 7),
+    CALLDEF(strpkalo_ext, 7),
+    CALLDEF(strpkalo_user, 7),
+    CALLDEF(pattern_kind, 2),
 
     // Parsing of time differences and intervals
     CALLDEF(parse_tdiff_yqmwd, 1),
@@ -109,10 +114,12 @@ static const R_CallMethodDef kCallRoutines[] = {
     // Default text forms
     CALLDEF(yqmwd2char, 2),
     CALLDEF(t2char, 4),
+    CALLDEF(t2char_ext, 4),
     CALLDEF(h2char, 1),
 
     // Format-directed formatting
     CALLDEF(format, 7),
+    CALLDEF(format_ext, 7),
     CALLDEF(format_check, 2),
 
     // Formatting of time differences and intervals
@@ -186,6 +193,13 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(bizday_add, 4),
     CALLDEF(bizday_diff, 4),
     CALLDEF(bizday_nth, 5),
+    CALLDEF(bizday_adjust, 4),
+    CALLDEF(bizday_count, 5),
+
+    // Summaries over spans, whole-unit counts, dates from year fractions
+    CALLDEF(agg_spans, 5),
+    CALLDEF(count_units, 6),
+    CALLDEF(yf2d, 1),
 
     {nullptr, nullptr, 0}};
 

@@ -61,6 +61,7 @@ SEXP ceiling_q(SEXP, SEXP);
 SEXP ceiling_m(SEXP, SEXP);
 SEXP floor_w(SEXP, SEXP);
 SEXP ceiling_w(SEXP, SEXP);
+SEXP ceiling_w_ext(SEXP, SEXP);
 SEXP floor_d(SEXP, SEXP);
 SEXP ceiling_d(SEXP, SEXP);
 
@@ -98,9 +99,13 @@ SEXP ceiling_h(SEXP, SEXP);
 
 // Parsing by field orders (parse.cpp)
 SEXP parse(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP parse_ext(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 
 // Format-directed parsing (parse.cpp)
 SEXP strpkalo(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP strpkalo_ext(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP strpkalo_user(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP pattern_kind(SEXP, SEXP);
 
 // Parsing of time differences and intervals (parse_tdiff.cpp)
 SEXP parse_tdiff_yqmwd(SEXP);
@@ -110,10 +115,12 @@ SEXP parse_tinterval(SEXP, SEXP);
 // Default text forms (format_default.cpp)
 SEXP yqmwd2char(SEXP, SEXP);
 SEXP t2char(SEXP, SEXP, SEXP, SEXP);
+SEXP t2char_ext(SEXP, SEXP, SEXP, SEXP);
 SEXP h2char(SEXP);
 
 // Format-directed formatting (format.cpp)
 SEXP format(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP format_ext(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP format_check(SEXP, SEXP);
 
 // Formatting of time differences and intervals (format_tdiff.cpp)
@@ -187,6 +194,14 @@ SEXP bizday_is(SEXP, SEXP, SEXP);
 SEXP bizday_add(SEXP, SEXP, SEXP, SEXP);
 SEXP bizday_diff(SEXP, SEXP, SEXP, SEXP);
 SEXP bizday_nth(SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP bizday_adjust(SEXP, SEXP, SEXP, SEXP);
+SEXP bizday_count(SEXP, SEXP, SEXP, SEXP, SEXP);
+
+// Summaries over spans (periods.cpp), whole-unit counts (counts.cpp), dates
+// from year fractions (year_fractions.cpp)
+SEXP agg_spans(SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP count_units(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP yf2d(SEXP);
 
 }  // extern "C"
 
