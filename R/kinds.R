@@ -11,6 +11,7 @@
 .kind_validate <- c(year = "validate_y", quarter = "validate_q", month = "validate_m",
                     week = "validate_w", date = "validate_d", datetime = "validate_t",
                     time = "validate_h")
+.calendar_kinds <- c("year", "quarter", "month", "week", "date")
 
 # Calls a registered routine by name, through its wrapper in R/native.R.
 kc <- function(name, ...) .k[[name]](...)
