@@ -83,8 +83,8 @@ NULL
 # A Date, POSIXct or POSIXlt in `+`/`-` as a kalo vector, a difftime as a
 # time difference; other values as they are. (Comparisons read Date and
 # POSIXt values in the other operand's kind and zone through cast_to().)
-from_base <- function(x, op) {
-  if (inherits(x, "difftime")) return(tdiff_from_difftime(x))
+from_base <- function(x, op, call) {
+  if (inherits(x, "difftime")) return(tdiff_from_difftime(x, call))
   if (op %in% c("+", "-") && inherits(x, c("Date", "POSIXt"))) return(kalo(x))
   x
 }

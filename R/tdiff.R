@@ -73,7 +73,7 @@ tdiff_counts <- function(n, l, arg = "n", call = sys.call(sys.parent())) {
 #' sum(tdiff(1:4, "week"))
 #' @export
 tdiff <- function(n, unit = "day") {
-  if (inherits(n, "difftime")) return(tdiff_from_difftime(n))
+  if (inherits(n, "difftime")) return(tdiff_from_difftime(n, sys.call()))
   if (is.character(n) || is.factor(n)) {
     txt <- as.character(n)
     names(txt) <- names(n)
@@ -214,7 +214,7 @@ same_unit <- function(value, x, arg, call) {
 
 # A base difftime as a time difference: whole days and weeks keep their
 # unit, everything else is seconds.
-tdiff_from_difftime <- function(x) {
+tdiff_from_difftime <- function(x, call) {
   u <- attr(x, "units", exact = TRUE)
   v <- unclass(x)
   attributes(v) <- NULL
@@ -222,7 +222,7 @@ tdiff_from_difftime <- function(x) {
   f <- unname(c(secs = 1, mins = 60, hours = 3600, days = 86400, weeks = 604800)[u])
   if (!is_one_string(u) || is.na(f)) {
     kalo_stop(sprintf("A difftime must have units \"secs\", \"mins\", \"hours\", \"days\" or \"weeks\", not %s.",
-                      show_value(u)), user_call())
+                      show_value(u)), call)
   }
   if (u %in% c("days", "weeks") && all(is.na(v) | (v == trunc(v) & abs(v) <= 4e6))) {
     l <- if (u == "days") "d" else "w"

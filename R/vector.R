@@ -123,8 +123,8 @@ rev.kalo <- function(x) {
 #' @export
 Ops.kalo <- function(e1, e2) {
   if (!missing(e2)) {
-    e1 <- from_base(e1, .Generic)
-    e2 <- from_base(e2, .Generic)
+    e1 <- from_base(e1, .Generic, sys.call())
+    e2 <- from_base(e2, .Generic, sys.call())
   }
   if (inherits(e1, "kalo_tinterval") || (!missing(e2) && inherits(e2, "kalo_tinterval")))
     return(tint_ops(e1, if (!missing(e2)) e2, .Generic, missing(e2), sys.call()))
