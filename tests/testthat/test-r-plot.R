@@ -304,8 +304,7 @@ test_that("without ggplot2 the scales say how to install it", {
   expect_match(out, "install.packages(\"ggplot2\")", fixed = TRUE)
 })
 
-test_that("hist bins exist at both limits of every kind, for each step it takes (full tier)", {
-  skip_unless_full()
+test_that("hist bins exist at both limits of every kind, for each step it takes", {
   units <- list(year = c("year", "10 years"), quarter = c("quarter", "year"), month = c("month", "quarter", "year"),
                 week = c("week", "2 weeks", "year"), date = c("day", "week", "month", "quarter", "year", "15 days"),
                 datetime = c("hour", "day", "month", "year", "15 min"), time = c("hour", "15 min", "6 hours", "sec"))
