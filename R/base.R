@@ -70,6 +70,18 @@
 #' `df[] <- lapply(df, function(v) if (inherits(v, "kalo")) format(v) else v)`,
 #' and read them back with `kalo()`.
 #'
+#' @section Errors:
+#' kalo's errors are conditions of class `kalo_error` (and `simpleError`),
+#' with a class for their family: `kalo_error_argument` (a wrong argument),
+#' `kalo_error_kind` (a kalo vector of a kind the function does not take),
+#' `kalo_error_invalid` (a malformed kalo object), `kalo_error_length`
+#' (lengths that do not recycle: arguments have length 1 or one common
+#' length), `kalo_error_unit` (a unit or step that cannot be read or has the
+#' wrong sign), `kalo_error_unsorted`, `kalo_error_operator`,
+#' `kalo_error_arrow` and `kalo_error_package` (a suggested package not
+#' installed). Each names the call of the function you called, e.g.
+#' `tryCatch(floor_to(d, "fortnight"), kalo_error_unit = function(e) ...)`.
+#'
 #' @section Columns of tibbles:
 #' With vctrs and pillar installed, tibble columns show each kind's own
 #' type: `<kyear>`, `<qtr>`, `<mth>`, `<isowk>`, `<kdate>`, `<kdttm>`,

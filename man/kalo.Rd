@@ -159,6 +159,20 @@ writes their stored numbers: format the columns first, e.g.
 and read them back with \code{kalo()}.
 }
 
+\section{Errors}{
+
+kalo's errors are conditions of class \code{kalo_error} (and \code{simpleError}),
+with a class for their family: \code{kalo_error_argument} (a wrong argument),
+\code{kalo_error_kind} (a kalo vector of a kind the function does not take),
+\code{kalo_error_invalid} (a malformed kalo object), \code{kalo_error_length}
+(lengths that do not recycle: arguments have length 1 or one common
+length), \code{kalo_error_unit} (a unit or step that cannot be read or has the
+wrong sign), \code{kalo_error_unsorted}, \code{kalo_error_operator},
+\code{kalo_error_arrow} and \code{kalo_error_package} (a suggested package not
+installed). Each names the call of the function you called, e.g.
+\code{tryCatch(floor_to(d, "fortnight"), kalo_error_unit = function(e) ...)}.
+}
+
 \section{Columns of tibbles}{
 
 With vctrs and pillar installed, tibble columns show each kind's own
