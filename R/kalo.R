@@ -16,11 +16,16 @@
 #' \item Fields: [year_of()], [quarter_of()], [month_of()], [week_of()],
 #'   [isoyear_of()], [day_of()], [weekday_of()], [yday_of()], [hour_of()],
 #'   [minute_of()], [second_of()], [date_of()], [time_of()], [weekyear_of()], [quarter_label()].
+#' \item Week systems and fiscal quarters for grouping: [week_label()],
+#'   `from_yw(system = "epi")`, [fiscal_quarter()]; rounding to the nearest
+#'   block with week and fiscal starts: [nearest_to()].
 #' \item Text: [format()][format.kalo], [kalo_locale()].
 #' \item Zones: [zone_of()], [in_zone()], [rezone()].
 #' \item Differences and arithmetic: [tdiff()], `x + n`, `x + tdiff(1, "month")`,
 #'   `x - y`, [diff()], [seq()][seq.kalo].
 #' \item Rounding: [floor_to()], [ceiling_to()].
+#' \item Whole units between dates: [count_between()]; decimal years:
+#'   [decimal_year()], [from_decimal()].
 #' \item Calendar rules: [easter_of()], [nth_weekday_in()], [last_weekday_in()],
 #'   [weekday_after()], [weekday_before()], [month_days()], [quarter_days()],
 #'   [year_weeks()], [is_leap()].
@@ -32,6 +37,10 @@
 #'   [ord_gaps()], [ord_complete()], [ord_periods()], [ord_aggregate()];
 #'   business days: [is_bizday()], [add_bizdays()], [bizdays_between()],
 #'   [nth_bizday_in()].
+#' \item Period summaries: [ord_summary()] (open, high, low, close and count
+#'   in one pass), [ord_summary_at()] (periods ending at given times),
+#'   [ord_first()], [ord_last()]; business-day conventions:
+#'   [adjust_bizday()], [bizdays_count()], [read_holidays()].
 #' \item Intervals: [tinterval()], [tint_start()], [tint_end()], [tint_match()],
 #'   [`%in_tint%`], [tint_intersect()].
 #' \item Vectors: `[`, `c()`, `sort()`, `unique()`, comparisons, `summary()`,

@@ -143,6 +143,11 @@
   bizday_add = function(a1, a2, a3, a4) .Call(C_bizday_add, a1, a2, a3, a4),
   bizday_diff = function(a1, a2, a3, a4) .Call(C_bizday_diff, a1, a2, a3, a4),
   bizday_nth = function(a1, a2, a3, a4, a5) .Call(C_bizday_nth, a1, a2, a3, a4, a5),
+  bizday_adjust = function(a1, a2, a3, a4) .Call(C_bizday_adjust, a1, a2, a3, a4),
+  bizday_count = function(a1, a2, a3, a4, a5) .Call(C_bizday_count, a1, a2, a3, a4, a5),
+  agg_spans = function(a1, a2, a3, a4, a5) .Call(C_agg_spans, a1, a2, a3, a4, a5),
+  count_units = function(a1, a2, a3, a4, a5, a6) .Call(C_count_units, a1, a2, a3, a4, a5, a6),
+  yf2d = function(a1) .Call(C_yf2d, a1),
   res_step = function(a1) .Call(C_res_step, a1),
   seq_add = function(a1, a2, a3, a4) .Call(C_seq_add, a1, a2, a3, a4),
   seq_d_by_m = function(a1, a2, a3) .Call(C_seq_d_by_m, a1, a2, a3)

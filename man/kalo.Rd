@@ -177,11 +177,16 @@ below the table rather than being cut.
 \item Fields: \code{\link[=year_of]{year_of()}}, \code{\link[=quarter_of]{quarter_of()}}, \code{\link[=month_of]{month_of()}}, \code{\link[=week_of]{week_of()}},
 \code{\link[=isoyear_of]{isoyear_of()}}, \code{\link[=day_of]{day_of()}}, \code{\link[=weekday_of]{weekday_of()}}, \code{\link[=yday_of]{yday_of()}}, \code{\link[=hour_of]{hour_of()}},
 \code{\link[=minute_of]{minute_of()}}, \code{\link[=second_of]{second_of()}}, \code{\link[=date_of]{date_of()}}, \code{\link[=time_of]{time_of()}}, \code{\link[=weekyear_of]{weekyear_of()}}, \code{\link[=quarter_label]{quarter_label()}}.
+\item Week systems and fiscal quarters for grouping: \code{\link[=week_label]{week_label()}},
+\code{from_yw(system = "epi")}, \code{\link[=fiscal_quarter]{fiscal_quarter()}}; rounding to the nearest
+block with week and fiscal starts: \code{\link[=nearest_to]{nearest_to()}}.
 \item Text: \link[=format.kalo]{format()}, \code{\link[=kalo_locale]{kalo_locale()}}.
 \item Zones: \code{\link[=zone_of]{zone_of()}}, \code{\link[=in_zone]{in_zone()}}, \code{\link[=rezone]{rezone()}}.
 \item Differences and arithmetic: \code{\link[=tdiff]{tdiff()}}, \code{x + n}, \code{x + tdiff(1, "month")},
 \code{x - y}, \code{\link[=diff]{diff()}}, \link[=seq.kalo]{seq()}.
 \item Rounding: \code{\link[=floor_to]{floor_to()}}, \code{\link[=ceiling_to]{ceiling_to()}}.
+\item Whole units between dates: \code{\link[=count_between]{count_between()}}; decimal years:
+\code{\link[=decimal_year]{decimal_year()}}, \code{\link[=from_decimal]{from_decimal()}}.
 \item Calendar rules: \code{\link[=easter_of]{easter_of()}}, \code{\link[=nth_weekday_in]{nth_weekday_in()}}, \code{\link[=last_weekday_in]{last_weekday_in()}},
 \code{\link[=weekday_after]{weekday_after()}}, \code{\link[=weekday_before]{weekday_before()}}, \code{\link[=month_days]{month_days()}}, \code{\link[=quarter_days]{quarter_days()}},
 \code{\link[=year_weeks]{year_weeks()}}, \code{\link[=is_leap]{is_leap()}}.
@@ -193,6 +198,10 @@ below the table rather than being cut.
 \code{\link[=ord_gaps]{ord_gaps()}}, \code{\link[=ord_complete]{ord_complete()}}, \code{\link[=ord_periods]{ord_periods()}}, \code{\link[=ord_aggregate]{ord_aggregate()}};
 business days: \code{\link[=is_bizday]{is_bizday()}}, \code{\link[=add_bizdays]{add_bizdays()}}, \code{\link[=bizdays_between]{bizdays_between()}},
 \code{\link[=nth_bizday_in]{nth_bizday_in()}}.
+\item Period summaries: \code{\link[=ord_summary]{ord_summary()}} (open, high, low, close and count
+in one pass), \code{\link[=ord_summary_at]{ord_summary_at()}} (periods ending at given times),
+\code{\link[=ord_first]{ord_first()}}, \code{\link[=ord_last]{ord_last()}}; business-day conventions:
+\code{\link[=adjust_bizday]{adjust_bizday()}}, \code{\link[=bizdays_count]{bizdays_count()}}, \code{\link[=read_holidays]{read_holidays()}}.
 \item Intervals: \code{\link[=tinterval]{tinterval()}}, \code{\link[=tint_start]{tint_start()}}, \code{\link[=tint_end]{tint_end()}}, \code{\link[=tint_match]{tint_match()}},
 \code{\link{\%in_tint\%}}, \code{\link[=tint_intersect]{tint_intersect()}}.
 \item Vectors: \code{[}, \code{c()}, \code{sort()}, \code{unique()}, comparisons, \code{summary()},
