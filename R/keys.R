@@ -488,8 +488,7 @@ periods_keyed <- function(x, unit, n, dots, by, call) {
   k <- series_keys(by, length(x), call)
   xt <- raw_times(x)
   key_groups_of(k$keys, xt, x, k$cols, "x", "by", call, TRUE)
-  f <- tryCatch(do.call(floor_to, c(list(x, unit, n), dots)),
-                error = function(e) kalo_stop(conditionMessage(e), call))
+  f <- round_by(x, unit, n, dots = dots, call = call)
   st <- kc("key_groups", c(k$keys, list(raw_times(f))), NULL)
   period <- f[st]
   names(period) <- NULL
