@@ -161,7 +161,7 @@ kind_type <- function(kind, tz, plain = FALSE) {
 arrow_schema_of <- function(x) {
   if (is_tinterval(x)) {
     k <- tint_kind(x)
-    tz <- attr(x, "tz", exact = TRUE)
+    tz <- zone_attr(x)
     t <- kind_type(k, tz, plain = TRUE)
     meta <- if (k == "datetime") json_meta(kind = k, tz = resolve_tz(tz)) else json_meta(kind = k)
     return(ext_type(nanoarrow::na_struct(list(start = t, end = t)), "kalo.tinterval", meta))
@@ -171,7 +171,7 @@ arrow_schema_of <- function(x) {
     if (u == "second") return(nanoarrow::na_duration("us"))
     return(ext_type(nanoarrow::na_int32(), "kalo.tdiff", json_meta(unit = u, storage = paste0("count of ", u, "s"))))
   }
-  kind_type(kind_of(x), attr(x, "tz", exact = TRUE))
+  kind_type(kind_of(x), zone_attr(x))
 }
 
 # Whole seconds and microseconds of double seconds, as kalo holds them.
@@ -520,8 +520,8 @@ arrow_convert <- function(array, to, ...) {
                                        format_schema(nanoarrow::infer_nanoarrow_schema(array)), kind_of(to)), call)
     r <- kalo(r, kind_of(to))
     if (kind_of(to) == "datetime" && kind_of(r) == "datetime") {
-      tz <- attr(to, "tz", exact = TRUE)
-      if (!is.null(tz) && nzchar(tz)) attr(r, "tz") <- tz
+      tz <- zone_attr(to)
+      if (!is.null(tz) && nzchar(tz)) zone_attr(r) <- tz
     }
   } else if (inherits(to, "kalo_tdiff")) {
     if (!inherits(r, "kalo_tdiff") || !identical(attr(r, "unit"), attr(to, "unit")))

@@ -51,10 +51,27 @@ kind_name <- function(x) {
 # routine sees it.
 kind_of <- function(x) {
   k <- kind_name(x)
-  if (!is.na(k) && length(oldClass(x)) == 2L && typeof(x) == .kind_type[[k]] &&
-      (k != "datetime" || is_one_string(attr(x, "tz", exact = TRUE))) &&
-      is.null(attr(x, "tzone", exact = TRUE)) && is.null(attr(x, "units", exact = TRUE))) return(k)
+  if (!is.na(k) && identical(oldClass(x), .kind_class_vec[[k]]) && typeof(x) == .kind_type[[k]] &&
+      (if (k == "datetime") is_one_string(zone_attr(x)) else is.null(zone_attr(x))) &&
+      is.null(attr(x, "units", exact = TRUE))) return(k)
   not_valid(x)
+}
+
+# The full class of each kind: dates and date-times also carry the base class
+# of what they are, so that code which knows Date and POSIXct (databases,
+# file writers, other date packages) reads them right.
+.kind_class_vec <- list(year = c("kalo_year", "kalo"), quarter = c("kalo_quarter", "kalo"),
+                        month = c("kalo_month", "kalo"), week = c("kalo_week", "kalo"),
+                        date = c("kalo_date", "kalo", "Date"),
+                        datetime = c("kalo_datetime", "kalo", "POSIXct", "POSIXt"),
+                        time = c("kalo_time", "kalo"))
+
+# The zone of a date-time or of an interval of date-times. It lives where
+# POSIXct keeps it, in attribute `tzone`; all code reads and sets it here.
+zone_attr <- function(x) attr(x, "tzone", exact = TRUE)
+`zone_attr<-` <- function(x, value) {
+  attr(x, "tzone") <- value
+  x
 }
 
 .kind_type <- c(year = "integer", quarter = "integer", month = "integer", week = "integer",
@@ -84,26 +101,27 @@ kalo_fault <- function(x) {
       return(sprintf("the ends (attribute `end`) of %s intervals must be a plain %s vector, not %s", k,
                      .kind_type[[k]], describe(e)))
     if (length(e) != length(x)) return(sprintf("it has %d starts but %d ends", length(x), length(e)))
-    if (k == "datetime" && !is_one_string(attr(x, "tz", exact = TRUE)))
-      return(sprintf("its zone (attribute `tz`) must be one string, not %s", describe(attr(x, "tz", exact = TRUE))))
+    if (k == "datetime" && !is_one_string(zone_attr(x)))
+      return(sprintf("its zone (attribute `tzone`) must be one string, not %s", describe(zone_attr(x))))
     return(NULL)
   }
   k <- kind_name(x)
   cl <- oldClass(x)
   if (is.na(k)) return(sprintf("its class %s names no kind (kalo_%s)", show_value(cl[[1L]]),
                                paste(.kinds, collapse = ", kalo_")))
-  if (length(cl) != 2L || cl[[2L]] != "kalo")
-    return(sprintf("its class must be c(\"kalo_%s\", \"kalo\"), not %s", k, show_value(cl)))
+  want <- .kind_class_vec[[k]]
+  if (!identical(cl, want))
+    return(sprintf("its class must be %s, not %s", deparse(want), show_value(cl)))
   if (typeof(x) != .kind_type[[k]]) {
     return(sprintf("a %s is stored as %s, not %s%s", k, .kind_type[[k]], typeof(x),
                    if (typeof(x) == "double") base_arith_hint(k) else ""))
   }
-  if (!is.null(attr(x, "tzone", exact = TRUE)))
+  if (k != "datetime" && !is.null(zone_attr(x)))
     return(paste0("it carries a POSIXct's `tzone` attribute", base_arith_hint(k)))
   if (!is.null(attr(x, "units", exact = TRUE)))
     return(paste0("it carries a difftime's `units` attribute", base_arith_hint(k)))
-  if (k == "datetime" && !is_one_string(attr(x, "tz", exact = TRUE)))
-    return(sprintf("its zone (attribute `tz`) must be one string, not %s", describe(attr(x, "tz", exact = TRUE))))
+  if (k == "datetime" && !is_one_string(zone_attr(x)))
+    return(sprintf("its zone (attribute `tzone`) must be one string, not %s", describe(zone_attr(x))))
   NULL
 }
 
@@ -211,15 +229,15 @@ as_index <- function(v, kind, tz = NULL) {
   nm <- names(v)
   attributes(v) <- NULL
   if (!is.null(nm)) names(v) <- nm
-  class(v) <- c(paste0("kalo_", kind), "kalo")
-  if (kind == "datetime") attr(v, "tz") <- if (is.null(tz)) "" else tz
+  class(v) <- .kind_class_vec[[kind]]
+  if (kind == "datetime") zone_attr(v) <- if (is.null(tz)) "" else tz
   v
 }
 
 # Keeps x's class and attributes on a result of the same storage (for the
 # native routines that copy only the class, or none).
 like <- function(v, x) {
-  as_index(v, kind_of(x), attr(x, "tz", exact = TRUE))
+  as_index(v, kind_of(x), zone_attr(x))
 }
 
 #' Create a time index from raw values

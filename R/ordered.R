@@ -36,8 +36,8 @@ need_sorted <- function(x, arg, call) {
 
 # The zone of x on a date-time result (the routines copy only the class).
 with_zone <- function(r, x) {
-  tz <- attr(x, "tz", exact = TRUE)
-  if (!is.null(tz)) attr(r, "tz") <- tz
+  tz <- zone_attr(x)
+  if (!is.null(tz)) zone_attr(r) <- tz
   r
 }
 

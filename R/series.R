@@ -122,7 +122,7 @@ ord_gaps <- function(x, step = NULL) {
   raw <- raw_of(g$grid)
   names(raw) <- NULL
   # Missing runs never include the last element, so e + 1 is in range.
-  iv <- new_tinterval(raw[s], raw[if (g$double) e + 1L else e], kind_of(g$grid), attr(g$grid, "tz", exact = TRUE))
+  iv <- new_tinterval(raw[s], raw[if (g$double) e + 1L else e], kind_of(g$grid), zone_attr(g$grid))
   r <- list(gap = iv, n = e - s + 1L)
   attr(r, "row.names") <- .set_row_names(length(s))
   class(r) <- "data.frame"

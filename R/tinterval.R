@@ -8,7 +8,7 @@
 
 new_tinterval <- function(s, e, kind, tz = NULL) {
   names(e) <- NULL
-  structure(s, end = e, kind = kind, tz = if (kind == "datetime") (if (is.null(tz)) "" else tz),
+  structure(s, end = e, kind = kind, tzone = if (kind == "datetime") (if (is.null(tz)) "" else tz),
             class = "kalo_tinterval")
 }
 
@@ -23,7 +23,7 @@ tint_kind <- function(x) {
 # The starts and the ends as kalo vectors of the interval kind.
 tint_side <- function(x, side) {
   v <- if (side == "start") raw_of(x) else `names<-`(attr(x, "end", exact = TRUE), names(x))
-  as_index(v, tint_kind(x), attr(x, "tz", exact = TRUE))
+  as_index(v, tint_kind(x), zone_attr(x))
 }
 
 need_tinterval <- function(x, arg, call) {
@@ -112,7 +112,7 @@ tinterval <- function(start, end, ..., sep = " -- ") {
   n <- if (ns == 0L || ne == 0L) 0L else max(ns, ne)
   if (length(s) != n) s <- rep_len(s, n)
   if (length(e) != n) e <- rep_len(e, n)
-  checked_tinterval(s, e, kind_of(ref), attr(ref, "tz", exact = TRUE), call)
+  checked_tinterval(s, e, kind_of(ref), zone_attr(ref), call)
 }
 
 # Intervals from raw bounds, after checking that none ends before it starts.
@@ -154,7 +154,7 @@ read_tinterval <- function(x, sep, call, ...) {
   names(r) <- NULL
   s <- r[seq_len(n)]
   names(s) <- nm
-  checked_tinterval(s, r[n + seq_len(n)], kind_of(v), attr(v, "tz", exact = TRUE), call)
+  checked_tinterval(s, r[n + seq_len(n)], kind_of(v), zone_attr(v), call)
 }
 
 #' @rdname tinterval
@@ -180,7 +180,7 @@ tint_end <- function(x) {
   j <- pos[i]
   s <- raw_of(x)[j]
   names(s) <- names(j)
-  new_tinterval(s, attr(x, "end", exact = TRUE)[j], tint_kind(x), attr(x, "tz", exact = TRUE))
+  new_tinterval(s, attr(x, "end", exact = TRUE)[j], tint_kind(x), zone_attr(x))
 }
 
 #' @export
@@ -189,7 +189,7 @@ tint_end <- function(x) {
   names(pos) <- names(x)
   j <- pos[[i]]
   new_tinterval(unname(raw_of(x)[j]), attr(x, "end", exact = TRUE)[j], tint_kind(x),
-                attr(x, "tz", exact = TRUE))
+                zone_attr(x))
 }
 
 #' @export
@@ -205,7 +205,7 @@ tint_end <- function(x) {
     s[i] <- raw_of(value)
     e[i] <- attr(value, "end", exact = TRUE)
   }
-  new_tinterval(s, e, tint_kind(x), attr(x, "tz", exact = TRUE))
+  new_tinterval(s, e, tint_kind(x), zone_attr(x))
 }
 
 #' @export
@@ -227,7 +227,7 @@ same_tint_kind <- function(value, x, arg, call) {
 c.kalo_tinterval <- function(...) {
   a <- combine_args(list(...), same_tint_kind, sys.call())
   new_tinterval(unlist(lapply(a$values, raw_of)), unlist(lapply(a$values, attr, "end", exact = TRUE)),
-                tint_kind(a$first), attr(a$first, "tz", exact = TRUE))
+                tint_kind(a$first), zone_attr(a$first))
 }
 
 #' @export
@@ -299,7 +299,7 @@ format.kalo_tinterval <- function(x, format = NULL, sep = " -- ", na = "...", lo
   sep <- check_string(sep, "sep", call)
   na <- check_string(na, "na", call)
   n <- length(x)
-  both <- as_index(c(raw_of(x), attr(x, "end", exact = TRUE)), tint_kind(x), attr(x, "tz", exact = TRUE))
+  both <- as_index(c(raw_of(x), attr(x, "end", exact = TRUE)), tint_kind(x), zone_attr(x))
   txt <- format.kalo(both, format = format, locale = locale)
   names(txt) <- NULL
   out <- kc("format_tinterval", txt, character(n), sep, na)
@@ -319,7 +319,7 @@ as.character.kalo_tinterval <- function(x, ...) {
 print.kalo_tinterval <- function(x, ..., max = NULL) {
   h <- sprintf("<kalo %s intervals[%d]>", tint_kind(x), length(x))
   if (identical(tint_kind(x), "datetime")) {
-    z <- attr(x, "tz", exact = TRUE)
+    z <- zone_attr(x)
     h <- paste(h, if (nzchar(z)) z else sprintf("%s (session zone)", resolve_tz(z)))
   }
   cat(h, "\n", sep = "")
@@ -456,5 +456,5 @@ tint_intersect <- function(x, y) {
   need_sorted_tint(x, "x", call)
   need_sorted_tint(y, "y", call)
   r <- kc("intersect_tint", x, attr(x, "end", exact = TRUE), y, attr(y, "end", exact = TRUE))
-  new_tinterval(r[[1L]], r[[2L]], tint_kind(x), attr(x, "tz", exact = TRUE))
+  new_tinterval(r[[1L]], r[[2L]], tint_kind(x), zone_attr(x))
 }

@@ -26,11 +26,27 @@ register_vctrs_methods <- function() {
     cl <- paste0("kalo_", k)
     local({
       kind <- k
+      # The proxy is the vector itself: without this, vctrs would take the
+      # proxy of Date or POSIXct (double storage) for dates and date-times.
+      reg("vec_proxy", cl, function(x, ...) x)
       reg("vec_restore", cl, function(x, to, ...) like(raw_of(x), to))
       reg("vec_ptype_abbr", cl, function(x, ...) .kind_abbr[[kind]])
       reg("vec_ptype_full", cl, function(x, ...) paste0("kalo_", kind))
       reg("vec_ptype2", paste0(cl, ".", cl), function(x, y, ...) like(if (.kind_double[[kind]]) double() else integer(), x))
       reg("vec_cast", paste0(cl, ".", cl), function(x, to, ...) like(raw_of(x), to))
+    })
+  }
+  # A base Date or POSIXct meets a kalo date or date-time as one of its kind.
+  for (b in list(c("date", "Date"), c("datetime", "POSIXct"))) {
+    local({
+      cl <- paste0("kalo_", b[[1L]])
+      base <- b[[2L]]
+      reg("vec_ptype2", paste0(cl, ".", base), function(x, y, ...) x[0L])
+      reg("vec_ptype2", paste0(base, ".", cl), function(x, y, ...) y[0L])
+      reg("vec_cast", paste0(cl, ".", base), function(x, to, ...) like(raw_of(cast_to(x, to)), to))
+      reg("vec_cast", paste0(base, ".", cl), function(x, to, ...) {
+        if (base == "Date") as.Date.kalo(x) else as.POSIXct.kalo(x, tz = zone_attr(to))
+      })
     })
   }
   # Time differences: one unit per vector.
@@ -41,7 +57,7 @@ register_vctrs_methods <- function() {
     data.frame(start = unname(raw_of(x)), end = attr(x, "end", exact = TRUE))
   })
   reg("vec_restore", "kalo_tinterval", function(x, to, ...) {
-    new_tinterval(x$start, x$end, tint_kind(to), attr(to, "tz", exact = TRUE))
+    new_tinterval(x$start, x$end, tint_kind(to), zone_attr(to))
   })
   reg("vec_ptype_abbr", "kalo_tinterval", function(x, ...) "tint")
   reg("vec_ptype2", "kalo_tinterval.kalo_tinterval", function(x, y, ...) x[0L])

@@ -82,7 +82,7 @@ test_that("the session's zone is written by name, never empty", {
   Sys.setenv(TZ = "America/Chicago")
   x <- new_kalo(0, "datetime", tz = "")
   expect_identical(nanoarrow::infer_nanoarrow_schema(x)$format, "tsu:America/Chicago")
-  expect_identical(attr(kalo(nanoarrow::as_nanoarrow_array(x)), "tz"), "America/Chicago")
+  expect_identical(attr(kalo(nanoarrow::as_nanoarrow_array(x)), "tzone"), "America/Chicago")
 })
 
 test_that("64-bit counts are exact beyond 2^53, at both limits", {
@@ -188,8 +188,13 @@ test_that("a data frame of every kind round-trips through an IPC file", {
   on.exit(unlink(f))
   nanoarrow::write_nanoarrow(df, f)
   expect_identical(kalo(nanoarrow::read_nanoarrow(f)), df)
-  # nanoarrow's own conversion to a prototype with kalo columns
-  expect_identical(nanoarrow::convert_array_stream(nanoarrow::read_nanoarrow(f), to = df[0L, ]), df)
+  # nanoarrow's own conversion to a prototype with kalo columns; it converts
+  # a POSIXct column (a kalo date-time is one) itself, to the double nearest
+  # each microsecond count
+  got <- nanoarrow::convert_array_stream(nanoarrow::read_nanoarrow(f), to = df[0L, ])
+  expect_identical(got[names(df) != "datetime"], df[names(df) != "datetime"])
+  expect_identical(attributes(got$datetime), attributes(df$datetime))
+  expect_identical(round(as.numeric(got$datetime) * 1e6), round(as.numeric(df$datetime) * 1e6))
   # and without one: kalo columns for the extension types
   keep <- c("v", "year", "month", "week", "months", "tint_month", "tint_dttm")
   back <- nanoarrow::convert_array(nanoarrow::as_nanoarrow_array(df[keep]))

@@ -63,8 +63,8 @@ test_that("results keep the class, x's zone and the names of x in matches", {
   x <- new_kalo(c(a = 0, b = 3600, c = 7200), "datetime", tz = "Europe/Paris")
   y <- new_kalo(c(3600, 10800), "datetime", tz = "UTC")
   for (r in list(ord_union(x, y), ord_intersect(x, y), ord_setdiff(x, y), ord_unique(x), ord_merge(x, y)$index)) {
-    expect_identical(class(r), c("kalo_datetime", "kalo"))
-    expect_identical(attr(r, "tz"), "Europe/Paris")
+    expect_identical(class(r), c("kalo_datetime", "kalo", "POSIXct", "POSIXt"))
+    expect_identical(attr(r, "tzone"), "Europe/Paris")
   }
   expect_identical(as.vector(ord_union(x, y)), c(0, 3600, 7200, 10800))
   expect_identical(ord_match(x, y), c(a = NA, b = 1L, c = NA))
