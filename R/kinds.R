@@ -194,6 +194,7 @@ match_kind <- function(kind, arg = "kind", null_ok = TRUE, call = sys.call(sys.p
 # Checks that x is a kalo of one of the given kinds and returns it; the
 # message names the allowed kinds and how to get one.
 need_kind <- function(x, kinds = .kinds, arg = "x", call = sys.call(sys.parent())) {
+  x <- base_as_kalo(x)
   k <- if (is_kalo(x)) kind_of(x) else NA_character_
   if (!is.na(k) && k %in% kinds) return(x)
   fn <- if (is.call(call)) deparse(call[[1L]])[1L] else "this function"
@@ -207,6 +208,13 @@ need_kind <- function(x, kinds = .kinds, arg = "x", call = sys.call(sys.parent()
     "Create one with `kalo()` or the `from_*()` constructors."
   }
   kalo_stop(sprintf("`%s` must be %s, not %s.\n%s", arg, allowed, describe(x), hint), call)
+}
+
+# A base Date, POSIXct or POSIXlt as the kalo date or date-time it is (the
+# zone of a POSIXct kept); anything else as it is. Every argument that takes
+# a kalo date or date-time passes through here, once.
+base_as_kalo <- function(x) {
+  if (inherits(x, c("Date", "POSIXt")) && !is_kalo(x)) kalo(x) else x
 }
 
 paste_or <- function(x) {

@@ -5,8 +5,10 @@
 
 # Checks that x is a kalo index and y one of the same kind, both sorted
 # without NA. Date-times compare as instants, whatever their zones.
+# Returns both, base dates and date-times converted, named as the arguments.
 need_ord_pair <- function(x, y, xarg, yarg, call) {
-  need_kind(x, .kinds, xarg, call)
+  x <- need_kind(x, .kinds, xarg, call)
+  y <- base_as_kalo(y)
   if (!is_kalo(y) || !identical(kind_of(y), kind_of(x))) {
     k <- kind_of(x)
     kalo_stop(sprintf("`%s` must be a kalo %s vector like `%s`, not %s.\nConvert it with `kalo(%s, \"%s\")`.",
@@ -14,6 +16,7 @@ need_ord_pair <- function(x, y, xarg, yarg, call) {
   }
   need_sorted(x, xarg, call)
   need_sorted(y, yarg, call)
+  `names<-`(list(x, y), c(xarg, yarg))
 }
 
 # Stops unless x is non-decreasing and holds no NA.
@@ -108,21 +111,21 @@ NULL
 #' @rdname ordered
 #' @export
 ord_union <- function(x, y) {
-  need_ord_pair(x, y, "x", "y", sys.call())
+  list2env(need_ord_pair(x, y, "x", "y", sys.call()), environment())
   with_zone(kc("union_ord", x, y), x)
 }
 
 #' @rdname ordered
 #' @export
 ord_intersect <- function(x, y) {
-  need_ord_pair(x, y, "x", "y", sys.call())
+  list2env(need_ord_pair(x, y, "x", "y", sys.call()), environment())
   with_zone(kc("intersect_ord", x, y), x)
 }
 
 #' @rdname ordered
 #' @export
 ord_setdiff <- function(x, y) {
-  need_ord_pair(x, y, "x", "y", sys.call())
+  list2env(need_ord_pair(x, y, "x", "y", sys.call()), environment())
   with_zone(kc("setdiff_ord", x, y), x)
 }
 
@@ -130,7 +133,7 @@ ord_setdiff <- function(x, y) {
 #' @export
 ord_unique <- function(x) {
   call <- sys.call()
-  need_kind(x, .kinds, "x", call)
+  x <- need_kind(x, .kinds, "x", call)
   need_sorted(x, "x", call)
   with_zone(kc("unique_ord", x), x)
 }
@@ -140,7 +143,7 @@ ord_unique <- function(x) {
 ord_match <- function(x, table, nomatch = NA, roll = "none", tolerance = NULL) {
   call <- sys.call()
   dir <- check_roll(roll, tolerance, call)
-  need_ord_pair(x, table, "x", "table", call)
+  list2env(need_ord_pair(x, table, "x", "table", call), environment())
   r <- if (dir == 0L) kc("match_ord", x, table, check_nomatch(nomatch, call)) else
     kc("asof_ord", x, table, dir, check_tolerance(tolerance, x, call), check_nomatch(nomatch, call))
   nm <- names(x)
@@ -157,7 +160,7 @@ ord_merge <- function(x, y, all = FALSE, roll = "none", tolerance = NULL) {
   if (dir != 0L && all) {
     kalo_stop("An as-of merge (`roll`) keeps every element of `x` once; it has no `all = TRUE`.\nDrop `all` or set `roll = \"none\"`.", call)
   }
-  need_ord_pair(x, y, "x", "y", call)
+  list2env(need_ord_pair(x, y, "x", "y", call), environment())
   r <- if (dir == 0L) kc(if (all) "merge_out_ord" else "merge_in_ord", x, y) else
     list(index = x, xi = seq_along(x), yi = kc("asof_ord", x, y, dir, check_tolerance(tolerance, x, call), NA_integer_))
   names(r$index) <- NULL

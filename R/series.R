@@ -28,7 +28,7 @@ series_step <- function(x, step, call) {
 # and the position of each of its elements in x (NA where x lacks it).
 # Every element of x must lie on that index.
 series_grid <- function(x, step, call) {
-  need_kind(x, .kinds, "x", call)
+  x <- need_kind(x, .kinds, "x", call)
   need_sorted(x, "x", call)
   u <- series_step(x, step, call)
   if (!length(x)) return(list(grid = x, pos = integer(), double = .kind_double[[kind_of(x)]]))
@@ -144,7 +144,7 @@ ord_complete <- function(x, step = NULL) {
 # Floors sorted x by floor_to() (the units and blocks are its own; `...`
 # goes to it) and finds where each period starts.
 series_periods <- function(x, unit, n, dots, call) {
-  need_kind(x, .kinds, "x", call)
+  x <- need_kind(x, .kinds, "x", call)
   need_sorted(x, "x", call)
   f <- tryCatch(do.call(floor_to, c(list(x, unit, n), dots)),
                 error = function(e) kalo_stop(conditionMessage(e), call))

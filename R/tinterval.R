@@ -375,10 +375,12 @@ need_sorted_tint <- function(x, arg, call) {
 
 # Points of the intervals' kind.
 need_points <- function(x, table, call) {
+  x <- base_as_kalo(x)
   if (!is_kalo(x) || !identical(kind_of(x), tint_kind(table))) {
     kalo_stop(sprintf("`x` must be a kalo %s vector, the kind of the intervals, not %s.\nConvert it with `kalo(x, \"%s\")`.",
                       tint_kind(table), describe(x), tint_kind(table)), call)
   }
+  x
 }
 
 #' Operations on time intervals
@@ -422,7 +424,7 @@ NULL
 tint_match <- function(x, table, nomatch = NA) {
   call <- sys.call()
   need_tinterval(table, "table", call)
-  need_points(x, table, call)
+  x <- need_points(x, table, call)
   r <- kc("match_tint", x, table, attr(table, "end", exact = TRUE), check_nomatch(nomatch, call))
   nm <- names(x)
   if (!is.null(nm)) names(r) <- nm
@@ -434,7 +436,7 @@ tint_match <- function(x, table, nomatch = NA) {
 `%in_tint%` <- function(x, table) {
   call <- sys.call()
   need_tinterval(table, "table", call)
-  need_points(x, table, call)
+  x <- need_points(x, table, call)
   e <- attr(table, "end", exact = TRUE)
   r <- if (kc("is_ordered", x, FALSE) && tint_unsorted_at(table) == 0L) kc("in_tint_ord", x, table, e) else
     kc("match_tint", x, table, e, 0L) > 0L

@@ -264,3 +264,44 @@ test_that("the methods base R has for Date, POSIXct and POSIXt answer right on k
     expect_identical(readLines(f), c("d,t", "2024-07-15,2024-07-15T08:00:00.500Z", "2024-07-20,2024-07-15T10:00:00Z", ","))
   }
 })
+
+test_that("every verb takes a base Date, POSIXct or POSIXlt where it takes a kalo date or date-time", {
+  bd <- as.Date(c("2024-07-15", "2024-12-25", "2024-12-31"))
+  bt <- as.POSIXct(c("2024-03-31 01:30:00", "2024-07-15 13:05:09", "2024-10-27 02:30:00"), tz = "Europe/Berlin")
+  kd <- kalo(bd)
+  kt <- kalo(bt)
+  expect_identical(kt, kalo(c("2024-03-31 01:30", "2024-07-15 13:05:09", "2024-10-27 02:30"), tz = "Europe/Berlin"))
+  hol <- as.Date("2024-12-25")
+  tab <- kalo(c("2024-07-01", "2024-07-15", "2024-12-31"))
+  # f(x) for a date (d) or a date-time (t) argument
+  cases <- list(
+    d = list(year_of, quarter_of, month_of, week_of, isoyear_of, day_of, weekday_of, yday_of, weekyear_of, quarter_label,
+             function(x) floor_to(x, "month"), function(x) ceiling_to(x, "2 weeks"), function(x) kalo(x, "month"),
+             function(x) nth_weekday_in(x, 1, 2), function(x) weekday_after(x, 1), month_days, function(x) last_weekday_in(x, 5),
+             function(x) weekday_before(x, 5), is_leap, year_weeks, quarter_days, resolution, step_of, is_regular,
+             ord_unique, function(x) ord_union(x, tab), function(x) ord_union(tab, x), function(x) ord_match(x, tab),
+             function(x) ord_match(tab, x), function(x) ord_intersect(x, tab), function(x) ord_setdiff(tab, x),
+             function(x) ord_merge(x, tab)$index, function(x) ord_gaps(x, "day"), function(x) ord_complete(x, "day"),
+             function(x) ord_periods(x, "month"), function(x) ord_aggregate(1:3, x, "month", fun = "sum"),
+             function(x) is_bizday(x, holidays = hol), function(x) add_bizdays(x, 1, holidays = hol),
+             function(x) bizdays_between(x, x + 3, holidays = hol), function(x) bizdays_between(tab, x),
+             function(x) is_bizday(tab, holidays = x), function(x) nth_bizday_in(x, 1),
+             function(x) tinterval(x, x + 1), function(x) tinterval(tab[1], x), function(x) x %in_tint% tinterval(tab[1], tab[2]),
+             function(x) tint_match(x, tinterval(tab[1:2], tab[2:3])), function(x) from_local(x, kalo("10:00"), tz = "UTC"),
+             function(x) c(tab, x)),
+    t = list(year_of, month_of, hour_of, minute_of, second_of, date_of, time_of, weekday_of, zone_of,
+             function(x) in_zone(x, "UTC"), function(x) rezone(x, "UTC"), function(x) floor_to(x, "hour"),
+             function(x) ceiling_to(x, "day"), function(x) kalo(x, "date"), resolution, ord_unique,
+             function(x) ord_match(x, x), function(x) ord_gaps(x, "sec"), function(x) tinterval(x, x + 60),
+             function(x) c(kt, x))
+  )
+  for (kind in names(cases)) {
+    k <- if (kind == "d") kd else kt
+    bases <- if (kind == "d") list(bd) else list(bt, as.POSIXlt(bt))
+    for (i in seq_along(cases[[kind]])) {
+      f <- cases[[kind]][[i]]
+      want <- f(k)
+      for (b in bases) expect_identical(f(b), want, info = sprintf("%s case %d, %s", kind, i, class(b)[1L]))
+    }
+  }
+})

@@ -94,7 +94,7 @@ test_that("unsorted input, NA and wrong arguments are errors that say what to do
     list(quote(ord_unique(c(s[1], NA, s[1]))), "element 2 is NA"),
     list(quote(ord_match(s, d)), "`table` must be sorted"),
     list(quote(ord_merge(s, d)), "`y` must be sorted"),
-    list(quote(ord_union(as.Date(s), s)), "`x` must be a kalo time index, not a Date vector"),
+    list(quote(ord_union(as.character(s), s)), "`x` must be a kalo time index, not a character vector"),
     list(quote(ord_union(s, as.integer(s))), "`y` must be a kalo date vector like `x`, not a numeric"),
     list(quote(ord_union(s, kalo("2024-01"))), "`y` must be a kalo date vector like `x`, not a kalo month vector"),
     list(quote(ord_match(s, s, nomatch = 1.5)), "`nomatch` must be a single whole number or NA, not 1.5"),

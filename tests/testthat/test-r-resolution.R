@@ -26,7 +26,7 @@ test_that("resolution and step of every kind", {
          tdiff(0.25, "sec"))
   )
   expect_identical(lapply(cases, `[[`, 1L), lapply(cases, `[[`, 2L))
-  expect_error(resolution(as.Date("2024-01-01")), "Convert it first")
+  expect_error(resolution("2024-01-01"), "Convert it first")
 })
 
 test_that("steps are exact on the microsecond grid", {
