@@ -1,10 +1,13 @@
-# Load hooks: methods for vctrs (tibbles, dplyr) are registered only when
-# vctrs is installed, so it stays an optional dependency.
+# Load hooks: methods for vctrs (tibbles, dplyr), ggplot2, nanoarrow, DBI
+# and DuckDB are registered only when those are installed, so they stay
+# optional dependencies.
 
 .onLoad <- function(libname, pkgname) {
   s3_register_lazy("vctrs", register_vctrs_methods)
   s3_register_lazy("ggplot2", register_ggplot2_methods)
   s3_register_lazy("nanoarrow", register_nanoarrow_methods)
+  s3_register_lazy("DBI", function() register_dbi_methods())
+  s3_register_lazy("duckdb", function() register_dbi_methods("duckdb_connection", c("duckdb_connection", "duckdb_driver")))
   invisible()
 }
 
