@@ -118,6 +118,7 @@ test_that("typed SQL literals and types for the kinds without a SQL type", {
 duckdb_con_or_skip <- function() {
   skip_if_not_installed("DBI", "1.2")
   skip_if_not_installed("duckdb")
+  skip_if(nzchar(Sys.getenv("KALO_SANITIZE")), "DuckDB is not built with the sanitizers")
   con <- DBI::dbConnect(duckdb::duckdb())
   withr::defer(DBI::dbDisconnect(con, shutdown = TRUE), envir = parent.frame())
   con
