@@ -7,6 +7,7 @@
   s3_register_lazy("ggplot2", register_ggplot2_methods)
   s3_register_lazy("nanoarrow", register_nanoarrow_methods)
   s3_register_lazy("DBI", function() register_dbi_methods())
+  s3_register_lazy("dbplyr", register_dbplyr_methods)
   s3_register_lazy("duckdb", function() register_dbi_methods("duckdb_connection", c("duckdb_connection", "duckdb_driver")))
   invisible()
 }
