@@ -298,3 +298,27 @@ test_that("batch_aggregate() gives positions in the batch for values of later sl
     time = int64_as(secs, nanoarrow::na_timestamp("s", "UTC")), value = nanoarrow::as_nanoarrow_array(double(n)))))
   expect_error(batch_aggregate(b, "month"), "Arrow element 150000 \\(1e\\+15\\) is outside the range of kalo date-times")
 })
+
+test_that("Arrow interval_month_day_nano reads as the difference of the one unit it uses", {
+  mk <- function(m, d, ns, valid = NULL) {
+    k <- max(length(m), length(d), length(ns))
+    m <- rep_len(m, k); d <- rep_len(d, k); ns <- rep_len(ns, k)
+    lo <- ns %% 2^32
+    hi <- (ns - lo) / 2^32
+    lo[lo >= 2^31] <- lo[lo >= 2^31] - 2^32
+    b <- writeBin(as.integer(rbind(m, d, lo, hi)), raw(), size = 4, endian = "little")
+    vb <- if (is.null(valid)) NULL else packBits(c(valid, rep(FALSE, 8 - length(valid) %% 8)))
+    a <- nanoarrow::nanoarrow_array_init(nanoarrow::na_interval_month_day_nano())
+    nanoarrow::nanoarrow_array_modify(a, list(length = k, null_count = if (is.null(valid)) 0 else sum(!valid),
+                                             buffers = list(vb, b)))
+  }
+  expect_identical(kalo(mk(c(3L, -2L, 0L), 0L, 0)), tdiff(c(3L, -2L, 0L), "month"))
+  expect_identical(kalo(mk(0L, c(5L, -1L), 0)), tdiff(c(5L, -1L), "day"))
+  expect_identical(kalo(mk(0L, 0L, c(-1500000000, 1000, 5e15, 7), c(TRUE, TRUE, TRUE, FALSE))),
+                   tdiff(c(-1.5, 1e-6, 5e6, NA), "sec"))
+  expect_identical(kalo(mk(0L, 0L, c(0, 0))), tdiff(c(0, 0), "sec"))
+  expect_identical(kalo(mk(c(1L, 2L, 3L), 0L, 0))[2:3], tdiff(2:3, "month"))
+  expect_error(kalo(mk(c(1L, 0L), c(0L, 2L), 0)), "element 2 mixes months, days and nanoseconds")
+  expect_error(kalo(mk(1L, 1L, 0)), "element 1 mixes")
+  expect_error(kalo(mk(0L, 0L, c(1000, 1))), "element 2 is finer than a microsecond")
+})
