@@ -59,7 +59,10 @@
 #' a Date, POSIXct or difftime (with the warning "Incompatible methods"),
 #' before kalo is asked: convert the other side first, `x - kalo(d)`,
 #' `x + tdiff(dt)`, `x < kalo(d)`. The malformed objects R builds there are
-#' refused by every kalo function with a message that says so.
+#' refused by every kalo function with a message that says so, but for one:
+#' R's difference of a kalo date-time and a `POSIXct` or `Date` keeps the
+#' date-time's class and zone and looks like a date-time (of the difference
+#' in seconds since 1970); only R's warning shows it.
 #'
 #' @section Classes:
 #' A kalo vector has class `c("kalo_<kind>", "kalo")`, and dates and

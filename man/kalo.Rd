@@ -141,7 +141,10 @@ not fit are an error. This holds with the kalo value on either side on R
 a Date, POSIXct or difftime (with the warning "Incompatible methods"),
 before kalo is asked: convert the other side first, \code{x - kalo(d)},
 \code{x + tdiff(dt)}, \code{x < kalo(d)}. The malformed objects R builds there are
-refused by every kalo function with a message that says so.
+refused by every kalo function with a message that says so, but for one:
+R's difference of a kalo date-time and a \code{POSIXct} or \code{Date} keeps the
+date-time's class and zone and looks like a date-time (of the difference
+in seconds since 1970); only R's warning shows it.
 }
 
 \section{Classes}{
