@@ -82,7 +82,7 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
       datetime = {
         z <- resolve_tz(zone_attr(x))
         p <- local_parts(v, z)
-        kc("t2char", p$date, p$time, if (is_utc_name(z)) integer() else p$offset, NULL)
+        kc("t2char_ext", p$date, p$time, if (is_utc_name(z)) integer() else p$offset, NULL)
       },
       time = kc("h2char", v),
       kc("yqmwd2char", v, .kind_letter[[kind]]))
@@ -95,10 +95,10 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
         z <- resolve_tz(zone_attr(x))
         p <- local_parts(v, z)
         zones <- if (grepl("%Z", format, fixed = TRUE)) tz_abbrevs(v, z)
-        kc("format", p$date, p$time, p$offset, zones, "t", format, loc)
+        kc("format_ext", p$date, p$time, p$offset, zones, "t", format, loc)
       },
-      time = kc("format", NULL, v, NULL, NULL, "h", format, loc),
-      kc("format", v, NULL, NULL, NULL, .kind_letter[[kind]], format, loc))
+      time = kc("format_ext", NULL, v, NULL, NULL, "h", format, loc),
+      kc("format_ext", v, NULL, NULL, NULL, .kind_letter[[kind]], format, loc))
   }
   names(out) <- names(x)
   out
