@@ -177,3 +177,20 @@ test_that("Parquet files through DuckDB keep every kind and zone", {
   # without a connection, a temporary one
   expect_same_frame(kalo_read_parquet(path), df)
 })
+
+test_that("Arrow through ADBC into DuckDB and back", {
+  skip_if_not_installed("adbcdrivermanager")
+  skip_if_not_installed("duckdb")
+  skip_if(nzchar(Sys.getenv("KALO_SANITIZE")), "DuckDB is not built with the sanitizers")
+  db <- adbcdrivermanager::adbc_database_init(duckdb::duckdb_adbc())
+  con <- adbcdrivermanager::adbc_connection_init(db)
+  on.exit({
+    adbcdrivermanager::adbc_connection_release(con)
+    adbcdrivermanager::adbc_database_release(db)
+  })
+  df <- every_db_kind()
+  f <- kalo_db_frame(df)
+  adbcdrivermanager::write_adbc(f, con, "t")
+  back <- kalo(adbcdrivermanager::read_adbc(con, "SELECT * FROM t"))
+  expect_same_frame(kalo(back, kinds = attr(f, "kalo_kinds")), df)
+})
