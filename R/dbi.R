@@ -286,9 +286,15 @@ duckdb_con <- function(con, call) {
     kalo_stop("Writing and reading Parquet files needs the duckdb package; install it with `install.packages(\"duckdb\")`.",
               call)
   }
-  con <- DBI::dbConnect(duckdb::duckdb())
+  con <- DBI::dbConnect(duckdb_driver())
   attr(con, "kalo_own") <- TRUE
   con
+}
+
+# An in-memory DuckDB driver; where duckdb asks where to keep extensions, in
+# a temporary directory, without its message.
+duckdb_driver <- function() {
+  if ("shared_home" %in% names(formals(duckdb::duckdb))) duckdb::duckdb(shared_home = FALSE) else duckdb::duckdb()
 }
 
 # A flat JSON object of strings, and back.

@@ -119,7 +119,7 @@ duckdb_con_or_skip <- function() {
   skip_if_not_installed("DBI", "1.2")
   skip_if_not_installed("duckdb")
   skip_if(nzchar(Sys.getenv("KALO_SANITIZE")), "DuckDB is not built with the sanitizers")
-  con <- DBI::dbConnect(duckdb::duckdb())
+  con <- DBI::dbConnect(kalo:::duckdb_driver())
   withr::defer(DBI::dbDisconnect(con, shutdown = TRUE), envir = parent.frame())
   con
 }
@@ -136,9 +136,9 @@ test_that("every kind goes through a DuckDB table and comes back", {
   back <- DBI::dbReadTable(con, "t")
   expect_same_frame(kalo(back, kinds = attr(f, "kalo_kinds")), df)
   # SQL sees the meaning: months as dates, microseconds as counts
-  r <- DBI::dbGetQuery(con, "SELECT month + INTERVAL 1 MONTH AS m, secs // 1000000 AS s FROM t")
+  r <- DBI::dbGetQuery(con, "SELECT month + INTERVAL 1 MONTH AS m, secs - 1 AS s FROM t")
   expect_identical(kalo(r$m[1], "month"), kalo("2024-08"))
-  expect_identical(r$s[3], -86401)
+  expect_identical(r$s[3:4], c(-86400000002, -300000000000000001))
 })
 
 test_that("typed literals evaluate in DuckDB to the values they quote", {
@@ -156,7 +156,7 @@ test_that("typed literals evaluate in DuckDB to the values they quote", {
   expect_identical(round(as.numeric(r$c6) * 1e6), round(as.numeric(vals[[6]]) * 1e6))
   expect_identical(as.numeric(r$c7, units = "secs"), -1.5)
   expect_identical(as.numeric(r$c8, units = "days"), 2)
-  d <- DBI::dbGetQuery(con, paste("SELECT DATE '2024-07-15' +", sql[9], "AS d"))$d
+  d <- DBI::dbGetQuery(con, paste("SELECT CAST(DATE '2024-07-15' +", sql[9], "AS DATE) AS d"))$d
   expect_identical(kalo(d), kalo("2024-07-15") + tdiff(-3L, "quarter"))
 })
 

@@ -67,7 +67,7 @@ test_that("the translations give on DuckDB what kalo gives in R, for UTC instant
   skip_if_not_installed("DBI", "1.2")
   skip_if_not_installed("duckdb")
   skip_if(nzchar(Sys.getenv("KALO_SANITIZE")), "DuckDB is not built with the sanitizers")
-  con <- DBI::dbConnect(duckdb::duckdb())
+  con <- DBI::dbConnect(kalo:::duckdb_driver())
   on.exit(DBI::dbDisconnect(con, shutdown = TRUE))
   n <- 1e5
   set.seed(29)
