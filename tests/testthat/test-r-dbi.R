@@ -135,6 +135,14 @@ test_that("every kind goes through a DuckDB table and comes back", {
                    c("DATE", "DATE", "DATE", "TIMESTAMP", "TIME", "BIGINT", "INTEGER", "DATE"))
   back <- DBI::dbReadTable(con, "t")
   expect_same_frame(kalo(back, kinds = attr(f, "kalo_kinds")), df)
+  # dates and date-times need no conversion: they are Date and POSIXct
+  plain <- df[c("date", "berlin")]
+  DBI::dbWriteTable(con, "plain", plain)
+  expect_identical(DBI::dbGetQuery(con, "DESCRIBE plain")$column_type, c("DATE", "TIMESTAMP"))
+  expect_same_frame(kalo(DBI::dbReadTable(con, "plain"), kinds = c(berlin = "datetime Europe/Berlin")), plain)
+  expect_identical(as.character(DBI::dbQuoteLiteral(con, kalo("2024-07-15"))), "'2024-07-15'::date")
+  expect_identical(as.character(DBI::dbQuoteLiteral(con, kalo("2024-07"))), "DATE '2024-07-01'")
+  expect_identical(DBI::dbDataType(con, kalo("2024-07")), "DATE")
   # SQL sees the meaning: months as dates, microseconds as counts
   r <- DBI::dbGetQuery(con, "SELECT month + INTERVAL 1 MONTH AS m, secs - 1 AS s FROM t")
   expect_identical(kalo(r$m[1], "month"), kalo("2024-08"))
