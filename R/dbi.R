@@ -74,8 +74,8 @@ kalo_db_frame <- function(df) {
   call <- sys.call()
   if (!is.data.frame(df)) kalo_stop(sprintf("`df` must be a data frame, not %s.", describe(df)), call)
   cols <- list()
-  kinds <- character()
-  types <- character()
+  kinds <- `names<-`(character(), character())
+  types <- kinds
   for (nm in names(df)) {
     v <- df[[nm]]
     if (inherits(v, "kalo_tinterval")) {

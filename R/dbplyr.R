@@ -33,7 +33,7 @@
 #' @param type "timestamp" or "date": the SQL type of the column.
 #' @param env Where the values in `expr` (units, counts, differences) are
 #'   looked up.
-#' @return SQL, of class `sql` (dbplyr) or `SQL` (DBI).
+#' @return SQL text of class `sql`, as dbplyr's `sql()` gives.
 #' @examples
 #' kalo_sql(floor_to(at, "15 min"), "duckdb")
 #' kalo_sql(floor_to(day, "quarter", fiscal_start = 4), "spark", type = "date")
@@ -45,7 +45,8 @@ kalo_sql <- function(expr, con, type = c("timestamp", "date"), env = parent.fram
   type <- match_choice(type)
   dialect <- sql_dialect(con, call)
   out <- sql_call(expr, dialect, type, env, con, call)
-  if (requireNamespace("dbplyr", quietly = TRUE)) dbplyr::sql(out) else structure(out, class = c("SQL", "character"))
+  # dbplyr's class for SQL, without loading dbplyr for it
+  structure(out, class = c("sql", "character"))
 }
 
 sql_dialect <- function(con, call) {

@@ -18,7 +18,7 @@ dialect's name, "duckdb" or "spark".}
 looked up.}
 }
 \value{
-SQL, of class \code{sql} (dbplyr) or \code{SQL} (DBI).
+SQL text of class \code{sql}, as dbplyr's \code{sql()} gives.
 }
 \description{
 \code{kalo_sql()} translates one call of a kalo verb on a column into SQL that
