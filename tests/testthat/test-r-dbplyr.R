@@ -48,9 +48,8 @@ test_that("the SQL of the translations, in both dialects", {
 })
 
 test_that("kalo values are typed literals in dbplyr expressions", {
-  skip_if_not_installed("dbplyr")
-  # duckdb, when loaded, warns about an older dbplyr's own backend; not ours
-  suppressWarnings(loadNamespace("dbplyr"))
+  # duckdb, when loaded, warns about an older dbplyr for its own backend; not ours
+  skip_if_not(suppressWarnings(requireNamespace("dbplyr", quietly = TRUE)), "dbplyr not installed")
   con <- dbplyr::simulate_dbi()
   cases <- list(
     list(kalo("2024-07-15"), "DATE '2024-07-15'"),
