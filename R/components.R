@@ -63,7 +63,7 @@ from_ym <- function(year, month) {
 #' @export
 from_yw <- function(year, week, weekday = NULL, system = c("iso", "us", "epi")) {
   check_lengths(list(year = year, week = week, weekday = weekday)[c(TRUE, TRUE, !is.null(weekday))])
-  system <- check_week_system(system)
+  system <- match_choice(system)
   if (system != "iso") {
     wd <- if (is.null(weekday)) NA_integer_ else as_int(weekday, "weekday")
     y <- as_int(year, "year")

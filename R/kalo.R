@@ -114,7 +114,9 @@
 #' "Wk" or "Week" before a week; an ordinal suffix may follow a number
 #' ("July 1st, 2024"), and a "." an abbreviated name ("Sep. 5, 2024").
 #' Month names that begin with a digit, as Japanese and Korean ones do
-#' ("3月"), are read as names by the locale that has them.
+#' ("3月"), are read as names by the locale that has them; the Chinese,
+#' Japanese and Korean words for year, month, day, hour, minute and second
+#' separate fields as "-" and ":" do ("2019年3月5日" by "ymd").
 #'
 #' A format or orders must say a whole value; what is missing is an error
 #' that names it, never a default: a month, day, day of the year or quarter

@@ -99,7 +99,7 @@ NULL
 #' @export
 week_label <- function(x, system = c("iso", "us", "epi")) {
   call <- sys.call()
-  system <- check_week_system(system, call)
+  system <- match_choice(system, call)
   if (system == "iso" || (is_kalo(x) && kind_of(x) == "week")) {
     x <- need_kind(x, if (system == "iso") c("week", "date", "datetime") else c("date", "datetime"), "x", call)
     y <- isoyear_of(x)

@@ -183,6 +183,20 @@ those first, e.g.
 and read them back with \code{kalo()}.
 }
 
+\section{Errors}{
+
+kalo's errors are conditions of class \code{kalo_error} (and \code{simpleError}),
+with a class for their family: \code{kalo_error_argument} (a wrong argument),
+\code{kalo_error_kind} (a kalo vector of a kind the function does not take),
+\code{kalo_error_invalid} (a malformed kalo object), \code{kalo_error_length}
+(lengths that do not recycle: arguments have length 1 or one common
+length), \code{kalo_error_unit} (a unit or step that cannot be read or has the
+wrong sign), \code{kalo_error_unsorted}, \code{kalo_error_operator},
+\code{kalo_error_arrow} and \code{kalo_error_package} (a suggested package not
+installed). Each names the call of the function you called, e.g.
+\code{tryCatch(floor_to(d, "fortnight"), kalo_error_unit = function(e) ...)}.
+}
+
 \section{Columns of tibbles}{
 
 With vctrs and pillar installed, tibble columns show each kind's own
@@ -299,7 +313,9 @@ are "T" before an hour, "Q", "Qtr" or "Quarter" before a quarter and "W",
 "Wk" or "Week" before a week; an ordinal suffix may follow a number
 ("July 1st, 2024"), and a "." an abbreviated name ("Sep. 5, 2024").
 Month names that begin with a digit, as Japanese and Korean ones do
-("3月"), are read as names by the locale that has them.
+("3月"), are read as names by the locale that has them; the Chinese,
+Japanese and Korean words for year, month, day, hour, minute and second
+separate fields as "-" and ":" do ("2019年3月5日" by "ymd").
 
 A format or orders must say a whole value; what is missing is an error
 that names it, never a default: a month, day, day of the year or quarter

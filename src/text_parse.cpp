@@ -950,6 +950,20 @@ inline bool label_word(const char* p, size_t n, char field, bool after_digit) {
   }
 }
 
+// Bytes of a CJK date or time word at p (UTF-8: year, month, day, hour,
+// minute, second in Chinese and Japanese, and in Korean), 0 for none: under
+// the extended rules they separate fields as "-" and ":" do ("2019年3月5日").
+inline size_t cjk_word(const char* p, const char* e) {
+  static constexpr unsigned char kWords[][3] = {
+      {0xE5, 0xB9, 0xB4}, {0xE6, 0x9C, 0x88}, {0xE6, 0x97, 0xA5}, {0xE6, 0x99, 0x82}, {0xE5, 0x88, 0x86},
+      {0xE7, 0xA7, 0x92}, {0xEB, 0x85, 0x84}, {0xEC, 0x9B, 0x94}, {0xEC, 0x9D, 0xBC}, {0xEC, 0x8B, 0x9C},
+      {0xEB, 0xB6, 0x84}, {0xEC, 0xB4, 0x88}};
+  if (left(p, e) < 3 || !is_high(*p)) return 0;
+  for (const auto& w : kWords)
+    if (std::memcmp(p, w, 3) == 0) return 3;
+  return 0;
+}
+
 // Under the extended rules only separators and label words stand before a
 // numeric field: a name where a number belongs fails the order, so
 // "1 aug 2024" is no month-first date and "02-Sep-2017" no "mdY" one. A sign
@@ -963,7 +977,9 @@ inline const char* skip_to_number(const char* p, const char* e, char field, bool
     return p + 1;
   while (p < e && !is_digit(*p)) {
     if ((field == 'M' || field == 'S') && (*p == '+' || *p == '-')) return nullptr;
-    if (is_name_start(*p)) {
+    if (const size_t k = cjk_word(p, e)) {
+      p += k;
+    } else if (is_name_start(*p)) {
       const char* q = p;
       while (q < e && is_alpha(*q)) ++q;
       const size_t n = left(p, q);
@@ -996,7 +1012,12 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
     if (c == 'z') {
       while (p < e && is_blank(*p)) ++p;
     } else if (c == 'm' || c == 'u' || c == 'p') {
-      while (p < e && !is_word_char(*p)) ++p;
+      for (;;) {
+        while (p < e && !is_word_char(*p)) ++p;
+        const size_t k = ext ? cjk_word(p, e) : 0;
+        if (k == 0) break;
+        p += k;
+      }
     } else if (ext) {
       if ((p = skip_to_number(p, e, c, i > 0 && is_digit(p[-1]))) == nullptr) return false;
     } else {
@@ -1112,8 +1133,15 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
     if (label_word(p, left(p, q), 'd', true)) p = q;
   }
   if (ext) p = skip_zone_suffix(p, e, f);
-  for (; p < e; ++p)
-    if (is_word_char(*p)) return false;
+  while (p < e) {
+    if (const size_t k = ext ? cjk_word(p, e) : 0) {
+      p += k;
+    } else if (is_word_char(*p)) {
+      return false;
+    } else {
+      ++p;
+    }
+  }
   return true;
 }
 

@@ -442,13 +442,19 @@ test_that("orders read texts as R users write them; names where numbers stand fa
     list("2024 July 1st", list(orders = "ymd"), "date", 19905L),
     list("2024-07-15T13:05:00", list(orders = "ymdHMS", tz = "UTC"), "datetime", 1721048700),
     list("3\u6708 05 2019", list(orders = "mdy", locale = jp), "date", 17960L),
-    list("2019\ub144 3\uc6d4 5\uc77c", list(orders = "ymd", locale = ko), "date", NA_integer_),
+    list("2019\ub144 3\uc6d4 5\uc77c", list(orders = "ymd", locale = ko), "date", 17960L),
     list("3\uc6d4 05 2019", list(orders = "mdy", locale = ko), "date", 17960L),
     list("2013 Qtr 3", list(orders = "yq"), "quarter", 8054L),
     list("Quarter 3 2013", list(orders = "qy"), "quarter", 8054L),
     list("2013 W3", list(orders = "yw"), "week", 2246L),
     list("Week 3 2013", list(orders = "wy"), "week", 2246L),
-    list("2013 Month 3", list(orders = "ym"), "month", NA_integer_)
+    list("2013 Month 3", list(orders = "ym"), "month", NA_integer_),
+    # CJK date and time words separate the fields.
+    list("2019\u5e743\u67085\u65e5", list(orders = "ymd"), "date", 17960L),
+    list("2019\u5e743\u67085\u65e5", list(orders = "ymd", locale = jp), "date", 17960L),
+    list("2019\ub144 3\uc6d4 5\uc77c", list(orders = "ymd"), "date", 17960L),
+    list("2019\u5e743\u67085\u65e5 13\u664205\u5206", list(orders = "ymd HM", tz = "UTC"), "datetime", 1551791100),
+    list("1 \u0438\u044e\u043b\u044f 2024", list(orders = "mdy"), "date", NA_integer_)
   )
   for (cs in cases) {
     r <- if (is.na(cs[[4]])) expect_warning(do.call(kalo, c(list(cs[[1]]), cs[[2]])), "1 text could not be read") else
@@ -459,14 +465,14 @@ test_that("orders read texts as R users write them; names where numbers stand fa
   }
   # What kalo writes with a locale whose month names begin with a digit reads
   # back, by orders, by the format and by detection; without such names the
-  # number is no month name.
+  # number is the month and the sign for month a separator.
   d <- kalo(c("2019-03-05", "2019-12-31"))
   txt <- format(d, "%b %d %Y", locale = jp)
   expect_identical(kalo(txt, orders = "mdy", locale = jp), d)
   expect_identical(kalo(txt, format = "%b %d %Y", locale = jp), d)
   expect_identical(kalo(txt, locale = jp), d)
   expect_identical(kalo(format(d, "%d %b %Y", locale = ko), locale = ko), d)
-  expect_warning(kalo(txt), "2 texts could not be read")
+  expect_identical(kalo(txt), d)
   # lubridate reads the same texts to the same dates.
   skip_if_not(has_pkg("lubridate"))
   both <- list(list("1 aug 2024", "dmy"), list("02-Sep-2017", "dmy"), list("100102", "ymd"),
