@@ -127,7 +127,7 @@ shift_raw <- function(x, l, n, call = sys.call(sys.parent())) {
   # earlier instant where it exists twice, moved forward by the gap where it
   # does not exist. Where it exists twice with x's own offset, it keeps that
   # offset, so a zero shift is x itself.
-  tz <- attr(x, "tz", exact = TRUE)
+  tz <- zone_attr(x)
   p <- local_parts(v, tz)
   d <- if (how == "local_m") kc("inc_d_by_m", p$date, n * as.integer(f)) else
     kc("validate_d", p$date + n * as.integer(f))
@@ -168,7 +168,7 @@ kalo_arith <- function(e1, e2, op, unary, call = sys.call(-1L)) {
       # fresh result, which avoids a copy.
       r <- shift_raw(e1, l, n, call)
       class(r) <- oldClass(e1)
-      if (.kind_double[[kind_of(e1)]]) attr(r, "tz") <- attr(e1, "tz", exact = TRUE)
+      if (.kind_double[[kind_of(e1)]]) zone_attr(r) <- zone_attr(e1)
       return(r)
     }
     if (op == "+" && k2 && (td1 || plain1)) return(kalo_arith(e2, e1, op, FALSE, call))
@@ -319,7 +319,7 @@ seq_fast <- function(from, l, step, n) {
     kc("seq_d_by_m", v, as.integer(by), as.integer(n))
   # Classed here, where the routine's result has no other reference, so that
   # R sets the class in place instead of copying the vector.
-  class(r) <- c(paste0("kalo_", kind), "kalo")
+  class(r) <- .kind_class_vec[[kind]]
   r
 }
 

@@ -165,7 +165,7 @@ kind_type <- function(kind, tz, plain = FALSE) {
 arrow_schema_of <- function(x) {
   if (is_tinterval(x)) {
     k <- tint_kind(x)
-    tz <- attr(x, "tz", exact = TRUE)
+    tz <- zone_attr(x)
     t <- kind_type(k, tz, plain = TRUE)
     meta <- if (k == "datetime") json_meta(kind = k, tz = resolve_tz(tz)) else json_meta(kind = k)
     return(ext_type(nanoarrow::na_struct(list(start = t, end = t)), "kalo.tinterval", meta))
@@ -175,7 +175,7 @@ arrow_schema_of <- function(x) {
     if (u == "second") return(nanoarrow::na_duration("us"))
     return(ext_type(nanoarrow::na_int32(), "kalo.tdiff", json_meta(unit = u, storage = paste0("count of ", u, "s"))))
   }
-  kind_type(kind_of(x), attr(x, "tz", exact = TRUE))
+  kind_type(kind_of(x), zone_attr(x))
 }
 
 # Whole seconds and microseconds of double seconds, as kalo holds them.
@@ -378,9 +378,49 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent()), at = 0) {
     out_of_range(v, r, if (k == "time") "times of day" else "date-times", call, at)
     return(as_index(r, k, if (k == "datetime") arrow_tz(p$timezone, call)))
   }
+  if (type == "interval_month_day_nano") return(arrow_month_day_nano(a, call, at))
   arrow_stop(sprintf(paste0("An Arrow %s array has no kalo kind.\nkalo reads date32, date64, timestamp, ",
-                           "time32, time64 and duration arrays and its own extension types (%s)."),
+                           "time32, time64, duration and interval_month_day_nano arrays and its own extension types (%s)."),
                     format_schema(schema), paste(.arrow_ext_names, collapse = ", ")), call)
+}
+
+# Intervals of months, days and nanoseconds as a time difference of the one
+# unit every element uses: months, days, or seconds (whole microseconds).
+# Elements of several units have no kalo difference and are an error.
+arrow_month_day_nano <- function(a, call, at = 0) {
+  n <- a$length
+  w <- readBin(as.raw(a$buffers[[2L]]), "integer", n = 4 * (a$offset + n), size = 4L, endian = "little")
+  w <- matrix(w, nrow = 4L)[, a$offset + seq_len(n), drop = FALSE]
+  lo <- as.double(w[3L, ])
+  lo[lo < 0] <- lo[lo < 0] + 2^32
+  ns <- as.double(w[4L, ]) * 2^32 + lo
+  valid <- if (a$null_count != 0L && length(as.raw(a$buffers[[1L]]))) {
+    as.logical(rawToBits(as.raw(a$buffers[[1L]])))[a$offset + seq_len(n)]
+  } else rep(TRUE, n)
+  used <- cbind(w[1L, ] != 0L, w[2L, ] != 0L, ns != 0) & valid
+  mixed <- which(rowSums(used) > 1L)
+  units <- which(colSums(used) > 0L)
+  if (length(mixed) || length(units) > 1L) {
+    i <- if (length(mixed)) mixed[1L] else which(used[, units[2L]])[1L]
+    kalo_stop(sprintf(paste0("Arrow interval_month_day_nano element %.0f mixes months, days and nanoseconds with the ",
+                             "other elements; a kalo time difference has one unit. Convert the column in the source."),
+                      at + i), call)
+  }
+  u <- if (length(units)) units[[1L]] else 3L
+  if (u == 3L) {
+    finer(valid & ns %% 1000 != 0, "interval_month_day_nano", "a microsecond", call, at)
+    v <- ns / 1e9
+    v[!valid] <- NA
+    r <- kc("validate_tdiff_t", v)
+    out_of_range(v, r, "differences in seconds", call, at)
+    return(as_tdiff(r, "t"))
+  }
+  v <- w[u, ]
+  v[!valid] <- NA_integer_
+  l <- if (u == 1L) "m" else "d"
+  r <- kc(.tdiff_validate[[l]], v)
+  out_of_range(v, r, sprintf("differences in %ss", .tdiff_units[[l]]), call, at)
+  as_tdiff(r, l)
 }
 
 checked_int <- function(v, kind, call, at = 0) {
@@ -412,7 +452,7 @@ arrow_frame <- function(a, call) {
   kids <- a$children
   cols <- lapply(kids, function(ch) {
     p <- nanoarrow::nanoarrow_schema_parse(nanoarrow::infer_nanoarrow_schema(ch))
-    if (p$type %in% c("date32", "date64", "timestamp", "time32", "time64", "duration") ||
+    if (p$type %in% c("date32", "date64", "timestamp", "time32", "time64", "duration", "interval_month_day_nano") ||
         (!is.null(p$extension_name) && p$extension_name %in% .arrow_ext_names)) {
       arrow_to_kalo(ch, call)
     } else {
@@ -437,7 +477,9 @@ is_struct_array <- function(a) {
 #' own date and time types become the matching kind: `date32` and `date64`
 #' dates, `timestamp` date-times (any unit; the zone kept, no zone read as
 #' UTC), `time32` and `time64` times of day, `duration` time differences in
-#' seconds. kalo's extension types (`kalo.year`, `kalo.quarter`,
+#' seconds, `interval_month_day_nano` time differences in months, days or
+#' seconds (the one of the three its elements use; elements that mix them
+#' are an error). kalo's extension types (`kalo.year`, `kalo.quarter`,
 #' `kalo.month`, `kalo.week`, `kalo.tdiff`, `kalo.tinterval`) become their
 #' kinds again. A struct array (a record batch) or a stream of them becomes a
 #' data frame in which those columns are kalo vectors and the others convert
@@ -529,8 +571,8 @@ arrow_convert <- function(array, to, ...) {
                                        format_schema(nanoarrow::infer_nanoarrow_schema(array)), kind_of(to)), call)
     r <- kalo(r, kind_of(to))
     if (kind_of(to) == "datetime" && kind_of(r) == "datetime") {
-      tz <- attr(to, "tz", exact = TRUE)
-      if (!is.null(tz) && nzchar(tz)) attr(r, "tz") <- tz
+      tz <- zone_attr(to)
+      if (!is.null(tz) && nzchar(tz)) zone_attr(r) <- tz
     }
   } else if (inherits(to, "kalo_tdiff")) {
     if (!inherits(r, "kalo_tdiff") || !identical(attr(r, "unit"), attr(to, "unit")))

@@ -62,11 +62,33 @@
 #' a Date, POSIXct or difftime (with the warning "Incompatible methods"),
 #' before kalo is asked: convert the other side first, `x - kalo(d)`,
 #' `x + tdiff(dt)`, `x < kalo(d)`. The malformed objects R builds there are
-#' refused by every kalo function with a message that says so.
+#' refused by every kalo function with a message that says so, but for one:
+#' R's difference of a kalo date-time and a `POSIXct` or `Date` keeps the
+#' date-time's class and zone and looks like a date-time (of the difference
+#' in seconds since 1970); only R's warning shows it.
+#'
+#' @section Classes:
+#' A kalo vector has class `c("kalo_<kind>", "kalo")`, and dates and
+#' date-times also carry the base class of what they are: a date is
+#' `c("kalo_date", "kalo", "Date")` on integer days since 1970-01-01, a
+#' date-time `c("kalo_datetime", "kalo", "POSIXct", "POSIXt")` on double UTC
+#' seconds with its zone in attribute `tzone`, as a `POSIXct` has it. So
+#' code that knows `Date` and `POSIXct` (databases through DBI, file writers
+#' such as `data.table::fwrite()`, lubridate and clock, Arrow converters)
+#' treats them as dates and date-times, `inherits(x, "Date")` is TRUE and
+#' `is.numeric(x)` FALSE. kalo's own methods come first in dispatch; of the
+#' methods base R has for `Date`, `POSIXct` and `POSIXt`, those kalo does
+#' not define (`is.numeric()`, `weighted.mean()`, `quantile()`,
+#' `all.equal()`, `pretty()`) give base R's answer, a plain `Date` or
+#' `POSIXct` where they return a date. Every function that takes a kalo
+#' date or date-time also takes a base `Date`, `POSIXct` or `POSIXlt`,
+#' converted once as `kalo()` does.
 #'
 #' @section Writing files:
 #' `write.csv()` writes the texts of kalo columns. `data.table::fwrite()`
-#' writes their stored numbers: format the columns first, e.g.
+#' writes dates and date-times as ISO 8601 texts (date-times in UTC, as it
+#' writes any POSIXct) and the other kinds as their stored numbers: format
+#' those first, e.g.
 #' `df[] <- lapply(df, function(v) if (inherits(v, "kalo")) format(v) else v)`,
 #' and read them back with `kalo()`.
 #'

@@ -74,7 +74,7 @@ NULL
 #' @export
 adjust_bizday <- function(x, rule = "following", holidays = NULL, weekend = c(6, 7)) {
   call <- sys.call()
-  need_date(x, "x", call)
+  x <- need_date(x, "x", call)
   if (!is.character(rule) || length(rule) != 1L || is.na(rule) || !rule %in% names(.bizday_rules)) {
     kalo_stop(sprintf("`rule` must be one of %s, not %s.", paste_or(dQuote(names(.bizday_rules), FALSE)),
                       if (is.character(rule) && length(rule) == 1L) dQuote(rule, FALSE) else describe(rule)), call)
@@ -90,8 +90,8 @@ adjust_bizday <- function(x, rule = "following", holidays = NULL, weekend = c(6,
 bizdays_count <- function(from, to, ends = c("both", "financial", "left"), holidays = NULL, weekend = c(6, 7)) {
   call <- sys.call()
   ends <- match_choice(ends, call)
-  need_date(from, "from", call)
-  need_date(to, "to", call)
+  from <- need_date(from, "from", call)
+  to <- need_date(to, "to", call)
   check_lengths(list(from = from, to = to), call)
   cal <- bizday_cal(holidays, weekend, call)
   if (ends == "left") return(kc("bizday_diff", raw_of(from), raw_of(to), cal$weekend, cal$holidays))

@@ -14,6 +14,7 @@ bizday_cal <- function(holidays, weekend, call) {
     kalo_stop("`weekend` holds every day of the week, which leaves no business day.", call)
   }
   if (is.null(holidays)) return(list(weekend = weekend, holidays = integer()))
+  holidays <- base_as_kalo(holidays)
   if (!is_kalo(holidays) || kind_of(holidays) != "date") {
     kalo_stop(sprintf("`holidays` must be a kalo date vector or NULL, not %s.\nConvert it with `kalo(holidays, \"date\")`.",
                       describe(holidays)), call)
@@ -24,6 +25,7 @@ bizday_cal <- function(holidays, weekend, call) {
 }
 
 need_date <- function(x, arg, call) {
+  x <- base_as_kalo(x)
   if (is_kalo(x) && kind_of(x) == "date") return(x)
   hint <- if (is_kalo(x) && kind_of(x) == "datetime") sprintf("Take its local date with `date_of(%s)`.", arg) else
     sprintf("Convert it with `kalo(%s, \"date\")`.", arg)
@@ -85,7 +87,7 @@ NULL
 #' @export
 is_bizday <- function(x, holidays = NULL, weekend = c(6, 7)) {
   call <- sys.call()
-  need_date(x, "x", call)
+  x <- need_date(x, "x", call)
   cal <- bizday_cal(holidays, weekend, call)
   kc("bizday_is", raw_of(x), cal$weekend, cal$holidays)
 }
@@ -94,7 +96,7 @@ is_bizday <- function(x, holidays = NULL, weekend = c(6, 7)) {
 #' @export
 add_bizdays <- function(x, n, holidays = NULL, weekend = c(6, 7)) {
   call <- sys.call()
-  need_date(x, "x", call)
+  x <- need_date(x, "x", call)
   n <- as_int(n, "n", call)
   check_lengths(list(x = x, n = n), call)
   cal <- bizday_cal(holidays, weekend, call)
@@ -105,8 +107,8 @@ add_bizdays <- function(x, n, holidays = NULL, weekend = c(6, 7)) {
 #' @export
 bizdays_between <- function(from, to, holidays = NULL, weekend = c(6, 7)) {
   call <- sys.call()
-  need_date(from, "from", call)
-  need_date(to, "to", call)
+  from <- need_date(from, "from", call)
+  to <- need_date(to, "to", call)
   check_lengths(list(from = from, to = to), call)
   cal <- bizday_cal(holidays, weekend, call)
   kc("bizday_diff", raw_of(from), raw_of(to), cal$weekend, cal$holidays)
@@ -116,7 +118,7 @@ bizdays_between <- function(from, to, holidays = NULL, weekend = c(6, 7)) {
 #' @export
 nth_bizday_in <- function(x, n = 1, holidays = NULL, weekend = c(6, 7)) {
   call <- sys.call()
-  need_kind(x, c("year", "quarter", "month", "date"), "x", call)
+  x <- need_kind(x, c("year", "quarter", "month", "date"), "x", call)
   n <- as_int(n, "n", call)
   check_lengths(list(x = x, n = n), call)
   cal <- bizday_cal(holidays, weekend, call)

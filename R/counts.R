@@ -102,7 +102,7 @@ count_between <- function(from, to, unit, clamp = FALSE) {
     td <- raw_of(to)
     fs <- ts <- 0
   } else {
-    tz <- attr(from, "tz", exact = TRUE)
+    tz <- zone_attr(from)
     a <- local_parts(raw_of(from), tz)
     b <- local_parts(raw_of(to), tz)
     fd <- a$date

@@ -52,7 +52,7 @@ decimal_year <- function(x) {
   x <- need_kind(x, c("year", "quarter", "month", "week", "date", "datetime"), "x", call)
   kind <- kind_of(x)
   if (kind == "datetime") {
-    tz <- attr(x, "tz", exact = TRUE)
+    tz <- zone_attr(x)
     v <- raw_of(x)
     y <- kc("d2y", local_parts(v, tz)$date)
     b <- year_bounds(y, tz)

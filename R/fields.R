@@ -24,7 +24,7 @@ field_of <- function(x, field, call = sys.call(sys.parent())) {
   # passed: no copy without its class.
   v <- x
   if (kind == "datetime") {
-    p <- local_parts(raw_of(x), attr(x, "tz", exact = TRUE))
+    p <- local_parts(raw_of(x), zone_attr(x))
     v <- if (field %in% names(.fields$time)) p$time else p$date
     names(v) <- names(x)
   }
@@ -217,7 +217,7 @@ ceiling_weeks <- function(d, n, s) {
 local_dates <- function(x, call = sys.call(sys.parent())) {
   x <- need_kind(x, c("date", "datetime"), call = call)
   if (kind_of(x) == "date") return(raw_of(x))
-  d <- local_parts(raw_of(x), attr(x, "tz", exact = TRUE))$date
+  d <- local_parts(raw_of(x), zone_attr(x))$date
   names(d) <- names(x)
   d
 }

@@ -81,7 +81,7 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
   if (is.null(format)) {
     out <- switch(kind,
       datetime = {
-        z <- resolve_tz(attr(x, "tz", exact = TRUE))
+        z <- resolve_tz(zone_attr(x))
         p <- local_parts(v, z)
         kc("t2char_ext", p$date, p$time, if (is_utc_name(z)) integer() else p$offset, NULL)
       },
@@ -93,7 +93,7 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
     loc <- locale_names(locale)
     out <- switch(kind,
       datetime = {
-        z <- resolve_tz(attr(x, "tz", exact = TRUE))
+        z <- resolve_tz(zone_attr(x))
         p <- local_parts(v, z)
         zones <- if (grepl("%Z", format, fixed = TRUE)) tz_abbrevs(v, z)
         kc("format_ext", p$date, p$time, p$offset, zones, "t", format, loc)
@@ -173,7 +173,7 @@ kalo_header <- function(x) {
   kind <- kind_of(x)
   h <- sprintf("<kalo %s[%d]>", kind, length(x))
   if (kind == "datetime") {
-    z <- attr(x, "tz", exact = TRUE)
+    z <- zone_attr(x)
     h <- paste(h, if (nzchar(z)) z else sprintf("%s (session zone)", resolve_tz(z)))
   }
   h

@@ -244,7 +244,7 @@ kalo.kalo <- function(x, kind = NULL, ..., tz = NULL, ambiguous = c("earliest", 
 convert_kind <- function(x, from, to, tz = NULL, ambiguous = "earliest", nonexistent = "shift",
                          call = sys.call(sys.parent())) {
   if (from == to) {
-    if (from == "datetime" && !is.null(tz)) attr(x, "tz") <- tz
+    if (from == "datetime" && !is.null(tz)) zone_attr(x) <- tz
     return(x)
   }
   if (from == "time" || (to == "time" && from != "datetime")) {
@@ -253,7 +253,7 @@ convert_kind <- function(x, from, to, tz = NULL, ambiguous = "earliest", nonexis
   }
   v <- raw_of(x)
   if (from == "datetime") {
-    p <- local_parts(v, attr(x, "tz", exact = TRUE))
+    p <- local_parts(v, zone_attr(x))
     if (to == "time") return(as_index(`names<-`(p$time, names(x)), "time"))
     d <- `names<-`(p$date, names(x))
     return(convert_kind(as_index(d, "date"), "date", to, call = call))

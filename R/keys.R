@@ -430,7 +430,7 @@ check_maxgap <- function(maxgap, call) {
 
 # ord_gaps() and ord_complete() by key, over a range or with a fill limit.
 gaps_keyed <- function(x, step, by, sorted, from, to, call) {
-  need_kind(x, .kinds, "x", call)
+  x <- need_kind(x, .kinds, "x", call)
   k <- series_keys(by, length(x), call)
   if (!sorted) {
     s <- sort_rows(x, k$keys, k$cols)
@@ -451,7 +451,7 @@ gaps_keyed <- function(x, step, by, sorted, from, to, call) {
 }
 
 complete_keyed <- function(x, step, by, sorted, from, to, maxgap, call) {
-  need_kind(x, .kinds, "x", call)
+  x <- need_kind(x, .kinds, "x", call)
   maxgap <- check_maxgap(maxgap, call)
   k <- series_keys(by, length(x), call)
   o <- NULL
@@ -498,7 +498,7 @@ periods_keyed <- function(x, unit, n, dots, by, call) {
 # v, x and the keys of `by` in key and time order, for `sorted = FALSE`
 # (rows with NA times dropped).
 sort_keyed <- function(v, x, by, call) {
-  need_kind(x, .kinds, "x", call)
+  x <- need_kind(x, .kinds, "x", call)
   if (!is.atomic(v) || is.null(v) || length(v) != length(x)) {
     kalo_stop(sprintf("`v` must be a vector with one value per element of `x` (%d), not %s of length %d.",
                       length(x), describe(v), length(v)), call)

@@ -29,10 +29,29 @@ kind_name <- function(x) {
 # routine sees it.
 kind_of <- function(x) {
   k <- kind_name(x)
-  if (!is.na(k) && length(oldClass(x)) == 2L && typeof(x) == .kind_type[[k]] &&
-      (k != "datetime" || is_one_string(attr(x, "tz", exact = TRUE))) &&
-      is.null(attr(x, "tzone", exact = TRUE)) && is.null(attr(x, "units", exact = TRUE))) return(k)
+  if (!is.na(k) && identical(oldClass(x), .kind_class_vec[[k]]) && typeof(x) == .kind_type[[k]] &&
+      (if (k == "datetime") is_one_string(zone_attr(x)) else is.null(zone_attr(x))) &&
+      is.null(attr(x, "units", exact = TRUE))) return(k)
   not_valid(x)
+}
+
+# The full class of each kind: dates and date-times also carry the base class
+# of what they are, so that code which knows Date and POSIXct (databases,
+# file writers, other date packages) reads them right.
+.kind_class_vec <- list(year = c("kalo_year", "kalo"), quarter = c("kalo_quarter", "kalo"),
+                        month = c("kalo_month", "kalo"), week = c("kalo_week", "kalo"),
+                        date = c("kalo_date", "kalo", "Date"),
+                        datetime = c("kalo_datetime", "kalo", "POSIXct", "POSIXt"),
+                        time = c("kalo_time", "kalo"))
+
+# The zone of a date-time or of an interval of date-times; all code reads
+# and sets it here. A date-time keeps it where POSIXct does, in attribute
+# `tzone`; an interval in `tz` (a `tzone` on an interval is R's arithmetic
+# with a POSIXct).
+zone_attr <- function(x) attr(x, if (inherits(x, "kalo_tinterval")) "tz" else "tzone", exact = TRUE)
+`zone_attr<-` <- function(x, value) {
+  attr(x, if (inherits(x, "kalo_tinterval")) "tz" else "tzone") <- value
+  x
 }
 
 .kind_type <- c(year = "integer", quarter = "integer", month = "integer", week = "integer",
@@ -73,18 +92,19 @@ kalo_fault <- function(x) {
   cl <- oldClass(x)
   if (is.na(k)) return(sprintf("its class %s names no kind (kalo_%s)", show_value(cl[[1L]]),
                                paste(.kinds, collapse = ", kalo_")))
-  if (length(cl) != 2L || cl[[2L]] != "kalo")
-    return(sprintf("its class must be c(\"kalo_%s\", \"kalo\"), not %s", k, show_value(cl)))
+  want <- .kind_class_vec[[k]]
+  if (!identical(cl, want))
+    return(sprintf("its class must be %s, not %s", deparse(want), show_value(cl)))
   if (typeof(x) != .kind_type[[k]]) {
     return(sprintf("a %s is stored as %s, not %s%s", k, .kind_type[[k]], typeof(x),
                    if (typeof(x) == "double") base_arith_hint() else ""))
   }
-  if (!is.null(attr(x, "tzone", exact = TRUE)))
+  if (k != "datetime" && !is.null(zone_attr(x)))
     return(paste0("it carries a POSIXct's `tzone` attribute", base_arith_hint()))
   if (!is.null(attr(x, "units", exact = TRUE)))
     return(paste0("it carries a difftime's `units` attribute", base_arith_hint()))
-  if (k == "datetime" && !is_one_string(attr(x, "tz", exact = TRUE)))
-    return(sprintf("its zone (attribute `tz`) must be one string, not %s", describe(attr(x, "tz", exact = TRUE))))
+  if (k == "datetime" && !is_one_string(zone_attr(x)))
+    return(sprintf("its zone (attribute `tzone`) must be one string, not %s", describe(zone_attr(x))))
   NULL
 }
 
@@ -144,6 +164,7 @@ match_kind <- function(kind, arg = "kind", null_ok = TRUE, call = sys.call(sys.p
 # Checks that x is a kalo of one of the given kinds and returns it; the
 # message names the allowed kinds and how to get one.
 need_kind <- function(x, kinds = .kinds, arg = "x", call = sys.call(sys.parent())) {
+  x <- base_as_kalo(x)
   k <- if (is_kalo(x)) kind_of(x) else NA_character_
   if (!is.na(k) && k %in% kinds) return(x)
   fn <- if (is.call(call)) deparse(call[[1L]])[1L] else "this function"
@@ -157,6 +178,13 @@ need_kind <- function(x, kinds = .kinds, arg = "x", call = sys.call(sys.parent()
     "Create one with `kalo()` or the `from_*()` constructors."
   }
   kalo_stop(sprintf("`%s` must be %s, not %s.\n%s", arg, allowed, describe(x), hint), call, "kind")
+}
+
+# A base Date, POSIXct or POSIXlt as the kalo date or date-time it is (the
+# zone of a POSIXct kept); anything else as it is. Every argument that takes
+# a kalo date or date-time passes through here, once.
+base_as_kalo <- function(x) {
+  if (inherits(x, c("Date", "POSIXt")) && !is_kalo(x)) kalo(x) else x
 }
 
 # The raw values of an index: its storage without class or other attributes
@@ -174,15 +202,15 @@ as_index <- function(v, kind, tz = NULL) {
   nm <- names(v)
   attributes(v) <- NULL
   if (!is.null(nm)) names(v) <- nm
-  class(v) <- c(paste0("kalo_", kind), "kalo")
-  if (kind == "datetime") attr(v, "tz") <- if (is.null(tz)) "" else tz
+  class(v) <- .kind_class_vec[[kind]]
+  if (kind == "datetime") zone_attr(v) <- if (is.null(tz)) "" else tz
   v
 }
 
 # Keeps x's class and attributes on a result of the same storage (for the
 # native routines that copy only the class, or none).
 like <- function(v, x) {
-  as_index(v, kind_of(x), attr(x, "tz", exact = TRUE))
+  as_index(v, kind_of(x), zone_attr(x))
 }
 
 #' Create a time index from raw values

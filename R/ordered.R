@@ -5,20 +5,25 @@
 
 # Checks that x is a kalo index and y one of the same kind, both sorted
 # without NA. Date-times compare as instants, whatever their zones.
+# Returns both, base dates and date-times converted, named as the arguments.
 need_ord_pair <- function(x, y, xarg, yarg, call) {
-  need_same_kind(x, y, xarg, yarg, call)
-  need_sorted(x, xarg, call)
-  need_sorted(y, yarg, call)
+  p <- need_same_kind(x, y, xarg, yarg, call)
+  need_sorted(p[[1L]], xarg, call)
+  need_sorted(p[[2L]], yarg, call)
+  p
 }
 
-# Checks that x is a kalo index and y one of the same kind.
+# Checks that x is a kalo index and y one of the same kind; returns both,
+# base dates and date-times converted, named as the arguments.
 need_same_kind <- function(x, y, xarg, yarg, call) {
-  need_kind(x, .kinds, xarg, call)
+  x <- need_kind(x, .kinds, xarg, call)
+  y <- base_as_kalo(y)
   if (!is_kalo(y) || !identical(kind_of(y), kind_of(x))) {
     k <- kind_of(x)
     kalo_stop(sprintf("`%s` must be a kalo %s vector like `%s`, not %s.\nConvert it with `kalo(%s, \"%s\")`.",
                       yarg, k, xarg, describe(y), yarg, k), call)
   }
+  `names<-`(list(x, y), c(xarg, yarg))
 }
 
 # Stops unless x is non-decreasing and holds no NA.
@@ -35,7 +40,7 @@ need_sorted <- function(x, arg, call) {
       sprintf(paste0("Both are local times shown twice in %s, when the clocks went back: texts without an offset ",
                      "were read with one offset (see `ambiguous` in `kalo()`). Read them with their offsets, ",
                      "e.g. \"02:30+0100\", or sort with `sort(%s)` if the order does not matter."),
-              resolve_tz(attr(x, "tz", exact = TRUE)), arg)
+              resolve_tz(zone_attr(x)), arg)
     } else {
       sprintf("Sort it with `sort(%s)`.", arg)
     }
@@ -50,7 +55,7 @@ need_sorted <- function(x, arg, call) {
 # in their zone (an hour repeated when the clocks went back).
 in_fold <- function(x, i) {
   if (kind_of(x) != "datetime") return(FALSE)
-  tz <- attr(x, "tz", exact = TRUE)
+  tz <- zone_attr(x)
   if (is_utc_name(resolve_tz(tz))) return(FALSE)
   v <- as.double(raw_of(x)[i])
   l <- v + tz_offsets(v, tz)
@@ -59,8 +64,8 @@ in_fold <- function(x, i) {
 
 # The zone of x on a date-time result (the routines copy only the class).
 with_zone <- function(r, x) {
-  tz <- attr(x, "tz", exact = TRUE)
-  if (!is.null(tz)) attr(r, "tz") <- tz
+  tz <- zone_attr(x)
+  if (!is.null(tz)) zone_attr(r) <- tz
   r
 }
 
@@ -170,21 +175,21 @@ NULL
 #' @rdname ordered
 #' @export
 ord_union <- function(x, y) {
-  need_ord_pair(x, y, "x", "y", sys.call())
+  list2env(need_ord_pair(x, y, "x", "y", sys.call()), environment())
   with_zone(kc("union_ord", x, y), x)
 }
 
 #' @rdname ordered
 #' @export
 ord_intersect <- function(x, y) {
-  need_ord_pair(x, y, "x", "y", sys.call())
+  list2env(need_ord_pair(x, y, "x", "y", sys.call()), environment())
   with_zone(kc("intersect_ord", x, y), x)
 }
 
 #' @rdname ordered
 #' @export
 ord_setdiff <- function(x, y) {
-  need_ord_pair(x, y, "x", "y", sys.call())
+  list2env(need_ord_pair(x, y, "x", "y", sys.call()), environment())
   with_zone(kc("setdiff_ord", x, y), x)
 }
 
@@ -192,7 +197,7 @@ ord_setdiff <- function(x, y) {
 #' @export
 ord_unique <- function(x) {
   call <- sys.call()
-  need_kind(x, .kinds, "x", call)
+  x <- need_kind(x, .kinds, "x", call)
   need_sorted(x, "x", call)
   with_zone(kc("unique_ord", x), x)
 }
@@ -209,14 +214,14 @@ ord_match <- function(x, table, nomatch = NA, roll = "none", tolerance = NULL, b
     kalo_stop("`mult` applies to exact matches; an as-of match gives one row of `table` per element of `x`.\nDrop `mult` or set `roll = \"none\"`.", call)
   }
   if (is.null(by) && sorted && is.null(rollends) && mult == "first") {
-    need_ord_pair(x, table, "x", "table", call)
+    list2env(need_ord_pair(x, table, "x", "table", call), environment())
     r <- if (dir == 0L) kc("match_ord", x, table, check_nomatch(nomatch, call)) else
       kc("asof_ord", x, table, dir, check_tolerance(tolerance, x, call), check_nomatch(nomatch, call))
     nm <- names(x)
     if (!is.null(nm)) names(r) <- nm
     return(r)
   }
-  need_same_kind(x, table, "x", "table", call)
+  list2env(need_same_kind(x, table, "x", "table", call), environment())
   ends <- check_rollends(rollends, dir, call)
   nomatch <- check_nomatch(nomatch, call)
   keys <- join_keys(by, length(x), length(table), "x", "table", call)
@@ -240,13 +245,13 @@ ord_merge <- function(x, y, all = FALSE, roll = "none", tolerance = NULL, by = N
     kalo_stop("`mult` applies to exact merges; an as-of merge gives one row per element of `x`.\nDrop `mult` or set `roll = \"none\"`.", call)
   }
   if (!is.null(by) || !is.null(rollends) || mult != "copies" || !sorted) {
-    need_same_kind(x, y, "x", "y", call)
+    list2env(need_same_kind(x, y, "x", "y", call), environment())
     ends <- check_rollends(rollends, dir, call)
     keys <- join_keys(by, length(x), length(y), "x", "y", call)
     tol <- if (dir == 0L) 0 else check_tolerance(tolerance, x, call)
     return(merge_keyed(x, y, all, dir, tol, keys, ends, mult, sorted, call))
   }
-  need_ord_pair(x, y, "x", "y", call)
+  list2env(need_ord_pair(x, y, "x", "y", call), environment())
   r <- if (dir == 0L) kc(if (all) "merge_out_ord" else "merge_in_ord", x, y) else
     list(index = x, xi = seq_along(x), yi = kc("asof_ord", x, y, dir, check_tolerance(tolerance, x, call), NA_integer_))
   names(r$index) <- NULL

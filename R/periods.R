@@ -35,7 +35,7 @@ need_values <- function(v, x, call) {
 # The calendar periods of sorted x (the blocks of floor_to(); `dots` go to
 # it): the start of each, and the first and last position of its elements.
 period_spans <- function(x, unit, n, dots, call) {
-  need_kind(x, .kinds, "x", call)
+  x <- need_kind(x, .kinds, "x", call)
   need_sorted(x, "x", call)
   f <- tryCatch(do.call(floor_to, c(list(x, unit, n), dots)), error = function(e) kalo_stop(conditionMessage(e), call))
   raw <- raw_of(f)
@@ -117,7 +117,7 @@ ord_summary_at <- function(v, x, ends, stats = c("first", "max", "min", "last", 
   call <- sys.call()
   na.rm <- check_flag(na.rm, "na.rm", call)
   s <- check_stats(stats, call)
-  need_ord_pair(x, ends, "x", "ends", call)
+  list2env(need_ord_pair(x, ends, "x", "ends", call), environment())
   v <- need_values(v, x, call)
   # The last element of x at or before each end (0 for none).
   to <- kc("asof_ord", ends, x, -1L, Inf, 0L)
@@ -151,7 +151,7 @@ read_period <- function(period, call) {
 # x that hold elements, or of all the others for negative k.
 period_head <- function(x, period, dots, from_end, call) {
   p <- read_period(period, call)
-  need_kind(x, .kinds, "x", call)
+  x <- need_kind(x, .kinds, "x", call)
   read_unit(p$unit, "period", call, kind_of(x))
   s <- period_spans(x, p$unit, 1, dots, call)
   n <- length(x)

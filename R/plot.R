@@ -222,7 +222,7 @@ axis_kalo <- function(side, x, at = NULL, step = NULL, format = NULL, labels = T
   }
   format <- check_string(format, "format", call, null_ok = TRUE)
   kind <- kind_of(x)
-  tz <- attr(x, "tz", exact = TRUE)
+  tz <- zone_attr(x)
   if (is.null(at)) {
     r <- graphics::par("usr")[if (side %% 2 == 1) 1:2 else 3:4]
     if (graphics::par(if (side %% 2 == 1) "xlog" else "ylog")) r <- 10^r
@@ -284,7 +284,7 @@ hist.kalo <- function(x, breaks = NULL, ..., plot = TRUE, freq = TRUE, format = 
                       xlab = deparse1(substitute(x))) {
   call <- sys.call()
   kind <- kind_of(need_kind(x, call = call))
-  tz <- attr(x, "tz", exact = TRUE)
+  tz <- zone_attr(x)
   v <- as.double(raw_of(x))
   v <- v[!is.na(v)]
   if (!length(v)) kalo_stop("`x` must hold at least one value that is not NA.", call)
@@ -393,7 +393,7 @@ kalo_scale_proto <- function() {
       if (is_kalo(x)) {
         if (is.null(self$kalo_kind)) {
           self$kalo_kind <- kind_of(x)
-          self$kalo_tz <- attr(x, "tz", exact = TRUE)
+          self$kalo_tz <- zone_attr(x)
           if (!is.null(self$kalo_limits)) {
             self$limits <- axis_raw(self$kalo_limits, self$kalo_kind, "`limits`", call("scale_kalo"))
           }

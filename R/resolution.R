@@ -44,7 +44,7 @@ res_info <- function(x) {
   names(v) <- NULL
   if (kind == "time") return(list(l = "t", n = res_seconds(v), idx = v))
   if (kind != "datetime") return(res_calendar(v, .kind_unit[[kind]]))
-  p <- local_parts(v, attr(x, "tz", exact = TRUE))
+  p <- local_parts(v, zone_attr(x))
   s <- res_seconds(p$time)
   if (s < 86400) return(list(l = "t", n = s, idx = v))
   res_calendar(p$date, "d")
@@ -115,7 +115,7 @@ step_of <- function(x) {
   kind <- kind_of(x)
   # Seconds unless every date-time is at a local midnight, which one element
   # that is not settles without the resolution's pass over the local times.
-  if (kind == "time" || kind == "datetime" && !at_local_midnight(v, attr(x, "tz", exact = TRUE))) {
+  if (kind == "time" || kind == "datetime" && !at_local_midnight(v, zone_attr(x))) {
     g <- kc("res_step", v)
     if (!is.na(g) && g > 0) return(as_tdiff(g, "t"))
   }

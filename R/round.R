@@ -84,7 +84,7 @@ round_to <- function(x, unit, n, up, call, week_start = 1L, fiscal_start = 1L) {
     class(r) <- oldClass(x)
     return(r)
   }
-  r <- round_datetime(v, attr(x, "tz", exact = TRUE), l, n, up, week_start, fiscal_start)
+  r <- round_datetime(v, zone_attr(x), l, n, up, week_start, fiscal_start)
   names(r) <- names(x)
   like(r, x)
 }

@@ -4,6 +4,7 @@
 # Years given as whole numbers or as a kalo that carries the field (the year
 # of a date, the ISO year of a week).
 years_arg <- function(x, field = "year", call = sys.call(sys.parent())) {
+  x <- base_as_kalo(x)
   if (is_kalo(x)) return(field_of(x, field, call))
   if (is.numeric(x) || is.logical(x)) return(as_int(x, "x", call))
   kalo_stop(sprintf("`x` must be years (whole numbers or a kalo vector that has a %s), not %s.",
@@ -72,7 +73,7 @@ is_leap <- function(x) {
 #' @export
 year_weeks <- function(x) {
   cl <- sys.call()
-  y <- years_arg(x, if (is_kalo(x) && kind_of(x) != "year") "isoyear" else "year", cl)
+  y <- years_arg(x, if (inherits(x, c("kalo", "Date", "POSIXt")) && !inherits(x, "kalo_year")) "isoyear" else "year", cl)
   r <- kc("weeks_in_year", kc("validate_y", y))
   names(r) <- names(y)
   r

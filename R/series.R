@@ -36,7 +36,7 @@ series_step <- function(x, step, call) {
 # and the position of each of its elements in x (NA where x lacks it).
 # Every element of x must lie on that index.
 series_grid <- function(x, step, call) {
-  need_kind(x, .kinds, "x", call)
+  x <- need_kind(x, .kinds, "x", call)
   need_sorted(x, "x", call)
   u <- series_step(x, step, call)
   if (!length(x)) return(list(grid = x, pos = integer(), double = .kind_double[[kind_of(x)]]))
@@ -161,7 +161,7 @@ ord_gaps <- function(x, step = NULL, by = NULL, sorted = TRUE, from = NULL, to =
   raw <- raw_of(g$grid)
   names(raw) <- NULL
   # Missing runs never include the last element, so e + 1 is in range.
-  iv <- new_tinterval(raw[s], raw[if (g$double) e + 1L else e], kind_of(g$grid), attr(g$grid, "tz", exact = TRUE))
+  iv <- new_tinterval(raw[s], raw[if (g$double) e + 1L else e], kind_of(g$grid), zone_attr(g$grid))
   r <- list(gap = iv, n = e - s + 1L)
   attr(r, "row.names") <- .set_row_names(length(s))
   class(r) <- "data.frame"
@@ -188,7 +188,7 @@ ord_complete <- function(x, step = NULL, by = NULL, sorted = TRUE, from = NULL, 
 # Floors sorted x by floor_to() (the units and blocks are its own; `...`
 # goes to it) and finds where each period starts.
 series_periods <- function(x, unit, n, dots, call, by = NULL) {
-  need_kind(x, .kinds, "x", call)
+  x <- need_kind(x, .kinds, "x", call)
   if (!is.null(by)) return(periods_keyed(x, unit, n, dots, by, call))
   need_sorted(x, "x", call)
   f <- round_by(x, unit, n, dots = dots, call = call)

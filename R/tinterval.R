@@ -23,7 +23,7 @@ tint_kind <- function(x) {
 # The starts and the ends as kalo vectors of the interval kind.
 tint_side <- function(x, side) {
   v <- if (side == "start") raw_of(x) else `names<-`(attr(x, "end", exact = TRUE), names(x))
-  as_index(v, tint_kind(x), attr(x, "tz", exact = TRUE))
+  as_index(v, tint_kind(x), zone_attr(x))
 }
 
 need_tinterval <- function(x, arg, call) {
@@ -116,7 +116,7 @@ tinterval <- function(start, end, ..., sep = " -- ") {
   n <- if (ns == 0L || ne == 0L) 0L else max(ns, ne)
   if (length(s) != n) s <- rep_len(s, n)
   if (length(e) != n) e <- rep_len(e, n)
-  checked_tinterval(s, e, kind_of(ref), attr(ref, "tz", exact = TRUE), call)
+  checked_tinterval(s, e, kind_of(ref), zone_attr(ref), call)
 }
 
 # Intervals from raw bounds, after checking that none ends before it starts.
@@ -158,7 +158,7 @@ read_tinterval <- function(x, sep, call, ...) {
   names(r) <- NULL
   s <- r[seq_len(n)]
   names(s) <- nm
-  checked_tinterval(s, r[n + seq_len(n)], kind_of(v), attr(v, "tz", exact = TRUE), call)
+  checked_tinterval(s, r[n + seq_len(n)], kind_of(v), zone_attr(v), call)
 }
 
 #' @rdname tinterval
@@ -184,7 +184,7 @@ tint_end <- function(x) {
   j <- pos[i]
   s <- raw_of(x)[j]
   names(s) <- names(j)
-  new_tinterval(s, attr(x, "end", exact = TRUE)[j], tint_kind(x), attr(x, "tz", exact = TRUE))
+  new_tinterval(s, attr(x, "end", exact = TRUE)[j], tint_kind(x), zone_attr(x))
 }
 
 #' @export
@@ -193,7 +193,7 @@ tint_end <- function(x) {
   names(pos) <- names(x)
   j <- pos[[i]]
   new_tinterval(unname(raw_of(x)[j]), attr(x, "end", exact = TRUE)[j], tint_kind(x),
-                attr(x, "tz", exact = TRUE))
+                zone_attr(x))
 }
 
 #' @export
@@ -209,7 +209,7 @@ tint_end <- function(x) {
     s[i] <- raw_of(value)
     e[i] <- attr(value, "end", exact = TRUE)
   }
-  new_tinterval(s, e, tint_kind(x), attr(x, "tz", exact = TRUE))
+  new_tinterval(s, e, tint_kind(x), zone_attr(x))
 }
 
 #' @export
@@ -231,7 +231,7 @@ same_tint_kind <- function(value, x, arg, call) {
 c.kalo_tinterval <- function(...) {
   a <- combine_args(list(...), same_tint_kind, sys.call())
   new_tinterval(unlist(lapply(a$values, raw_of)), unlist(lapply(a$values, attr, "end", exact = TRUE)),
-                tint_kind(a$first), attr(a$first, "tz", exact = TRUE))
+                tint_kind(a$first), zone_attr(a$first))
 }
 
 #' @export
@@ -292,7 +292,7 @@ tint_ops <- function(e1, e2, op, unary, call) {
       kalo_stop(sprintf("Shifting interval %d moves a bound outside the valid %ss (see `kalo_limits()`), which would open it.",
                         gone[1L], tint_kind(x)), call)
     }
-    return(new_tinterval(rs, re, tint_kind(x), attr(x, "tz", exact = TRUE)))
+    return(new_tinterval(rs, re, tint_kind(x), zone_attr(x)))
   }
   kalo_stop(sprintf(paste0("`%s` is not defined %s.\nIntervals take `==` and `!=` between intervals, and `+`/`-` ",
                            "with a tdiff or whole numbers, which shift both bounds; use `tint_start()` and ",
@@ -332,7 +332,7 @@ format.kalo_tinterval <- function(x, format = NULL, sep = " -- ", na = "...", lo
   sep <- check_string(sep, "sep", call)
   na <- check_string(na, "na", call)
   n <- length(x)
-  both <- as_index(c(raw_of(x), attr(x, "end", exact = TRUE)), tint_kind(x), attr(x, "tz", exact = TRUE))
+  both <- as_index(c(raw_of(x), attr(x, "end", exact = TRUE)), tint_kind(x), zone_attr(x))
   txt <- format.kalo(both, format = format, locale = locale)
   names(txt) <- NULL
   out <- kc("format_tinterval", txt, character(n), sep, na)
@@ -352,7 +352,7 @@ as.character.kalo_tinterval <- function(x, ...) {
 print.kalo_tinterval <- function(x, ..., max = NULL) {
   h <- sprintf("<kalo %s intervals[%d]>", tint_kind(x), length(x))
   if (identical(tint_kind(x), "datetime")) {
-    z <- attr(x, "tz", exact = TRUE)
+    z <- zone_attr(x)
     h <- paste(h, if (nzchar(z)) z else sprintf("%s (session zone)", resolve_tz(z)))
   }
   cat(h, "\n", sep = "")
@@ -408,10 +408,12 @@ need_sorted_tint <- function(x, arg, call) {
 
 # Points of the intervals' kind.
 need_points <- function(x, table, call) {
+  x <- base_as_kalo(x)
   if (!is_kalo(x) || !identical(kind_of(x), tint_kind(table))) {
     kalo_stop(sprintf("`x` must be a kalo %s vector, the kind of the intervals, not %s.\nConvert it with `kalo(x, \"%s\")`.",
                       tint_kind(table), describe(x), tint_kind(table)), call)
   }
+  x
 }
 
 #' Operations on time intervals
@@ -455,7 +457,7 @@ NULL
 tint_match <- function(x, table, nomatch = NA) {
   call <- sys.call()
   need_tinterval(table, "table", call)
-  need_points(x, table, call)
+  x <- need_points(x, table, call)
   r <- kc("match_tint", x, table, attr(table, "end", exact = TRUE), check_nomatch(nomatch, call))
   nm <- names(x)
   if (!is.null(nm)) names(r) <- nm
@@ -467,7 +469,7 @@ tint_match <- function(x, table, nomatch = NA) {
 `%in_tint%` <- function(x, table) {
   call <- sys.call()
   need_tinterval(table, "table", call)
-  need_points(x, table, call)
+  x <- need_points(x, table, call)
   e <- attr(table, "end", exact = TRUE)
   r <- if (kc("is_ordered", x, FALSE) && tint_unsorted_at(table) == 0L) kc("in_tint_ord", x, table, e) else
     kc("match_tint", x, table, e, 0L) > 0L
@@ -489,5 +491,5 @@ tint_intersect <- function(x, y) {
   need_sorted_tint(x, "x", call)
   need_sorted_tint(y, "y", call)
   r <- kc("intersect_tint", x, attr(x, "end", exact = TRUE), y, attr(y, "end", exact = TRUE))
-  new_tinterval(r[[1L]], r[[2L]], tint_kind(x), attr(x, "tz", exact = TRUE))
+  new_tinterval(r[[1L]], r[[2L]], tint_kind(x), zone_attr(x))
 }

@@ -21,7 +21,7 @@ cast_to <- function(value, x, arg = "value", call = sys.call(sys.parent())) {
     return(v)
   }
   if (is.character(value) || is.factor(value) || inherits(value, c("Date", "POSIXt"))) {
-    tz <- if (kind == "datetime") attr(x, "tz", exact = TRUE) else ""
+    tz <- if (kind == "datetime") zone_attr(x) else ""
     r <- withCallingHandlers(kalo(value, tz = tz), warning = function(w) invokeRestart("muffleWarning"))
     rk <- kind_of(r)
     bad <- which(is.na(r) & !is.na(value) & !(is.character(value) & value %in% c("", "NA")))
@@ -36,7 +36,7 @@ cast_to <- function(value, x, arg = "value", call = sys.call(sys.parent())) {
         kalo_stop(sprintf("`%s` must be a %s; %s reads as a %s.", arg, kind,
                           if (is.character(value)) show_value(value[1L]) else describe(value), rk), call)
       }
-      r <- convert_kind(r, rk, kind, if (kind == "datetime") attr(x, "tz", exact = TRUE))
+      r <- convert_kind(r, rk, kind, if (kind == "datetime") zone_attr(x))
     }
     return(raw_of(r))
   }
@@ -108,6 +108,13 @@ xtfrm.kalo <- function(x) {
   kind_of(x)
   attributes(x) <- NULL
   x
+}
+
+# Groups are subsets of x (base's split of Date would drop kalo's class).
+#' @export
+split.kalo <- function(x, f, drop = FALSE, ...) {
+  kind_of(x)
+  split.default(x, f, drop = drop, ...)
 }
 
 #' @export
@@ -202,7 +209,7 @@ as.Date.kalo <- function(x, ...) {
 as.POSIXct.kalo <- function(x, tz = NULL, ...) {
   if (!is.null(tz)) tz <- check_tz(tz)
   t <- convert_kind(x, kind_of(x), "datetime", tz)
-  .POSIXct(`names<-`(raw_of(t), names(x)), tz = attr(t, "tz", exact = TRUE))
+  .POSIXct(`names<-`(raw_of(t), names(x)), tz = zone_attr(t))
 }
 
 #' @export

@@ -250,7 +250,7 @@ local_parts <- function(t, tz) {
 #' @export
 zone_of <- function(x) {
   x <- need_kind(x, "datetime")
-  attr(x, "tz", exact = TRUE)
+  zone_attr(x)
 }
 
 #' @rdname zone_of
@@ -261,7 +261,7 @@ zone_of <- function(x) {
 #' @export
 in_zone <- function(x, tz = "") {
   x <- need_kind(x, "datetime")
-  attr(x, "tz") <- check_tz(tz)
+  zone_attr(x) <- check_tz(tz)
   x
 }
 
@@ -274,7 +274,7 @@ rezone <- function(x, tz = "", ambiguous = c("earliest", "latest", "NA"),
   ambiguous <- match_choice(ambiguous)
   nonexistent <- match_choice(nonexistent)
   v <- raw_of(x)
-  l <- v + tz_offsets(v, attr(x, "tz", exact = TRUE))
+  l <- v + tz_offsets(v, zone_attr(x))
   as_index(kc("validate_t", local_to_utc(l, tz, ambiguous, nonexistent)), "datetime", tz)
 }
 

@@ -1,12 +1,16 @@
 # Load hooks: the methods for optional packages (vctrs for tibbles and
-# dplyr, pillar, ggplot2, nanoarrow) are registered here, each only when its
-# package is installed, so that all stay optional dependencies.
+# dplyr, pillar, ggplot2, nanoarrow, DBI, DuckDB, dbplyr) are registered
+# here, each only when its package is installed, so that all stay optional
+# dependencies.
 
 .onLoad <- function(libname, pkgname) {
   s3_register_lazy("vctrs", register_vctrs_methods)
   s3_register_lazy("ggplot2", register_ggplot2_methods)
   s3_register_lazy("nanoarrow", register_nanoarrow_methods)
   s3_register_lazy("pillar", register_pillar_methods)
+  s3_register_lazy("DBI", function() register_dbi_methods())
+  s3_register_lazy("dbplyr", register_dbplyr_methods)
+  s3_register_lazy("duckdb", function() register_dbi_methods("duckdb_connection", c("duckdb_connection", "duckdb_driver")))
   invisible()
 }
 
@@ -28,11 +32,27 @@ register_vctrs_methods <- function() {
     cl <- paste0("kalo_", k)
     local({
       kind <- k
+      # The proxy is the vector itself: without this, vctrs would take the
+      # proxy of Date or POSIXct (double storage) for dates and date-times.
+      reg("vec_proxy", cl, function(x, ...) x)
       reg("vec_restore", cl, function(x, to, ...) like(raw_of(x), to))
       reg("vec_ptype_abbr", cl, function(x, ...) .kind_abbr[[kind]])
       reg("vec_ptype_full", cl, function(x, ...) paste0("kalo_", kind))
       reg("vec_ptype2", paste0(cl, ".", cl), function(x, y, ...) like(if (.kind_double[[kind]]) double() else integer(), x))
       reg("vec_cast", paste0(cl, ".", cl), function(x, to, ...) like(raw_of(x), to))
+    })
+  }
+  # A base Date or POSIXct meets a kalo date or date-time as one of its kind.
+  for (b in list(c("date", "Date"), c("datetime", "POSIXct"))) {
+    local({
+      cl <- paste0("kalo_", b[[1L]])
+      base <- b[[2L]]
+      reg("vec_ptype2", paste0(cl, ".", base), function(x, y, ...) x[0L])
+      reg("vec_ptype2", paste0(base, ".", cl), function(x, y, ...) y[0L])
+      reg("vec_cast", paste0(cl, ".", base), function(x, to, ...) like(raw_of(cast_to(x, to)), to))
+      reg("vec_cast", paste0(base, ".", cl), function(x, to, ...) {
+        if (base == "Date") as.Date.kalo(x) else as.POSIXct.kalo(x, tz = zone_attr(to))
+      })
     })
   }
   # Time differences: one unit per vector.
@@ -43,7 +63,7 @@ register_vctrs_methods <- function() {
     data.frame(start = unname(raw_of(x)), end = attr(x, "end", exact = TRUE))
   })
   reg("vec_restore", "kalo_tinterval", function(x, to, ...) {
-    new_tinterval(x$start, x$end, tint_kind(to), attr(to, "tz", exact = TRUE))
+    new_tinterval(x$start, x$end, tint_kind(to), zone_attr(to))
   })
   reg("vec_ptype_abbr", "kalo_tinterval", function(x, ...) "tint")
   reg("vec_ptype2", "kalo_tinterval.kalo_tinterval", function(x, y, ...) x[0L])

@@ -148,13 +148,37 @@ not fit are an error. This holds with the kalo value on either side on R
 a Date, POSIXct or difftime (with the warning "Incompatible methods"),
 before kalo is asked: convert the other side first, \code{x - kalo(d)},
 \code{x + tdiff(dt)}, \code{x < kalo(d)}. The malformed objects R builds there are
-refused by every kalo function with a message that says so.
+refused by every kalo function with a message that says so, but for one:
+R's difference of a kalo date-time and a \code{POSIXct} or \code{Date} keeps the
+date-time's class and zone and looks like a date-time (of the difference
+in seconds since 1970); only R's warning shows it.
+}
+
+\section{Classes}{
+
+A kalo vector has class \code{c("kalo_<kind>", "kalo")}, and dates and
+date-times also carry the base class of what they are: a date is
+\code{c("kalo_date", "kalo", "Date")} on integer days since 1970-01-01, a
+date-time \code{c("kalo_datetime", "kalo", "POSIXct", "POSIXt")} on double UTC
+seconds with its zone in attribute \code{tzone}, as a \code{POSIXct} has it. So
+code that knows \code{Date} and \code{POSIXct} (databases through DBI, file writers
+such as \code{data.table::fwrite()}, lubridate and clock, Arrow converters)
+treats them as dates and date-times, \code{inherits(x, "Date")} is TRUE and
+\code{is.numeric(x)} FALSE. kalo's own methods come first in dispatch; of the
+methods base R has for \code{Date}, \code{POSIXct} and \code{POSIXt}, those kalo does
+not define (\code{is.numeric()}, \code{weighted.mean()}, \code{quantile()},
+\code{all.equal()}, \code{pretty()}) give base R's answer, a plain \code{Date} or
+\code{POSIXct} where they return a date. Every function that takes a kalo
+date or date-time also takes a base \code{Date}, \code{POSIXct} or \code{POSIXlt},
+converted once as \code{kalo()} does.
 }
 
 \section{Writing files}{
 
 \code{write.csv()} writes the texts of kalo columns. \code{data.table::fwrite()}
-writes their stored numbers: format the columns first, e.g.
+writes dates and date-times as ISO 8601 texts (date-times in UTC, as it
+writes any POSIXct) and the other kinds as their stored numbers: format
+those first, e.g.
 \code{df[] <- lapply(df, function(v) if (inherits(v, "kalo")) format(v) else v)},
 and read them back with \code{kalo()}.
 }

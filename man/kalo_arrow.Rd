@@ -28,7 +28,9 @@ struct arrays and streams.
 own date and time types become the matching kind: \code{date32} and \code{date64}
 dates, \code{timestamp} date-times (any unit; the zone kept, no zone read as
 UTC), \code{time32} and \code{time64} times of day, \code{duration} time differences in
-seconds. kalo's extension types (\code{kalo.year}, \code{kalo.quarter},
+seconds, \code{interval_month_day_nano} time differences in months, days or
+seconds (the one of the three its elements use; elements that mix them
+are an error). kalo's extension types (\code{kalo.year}, \code{kalo.quarter},
 \code{kalo.month}, \code{kalo.week}, \code{kalo.tdiff}, \code{kalo.tinterval}) become their
 kinds again. A struct array (a record batch) or a stream of them becomes a
 data frame in which those columns are kalo vectors and the others convert

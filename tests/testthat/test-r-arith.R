@@ -146,7 +146,7 @@ test_that("date-times move by seconds exactly and by calendar units on their loc
   expect_identical(format(got), c("2024-03-31 03:30+0200", "2024-10-27 02:30+0200", "2024-02-01 12:00+0100"))
   expect_identical(format(t[3] + tdiff(1, "month")), "2024-02-29 12:00+0100")
   expect_identical(as.numeric(t + tdiff(1, "hour")) - as.numeric(t), rep(3600, 3))
-  expect_identical(attr(t + 60, "tz"), tz)
+  expect_identical(attr(t + 60, "tzone"), tz)
   skip_if_not(has_pkg("lubridate"))
   set.seed(4)
   u <- kalo(as.POSIXct(runif(500, 0, 2e9), origin = "1970-01-01", tz = "America/New_York"))

@@ -82,7 +82,7 @@ test_that("the session's zone is written by name, never empty", {
   Sys.setenv(TZ = "America/Chicago")
   x <- new_kalo(0, "datetime", tz = "")
   expect_identical(nanoarrow::infer_nanoarrow_schema(x)$format, "tsu:America/Chicago")
-  expect_identical(attr(kalo(nanoarrow::as_nanoarrow_array(x)), "tz"), "America/Chicago")
+  expect_identical(attr(kalo(nanoarrow::as_nanoarrow_array(x)), "tzone"), "America/Chicago")
 })
 
 test_that("64-bit counts are exact beyond 2^53, at both limits", {
@@ -195,8 +195,13 @@ test_that("a data frame of every kind round-trips through an IPC file", {
   on.exit(unlink(f))
   nanoarrow::write_nanoarrow(df, f)
   expect_identical(kalo(nanoarrow::read_nanoarrow(f)), df)
-  # nanoarrow's own conversion to a prototype with kalo columns
-  expect_identical(nanoarrow::convert_array_stream(nanoarrow::read_nanoarrow(f), to = df[0L, ]), df)
+  # nanoarrow's own conversion to a prototype with kalo columns; it converts
+  # a POSIXct column (a kalo date-time is one) itself, to the double nearest
+  # each microsecond count
+  got <- nanoarrow::convert_array_stream(nanoarrow::read_nanoarrow(f), to = df[0L, ])
+  expect_identical(got[names(df) != "datetime"], df[names(df) != "datetime"])
+  expect_identical(attributes(got$datetime), attributes(df$datetime))
+  expect_identical(round(as.numeric(got$datetime) * 1e6), round(as.numeric(df$datetime) * 1e6))
   # and without one: kalo columns for the extension types
   keep <- c("v", "year", "month", "week", "months", "tint_month", "tint_dttm")
   back <- nanoarrow::convert_array(nanoarrow::as_nanoarrow_array(df[keep]))
@@ -205,4 +210,28 @@ test_that("a data frame of every kind round-trips through an IPC file", {
   s <- nanoarrow::basic_array_stream(list(df[1:2, ], df[3, ]))
   r <- kalo(s)
   expect_identical(r, `row.names<-`(df, NULL))
+})
+
+test_that("Arrow interval_month_day_nano reads as the difference of the one unit it uses", {
+  mk <- function(m, d, ns, valid = NULL) {
+    k <- max(length(m), length(d), length(ns))
+    m <- rep_len(m, k); d <- rep_len(d, k); ns <- rep_len(ns, k)
+    lo <- ns %% 2^32
+    hi <- (ns - lo) / 2^32
+    lo[lo >= 2^31] <- lo[lo >= 2^31] - 2^32
+    b <- writeBin(as.integer(rbind(m, d, lo, hi)), raw(), size = 4, endian = "little")
+    vb <- if (is.null(valid)) NULL else packBits(c(valid, rep(FALSE, 8 - length(valid) %% 8)))
+    a <- nanoarrow::nanoarrow_array_init(nanoarrow::na_interval_month_day_nano())
+    nanoarrow::nanoarrow_array_modify(a, list(length = k, null_count = if (is.null(valid)) 0 else sum(!valid),
+                                             buffers = list(vb, b)))
+  }
+  expect_identical(kalo(mk(c(3L, -2L, 0L), 0L, 0)), tdiff(c(3L, -2L, 0L), "month"))
+  expect_identical(kalo(mk(0L, c(5L, -1L), 0)), tdiff(c(5L, -1L), "day"))
+  expect_identical(kalo(mk(0L, 0L, c(-1500000000, 1000, 5e15, 7), c(TRUE, TRUE, TRUE, FALSE))),
+                   tdiff(c(-1.5, 1e-6, 5e6, NA), "sec"))
+  expect_identical(kalo(mk(0L, 0L, c(0, 0))), tdiff(c(0, 0), "sec"))
+  expect_identical(kalo(mk(c(1L, 2L, 3L), 0L, 0))[2:3], tdiff(2:3, "month"))
+  expect_error(kalo(mk(c(1L, 0L), c(0L, 2L), 0)), "element 2 mixes months, days and nanoseconds")
+  expect_error(kalo(mk(1L, 1L, 0)), "element 1 mixes")
+  expect_error(kalo(mk(0L, 0L, c(1000, 1))), "element 2 is finer than a microsecond")
 })

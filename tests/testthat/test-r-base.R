@@ -208,3 +208,85 @@ test_that("on R 4.3 and later the operators handle base date classes themselves"
   expect_true(kalo("2024-07-15 13:05:09", tz = "UTC") < as.Date("2026-01-01"))
   expect_identical(d + as.difftime(3, units = "days"), kalo("2024-07-18"))
 })
+
+test_that("the methods base R has for Date, POSIXct and POSIXt answer right on kalo values", {
+  d <- kalo(c(a = "2024-07-15", b = "2024-07-20", c = NA))
+  t <- kalo(c("2024-07-15 10:00:00.5", "2024-07-15 12:00", NA), tz = "Europe/Berlin")
+  expect_identical(class(d), c("kalo_date", "kalo", "Date"))
+  expect_identical(class(t), c("kalo_datetime", "kalo", "POSIXct", "POSIXt"))
+  expect_identical(attributes(t), list(class = class(t), tzone = "Europe/Berlin"))
+  expect_true(inherits(d, "Date") && inherits(t, "POSIXct"))
+  # kalo's methods: results stay kalo of the same kind and zone
+  keeps <- list(d[2:1], d[[1]], rev(d), sort(d), unique(d), rep(d, 2), c(d, d), d + 1, seq(d[1], by = 1, length.out = 2),
+                round(d, "month"), trunc(d, "month"), `length<-`(d, 4), mean(d[1:2]), median(d), range(d, na.rm = TRUE),
+                split(d, c(1, 2, 1))[[1]], t[2:1], t[[1]], rev(t), t + 60, round(t, "hours"), trunc(t, "days"),
+                mean(t, na.rm = TRUE), split(t, 1:3)[[2]], diff(t) + t[1])
+  for (r in keeps) {
+    expect_true(is.null(kalo:::kalo_fault(r)) && inherits(r, c("kalo_date", "kalo_datetime")))
+    if (inherits(r, "kalo_datetime")) expect_identical(attr(r, "tzone"), "Europe/Berlin")
+  }
+  expect_identical(split(d, c(1, 2, 1)), list(`1` = d[c(1, 3)], `2` = d[2]))
+  # base's methods where their answer is right: plain Date and POSIXct values
+  expect_false(is.numeric(d) || is.numeric(t))
+  expect_identical(weighted.mean(d[1:2], c(1, 1)), as.Date("2024-07-17") + 0.5)
+  expect_identical(weighted.mean(t[1:2]), .POSIXct(mean(as.numeric(t[1:2])), tz = "Europe/Berlin"))
+  expect_identical(unname(quantile(t, 0.5, na.rm = TRUE)), .POSIXct(median(as.numeric(t), na.rm = TRUE), tz = "Europe/Berlin"))
+  expect_true(isTRUE(all.equal(t, t)) && isTRUE(all.equal(t, as.POSIXct(t))))
+  expect_identical(pretty(d[1:2]), pretty(as.Date(d[1:2])))
+  expect_identical(as.POSIXlt(t)$hour, c(10L, 12L, NA))
+  expect_identical(format(t, "%H:%M"), c("10:00", "12:00", NA))
+  expect_identical(as.Date(d), structure(c(a = 19919, b = 19924, c = NA), class = "Date"))
+  expect_identical(difftime(t[2], t[1], units = "mins"), as.difftime(119.99166666666666, units = "mins"))
+  # other packages that know the base classes
+  if (requireNamespace("lubridate", quietly = TRUE)) {
+    expect_identical(unname(lubridate::year(d)), c(2024, 2024, NA))
+    expect_identical(lubridate::hour(t), c(10L, 12L, NA))
+  }
+  if (requireNamespace("data.table", quietly = TRUE)) {
+    f <- tempfile(fileext = ".csv")
+    on.exit(unlink(f))
+    data.table::fwrite(data.frame(d = d, t = t), f)
+    expect_identical(readLines(f), c("d,t", "2024-07-15,2024-07-15T08:00:00.500Z", "2024-07-20,2024-07-15T10:00:00Z", ","))
+  }
+})
+
+test_that("every verb takes a base Date, POSIXct or POSIXlt where it takes a kalo date or date-time", {
+  bd <- as.Date(c("2024-07-15", "2024-12-25", "2024-12-31"))
+  bt <- as.POSIXct(c("2024-03-31 01:30:00", "2024-07-15 13:05:09", "2024-10-27 02:30:00"), tz = "Europe/Berlin")
+  kd <- kalo(bd)
+  kt <- kalo(bt)
+  expect_identical(kt, kalo(c("2024-03-31 01:30", "2024-07-15 13:05:09", "2024-10-27 02:30"), tz = "Europe/Berlin"))
+  hol <- as.Date("2024-12-25")
+  tab <- kalo(c("2024-07-01", "2024-07-15", "2024-12-31"))
+  # f(x) for a date (d) or a date-time (t) argument
+  cases <- list(
+    d = list(year_of, quarter_of, month_of, week_of, isoyear_of, day_of, weekday_of, yday_of, weekyear_of, quarter_label,
+             function(x) floor_to(x, "month"), function(x) ceiling_to(x, "2 weeks"), function(x) kalo(x, "month"),
+             function(x) nth_weekday_in(x, 1, 2), function(x) weekday_after(x, 1), month_days, function(x) last_weekday_in(x, 5),
+             function(x) weekday_before(x, 5), is_leap, year_weeks, quarter_days, resolution, step_of, is_regular,
+             ord_unique, function(x) ord_union(x, tab), function(x) ord_union(tab, x), function(x) ord_match(x, tab),
+             function(x) ord_match(tab, x), function(x) ord_intersect(x, tab), function(x) ord_setdiff(tab, x),
+             function(x) ord_merge(x, tab)$index, function(x) ord_gaps(x, "day"), function(x) ord_complete(x, "day"),
+             function(x) ord_periods(x, "month"), function(x) ord_aggregate(1:3, x, "month", fun = "sum"),
+             function(x) is_bizday(x, holidays = hol), function(x) add_bizdays(x, 1, holidays = hol),
+             function(x) bizdays_between(x, x + 3, holidays = hol), function(x) bizdays_between(tab, x),
+             function(x) is_bizday(tab, holidays = x), function(x) nth_bizday_in(x, 1),
+             function(x) tinterval(x, x + 1), function(x) tinterval(tab[1], x), function(x) x %in_tint% tinterval(tab[1], tab[2]),
+             function(x) tint_match(x, tinterval(tab[1:2], tab[2:3])), function(x) from_local(x, kalo("10:00"), tz = "UTC"),
+             function(x) c(tab, x)),
+    t = list(year_of, month_of, hour_of, minute_of, second_of, date_of, time_of, weekday_of, zone_of,
+             function(x) in_zone(x, "UTC"), function(x) rezone(x, "UTC"), function(x) floor_to(x, "hour"),
+             function(x) ceiling_to(x, "day"), function(x) kalo(x, "date"), resolution, ord_unique,
+             function(x) ord_match(x, x), function(x) ord_gaps(x, "sec"), function(x) tinterval(x, x + 60),
+             function(x) c(kt, x))
+  )
+  for (kind in names(cases)) {
+    k <- if (kind == "d") kd else kt
+    bases <- if (kind == "d") list(bd) else list(bt, as.POSIXlt(bt))
+    for (i in seq_along(cases[[kind]])) {
+      f <- cases[[kind]][[i]]
+      want <- f(k)
+      for (b in bases) expect_identical(f(b), want, info = sprintf("%s case %d, %s", kind, i, class(b)[1L]))
+    }
+  }
+})

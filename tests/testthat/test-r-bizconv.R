@@ -137,7 +137,8 @@ test_that("rolls, counts and holiday files through the R interface", {
 test_that("convention arguments are checked", {
   d <- kalo("2024-12-24")
   expect_error(adjust_bizday(d, "next"), "`rule` must be one of \"following\"")
-  expect_error(adjust_bizday(as.Date("2024-12-24")), "`x` must be a kalo date vector")
+  expect_error(adjust_bizday("2024-12-24"), "`x` must be a kalo date vector")
+  expect_identical(adjust_bizday(as.Date("2024-12-24")), adjust_bizday(d))
   expect_error(adjust_bizday(d, weekend = 1:7), "no business day")
   expect_error(bizdays_count(d, d, "inclusive"), "`ends` must be one of")
   expect_error(bizdays_count(d + 0:2, d + 0:1), "`from` and `to` must have one length, or one of them length 1; they have lengths 3 and 2")

@@ -28,7 +28,8 @@ test_that("business days on dates, months, quarters and years", {
 
 test_that("business-day arguments are checked", {
   d <- kalo("2024-12-24")
-  expect_error(is_bizday(as.Date("2024-12-24")), "`x` must be a kalo date vector")
+  expect_error(is_bizday("2024-12-24"), "`x` must be a kalo date vector")
+  expect_identical(is_bizday(as.Date("2024-12-24")), TRUE)
   expect_error(is_bizday(kalo("2024-12-24 10:00", tz = "UTC")), "date_of")
   expect_error(is_bizday(d, weekend = 0), "weekday numbers from 1")
   expect_error(is_bizday(d, weekend = 1:7), "no business day")

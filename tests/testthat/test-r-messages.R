@@ -16,7 +16,7 @@ test_that("mistakes give one error naming the call, the expectation, the value a
     list(quote(c(kalo("2024-01-01"), kalo("2024Q1"))), "c", "Can't combine a kalo date with a kalo quarter.\nConvert one first"),
     list(quote(kalo("2024-01-01") < kalo("2024-01")), "Ops", "Can't combine a kalo date with a kalo month"),
     list(quote(ord_union(d, kalo("2024-01-03"))), "ord_union", "`x` must be sorted and hold no NA; element 2 \\(2024-01-01\\) is smaller than element 1 \\(2024-01-02\\).\nSort it with `sort\\(x\\)`"),
-    list(quote(ord_match(as.Date("2024-01-01"), d)), "ord_match", "not a Date vector.\nConvert it first"),
+    list(quote(ord_match("2024-01-01", d)), "ord_match", "not a character vector.\nConvert it first"),
     list(quote(kalo("2024-01-01 10:00", tz = "Europe/Berln")), "kalo", "`tz` must name a time zone.*\"Europe/Berln\" is not one.\nDid you mean \"Europe/Berlin\""),
     list(quote(in_zone(kalo("2024-01-01"), "UTC")), "in_zone", "must be a kalo datetime vector, not a kalo date vector"),
     list(quote(floor_to(kalo("2024-01-01"), "hour")), "floor_to", "can't be rounded to seconds; it rounds to years, quarters, months, weeks or days"),

@@ -63,8 +63,8 @@ test_that("results keep the class, x's zone and the names of x in matches", {
   x <- new_kalo(c(a = 0, b = 3600, c = 7200), "datetime", tz = "Europe/Paris")
   y <- new_kalo(c(3600, 10800), "datetime", tz = "UTC")
   for (r in list(ord_union(x, y), ord_intersect(x, y), ord_setdiff(x, y), ord_unique(x), ord_merge(x, y)$index)) {
-    expect_identical(class(r), c("kalo_datetime", "kalo"))
-    expect_identical(attr(r, "tz"), "Europe/Paris")
+    expect_identical(class(r), c("kalo_datetime", "kalo", "POSIXct", "POSIXt"))
+    expect_identical(attr(r, "tzone"), "Europe/Paris")
   }
   expect_identical(as.vector(ord_union(x, y)), c(0, 3600, 7200, 10800))
   expect_identical(ord_match(x, y), c(a = NA, b = 1L, c = NA))
@@ -94,7 +94,7 @@ test_that("unsorted input, NA and wrong arguments are errors that say what to do
     list(quote(ord_unique(c(s[1], NA, s[1]))), "element 2 is NA"),
     list(quote(ord_match(s, d)), "`table` must be sorted"),
     list(quote(ord_merge(s, d)), "`y` must be sorted"),
-    list(quote(ord_union(as.Date(s), s)), "`x` must be a kalo time index, not a Date vector"),
+    list(quote(ord_union(as.character(s), s)), "`x` must be a kalo time index, not a character vector"),
     list(quote(ord_union(s, as.integer(s))), "`y` must be a kalo date vector like `x`, not a numeric"),
     list(quote(ord_union(s, kalo("2024-01"))), "`y` must be a kalo date vector like `x`, not a kalo month vector"),
     list(quote(ord_match(s, s, nomatch = 1.5)), "`nomatch` must be a single whole number or NA, not 1.5"),

@@ -26,7 +26,7 @@ test_that("resolution and step of every kind", {
          tdiff(0.25, "sec"))
   )
   expect_identical(lapply(cases, `[[`, 1L), lapply(cases, `[[`, 2L))
-  expect_error(resolution(as.Date("2024-01-01")), "Convert it first")
+  expect_error(resolution("2024-01-01"), "Convert it first")
 })
 
 test_that("steps are exact on the microsecond grid", {
@@ -105,7 +105,7 @@ test_that("limits of each kind", {
   lim <- lapply(c("year", "quarter", "month", "week", "date", "time"), function(k) as.numeric(kalo_limits(k)))
   expect_identical(lim, list(c(0, 9999), c(0, 39999), c(0, 119999), c(-102789, 418985), c(-719528, 2932896),
                              c(0, 86400)))
-  expect_identical(attr(kalo_limits("t"), "tz"), "UTC")
+  expect_identical(attr(kalo_limits("t"), "tzone"), "UTC")
   expect_error(kalo_limits("decade"), "`kind` must be one of")
 })
 

@@ -309,7 +309,7 @@ test_that("bad units and blocks say what is allowed", {
   expect_error(floor_to(d, "4 days"), "Blocks of days must be 1, 2, 3, 7, 15 or 30 days, not 4")
   expect_error(floor_to(d, "fortnight"), "`unit` must be a unit")
   expect_error(floor_to(d, "month", 0), "`n` must be a single whole number of at least 1")
-  expect_error(floor_to(as.Date("2024-07-15"), "month"), "Convert it first")
+  expect_error(floor_to("2024-07-15", "month"), "Convert it first")
 })
 
 test_that("rounding survives gctorture", {

@@ -11,19 +11,25 @@ test_that("malformed objects are refused by every method with what is wrong", {
     list(structure(1:2, end = c(1, 2), kind = "date", class = "kalo_tinterval"),
          "interval vector: the ends .* must be a plain integer vector"),
     list(structure(1L, end = 1L, kind = "decade", class = "kalo_tinterval"), "interval vector: its kind attribute \"decade\""),
-    list(structure(1, class = c("kalo_date", "kalo")), "kalo date vector: a date is stored as integer, not double"),
+    list(structure(1, class = c("kalo_date", "kalo", "Date")), "kalo date vector: a date is stored as integer, not double"),
     list(structure(1L, class = c("kalo_time", "kalo")), "kalo time vector: a time is stored as double, not integer"),
     list(structure(1, class = c("kalo_foo", "kalo")), "kalo vector: its class \"kalo_foo\" names no kind"),
-    list(structure(1, tz = c("UTC", "CET"), class = c("kalo_datetime", "kalo")),
-         "kalo datetime vector: its zone \\(attribute `tz`\\) must be one string"),
-    list(structure(1, class = c("kalo_datetime", "kalo")), "its zone \\(attribute `tz`\\) must be one string, not NULL"),
-    list(structure(1L, class = c("kalo_date", "other", "kalo")), "its class must be c\\(\"kalo_date\", \"kalo\"\\)"),
+    list(structure(1, tzone = c("UTC", "CET"), class = c("kalo_datetime", "kalo", "POSIXct", "POSIXt")),
+         "kalo datetime vector: its zone \\(attribute `tzone`\\) must be one string"),
+    list(structure(1, class = c("kalo_datetime", "kalo", "POSIXct", "POSIXt")),
+         "its zone \\(attribute `tzone`\\) must be one string, not NULL"),
+    list(structure(1L, class = c("kalo_date", "other", "kalo")), "its class must be c\\(\"kalo_date\", \"kalo\", \"Date\"\\)"),
+    # kalo's own classes before this one: a date or date-time without its base class
+    list(structure(1L, class = c("kalo_date", "kalo")), "its class must be c\\(\"kalo_date\", \"kalo\", \"Date\"\\)"),
+    list(structure(1, tz = "UTC", class = c("kalo_datetime", "kalo")),
+         "its class must be c\\(\"kalo_datetime\", \"kalo\", \"POSIXct\", \"POSIXt\"\\)"),
     list(structure(1L, unit = "fortnight", class = "kalo_tdiff"), "time difference vector: its unit \"fortnight\""),
     list(structure(1, unit = "day", class = "kalo_tdiff"), "differences in days are stored as integer, not double"),
     # What R's own arithmetic builds on R < 4.3 from a kalo and a base class.
     list(suppressWarnings(d - as.Date("2024-07-01")), "a date is stored as integer, not double \\(R's own arithmetic"),
     list(suppressWarnings(d + as.difftime(1, units = "days")), "a date is stored as integer, not double"),
-    list(suppressWarnings(t - as.POSIXct("2024-07-01", tz = "UTC")), "carries a POSIXct's `tzone` attribute"),
+    list(suppressWarnings(kalo("13:05") - as.POSIXct("2024-07-01", tz = "UTC")), "carries a POSIXct's `tzone` attribute"),
+    list(suppressWarnings(kalo("2024-07") - as.POSIXct("2024-07-01", tz = "UTC")), "a month is stored as integer, not double"),
     list(suppressWarnings(t + as.difftime(1, units = "hours")), "carries a difftime's `units` attribute")
   )
   calls <- list(quote(format(b)), quote(print(b)), quote(b[1]), quote(b == b), quote(c(b, b)), quote(rep(b, 2)),
@@ -38,7 +44,7 @@ test_that("malformed objects are refused by every method with what is wrong", {
     }
   }
   # The functions that take indices refuse them too, naming the user's call.
-  b <- structure(c(1, 2), class = c("kalo_date", "kalo"))
+  b <- structure(c(1, 2), class = c("kalo_date", "kalo", "Date"))
   for (cl in list(quote(year_of(b)), quote(floor_to(b, "month")), quote(kalo(b, "month")), quote(ord_unique(b)),
                   quote(as.Date(b)), quote(b + 1), quote(diff(b)), quote(range(b)), quote(summary(b)))) {
     err <- tryCatch(eval(cl), error = identity)
@@ -104,7 +110,7 @@ test_that("over-long zone names are refused at once", {
 
 test_that("every method of the three classes refuses a malformed object", {
   calls <- list(
-    kalo = list(b = structure(c(1, 2), class = c("kalo_date", "kalo")),
+    kalo = list(b = structure(c(1, 2), class = c("kalo_date", "kalo", "Date")),
                 calls = alist(b[1], b[[1]], b[1] <- "2024-01-01", b[[1]] <- "2024-01-01", length(b) <- 3, sqrt(b),
                               b + 1, b < b, range(b), as.Date(b), as.POSIXct(b), as.POSIXlt(b), as.character(b),
                               as.data.frame(b), as.list(b), c(b), cut(b, "month"), diff(b), format(b), julian(b),

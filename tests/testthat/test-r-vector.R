@@ -9,7 +9,7 @@ test_that("subsetting, assignment, combining and reordering keep kind, zone and 
   )
   for (i in seq_along(ops)) {
     expect_s3_class(ops[[i]], "kalo_datetime")
-    expect_identical(attr(ops[[i]], "tz"), "Asia/Tokyo", info = i)
+    expect_identical(attr(ops[[i]], "tzone"), "Asia/Tokyo", info = i)
   }
   expect_identical(format(sort(x)), c(b = "2024-01-01 09:00+0900", a = "2024-07-15 22:00+0900"))
   expect_identical(format(sort(x, decreasing = TRUE, na.last = TRUE)),

@@ -8,7 +8,8 @@ test_that("the README's examples print what the README shows", {
   tool <- file.path(root, "tools", "readme.R")
   skip_if_not(file.exists(readme) && file.exists(tool), "README not at hand")
   # Every block runs, with the packages its examples use.
-  for (p in c("nanoarrow", "ggplot2", "data.table")) skip_if_not(has_pkg(p), paste(p, "not installed"))
+  for (p in c("nanoarrow", "ggplot2", "data.table", "DBI", "duckdb")) skip_if_not(has_pkg(p), paste(p, "not installed"))
+  skip_if(nzchar(Sys.getenv("KALO_SANITIZE")), "DuckDB is not built with the sanitizers")
   sys.source(tool, envir = tenv <- new.env())
   lines <- readLines(readme, encoding = "UTF-8")
   blocks <- tenv$readme_all_blocks(lines)
