@@ -305,7 +305,7 @@ range_bound <- function(b, x, arg, call) {
 # `tail`, each key's index runs one step past its end, flagged in `past`.
 grid_keyed <- function(x, step, keys, cols, from, to, call, tail = FALSE) {
   kind <- kind_of(x)
-  tz <- attr(x, "tz", exact = TRUE)
+  tz <- zone_attr(x)
   xt <- raw_times(x)
   n <- length(x)
   gs <- if (length(keys)) key_groups_of(keys, xt, x, cols, "x", "by", call, TRUE) else
@@ -445,7 +445,7 @@ gaps_keyed <- function(x, step, by, sorted, from, to, call) {
   raw <- raw_times(g$grid)
   # Date-time runs end at the next element of the index: the next present
   # element, or the step past the key's end.
-  iv <- new_tinterval(raw[r$s], raw[if (dbl) r$e + 1L else r$e], kind_of(x), attr(x, "tz", exact = TRUE))
+  iv <- new_tinterval(raw[r$s], raw[if (dbl) r$e + 1L else r$e], kind_of(x), zone_attr(x))
   keys <- if (is.null(k$cols)) list() else keys_at(k$cols, g$starts[g$group[r$s]])
   new_df(c(keys, list(gap = iv, n = r$e - r$s + 1L)), length(r$s))
 }
