@@ -6,6 +6,7 @@
 #include "text_parse.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "calendar.h"
@@ -54,9 +55,17 @@ struct Fields {
   int v[kNumSlots];
   int zone;
   double second;
-  int64_t epoch;
   unsigned marks;
+  int64_t epoch;
 
+  // Zero values and no marks. Cleared in two pieces on purpose: compilers
+  // clear a block of this size in one `rep stos`, whose start-up costs
+  // about as much as reading a short date, while the pieces become a few
+  // vector stores.
+  void clear() {
+    std::memset(static_cast<void*>(this), 0, offsetof(Fields, epoch));
+    epoch = 0;
+  }
   bool has(unsigned m) const { return (marks & m) == m; }
   void set(unsigned slot, int value) {
     v[slot] = value;
@@ -913,7 +922,8 @@ Format compile_format(Text fmt, Step* steps, bool extended) {
 bool parse_by_formats(Text x, const Format* formats, size_t n_formats, const ParseSetup& setup, ParseOut* out) {
   const char* const e = x.p + x.n;
   for (size_t k = 0; k < n_formats; ++k) {
-    Fields f{};
+    Fields f;
+    f.clear();
     if (!match_format(x.p, e, formats[k], setup, f)) continue;
     // A century gives the hundreds of the year read, or alone the year
     // 100 * C; both values have at most four digits.
@@ -930,7 +940,8 @@ bool parse_by_formats(Text x, const Format* formats, size_t n_formats, const Par
 bool parse_by_orders(Text x, const Text* orders, size_t n_orders, const ParseSetup& setup, ParseOut* out) {
   const char* const e = x.p + x.n;
   for (size_t k = 0; k < n_orders; ++k) {
-    Fields f{};
+    Fields f;
+    f.clear();
     if (!match_order(x.p, e, orders[k], setup, f)) continue;
     // Invalid values only fail this order: "2020-13-01" by "ymd", "ydm"
     // is 13 January.
