@@ -183,7 +183,7 @@ convert_kind <- function(x, from, to, tz = NULL, ambiguous = "earliest", nonexis
     d <- if (from == "date") v else kc(.convert[[from]][["date"]], v)
     tz <- if (is.null(tz)) "" else tz
     u <- local_to_utc(as.double(d) * 86400, tz, ambiguous, nonexistent)
-    return(as_index(kc("validate_t", `names<-`(u, names(x))), "datetime", tz))
+    return(kc_index("datetime", "validate_t", `names<-`(u, names(x)), tz = tz))
   }
   r <- .convert[[from]][to]
   if (is.na(r)) {
@@ -214,7 +214,7 @@ kalo.POSIXct <- function(x, kind = NULL, ..., tz = NULL) {
   # Seconds may be stored as integers (valid R, e.g. .POSIXct(0L)).
   v <- as.double(unclass(x))
   names(v) <- names(x)
-  res <- as_index(kc("validate_t", v), "datetime", z)
+  res <- kc_index("datetime", "validate_t", v, tz = z)
   if (is.null(kind)) res else kalo(res, kind)
 }
 
@@ -253,7 +253,7 @@ kalo.numeric <- function(x, kind = NULL, ..., tz = "") {
     k <- names(.kind_letter)[match(r[[2L]], .kind_letter)]
     return(as_index(`names<-`(r[[1L]], names(x)), k))
   }
-  if (kind == "datetime") return(as_index(kc("validate_t", as_double(x)), "datetime", check_tz(tz)))
+  if (kind == "datetime") return(kc_index("datetime", "validate_t", as_double(x), tz = check_tz(tz)))
   if (kind == "time") return(as_index(kc("validate_h", as_double(x)), "time"))
   v <- as_int(x, "x")
   r <- switch(kind, year = "validate_y", quarter = "num2q", month = "num2m", week = "num2w", date = "num2d")
