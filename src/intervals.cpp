@@ -11,6 +11,8 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "calendar.h"
 #include "routines.h"
@@ -294,6 +296,57 @@ template <class T> inline R_xlen_t segment_by_buckets(const T* b, R_xlen_t k, co
 // The segment of x at or after segment c (x not below b[c - 1]): galloping
 // forward from c, then halving the last step, so a sorted point moves on at
 // the cost of the log of how far it goes.
+// Sorting bounds: long runs by a least-significant-digit radix sort on keys
+// that order as the values do (11 bits a pass), in a scratch buffer; short
+// ones by std::sort. Bounds are never missing, so every key is a number's.
+inline uint64_t order_key(double v) {
+  uint64_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return (u >> 63) ? ~u : (u | (uint64_t{1} << 63));
+}
+inline double from_key(uint64_t k) {
+  const uint64_t u = (k >> 63) ? (k & ~(uint64_t{1} << 63)) : ~k;
+  double v;
+  std::memcpy(&v, &u, sizeof v);
+  return v;
+}
+inline uint64_t order_key(int v) { return static_cast<uint64_t>(static_cast<uint32_t>(v) ^ 0x80000000u); }
+inline int from_key_int(uint64_t k) { return static_cast<int>(static_cast<uint32_t>(k) ^ 0x80000000u); }
+
+template <class T> void sort_bounds(T* v, R_xlen_t n) {
+  if (n < 4096) {
+    std::sort(v, v + n);
+    return;
+  }
+  constexpr int kBits = 11;
+  constexpr size_t kBuckets = size_t{1} << kBits;
+  const int passes = sizeof(T) == 8 ? 6 : 3;
+  uint64_t* a = reinterpret_cast<uint64_t*>(R_alloc(static_cast<size_t>(n), sizeof(uint64_t)));
+  uint64_t* t = reinterpret_cast<uint64_t*>(R_alloc(static_cast<size_t>(n), sizeof(uint64_t)));
+  size_t* count = reinterpret_cast<size_t*>(R_alloc(kBuckets, sizeof(size_t)));
+  for (R_xlen_t i = 0; i < n; ++i) a[i] = order_key(v[i]);
+  for (int pass = 0; pass < passes; ++pass) {
+    const int shift = pass * kBits;
+    for (size_t q = 0; q < kBuckets; ++q) count[q] = 0;
+    for (R_xlen_t i = 0; i < n; ++i) ++count[(a[i] >> shift) & (kBuckets - 1)];
+    // A pass where every key has the same digit moves nothing.
+    if (count[(a[0] >> shift) & (kBuckets - 1)] == static_cast<size_t>(n)) continue;
+    size_t sum = 0;
+    for (size_t q = 0; q < kBuckets; ++q) {
+      const size_t c = count[q];
+      count[q] = sum;
+      sum += c;
+    }
+    for (R_xlen_t i = 0; i < n; ++i) t[count[(a[i] >> shift) & (kBuckets - 1)]++] = a[i];
+    std::swap(a, t);
+  }
+  if constexpr (sizeof(T) == 8) {
+    for (R_xlen_t i = 0; i < n; ++i) v[i] = from_key(a[i]);
+  } else {
+    for (R_xlen_t i = 0; i < n; ++i) v[i] = from_key_int(a[i]);
+  }
+}
+
 // How far ahead (in segments) a point is looked for by galloping before the
 // bucket index takes over: points in random order seldom land so near.
 constexpr R_xlen_t kNear = 64;
@@ -350,8 +403,8 @@ template <class T> SEXP match_tint_as(SEXP x, SEXP start, SEXP end, int nomatch)
       any = true;
     }
   }
-  if (!a_sorted) std::sort(a, a + na);
-  if (!z_sorted) std::sort(z, z + nz);
+  if (!a_sorted) sort_bounds(a, na);
+  if (!z_sorted) sort_bounds(z, nz);
   T* b = reinterpret_cast<T*>(R_alloc(static_cast<size_t>(na + nz) + 1, sizeof(T)));
   std::merge(a, a + na, z, z + nz, b);
   R_xlen_t k = std::unique(b, b + na + nz) - b;

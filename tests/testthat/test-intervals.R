@@ -270,6 +270,32 @@ test_that("match_tint of sorted points is the scan, whatever the table's shape",
   }
 })
 
+test_that("match_tint sorts the bounds of long tables in random order as the scan reads them", {
+  # Tables long enough for the bounds to be sorted by digits: negative and
+  # positive values, both zeros, repeats, far apart and close together.
+  set.seed(107)
+  for (int in c(TRUE, FALSE)) {
+    k <- 6000L
+    s <- sample(c(-3e6:-2e6, -50:50, 2e6:3e6), k, TRUE)
+    e <- s + sample(c(0:3, 100:200), k, TRUE)
+    if (!int) {
+      s <- s * 0.37 + sample(c(0, 0.5), k, TRUE)
+      e <- e * 0.37 + 0.25
+      s[1:4] <- c(-0, 0, -1e300, 1e299)
+      e[1:4] <- c(0.5, 0.5, -1e299, 1e300)
+    } else {
+      s <- as.integer(s); e <- as.integer(e)
+    }
+    x <- c(sample(c(s, e), 600), sample(c(s, e), 200) - 1L,
+           sample(-3.1e6:3.1e6, 400) * (if (int) 1L else 0.37), if (!int) c(-0, 0, 0.25, -5e299, 5e299))
+    if (int) x <- as.integer(x)
+    want <- match_ref(x, s, e, 0L, int)
+    expect_gt(sum(want > 0), 400)
+    expect_identical(K("match_tint", x, s, e, 0L), want, info = if (int) "integer" else "double")
+    expect_identical(K("match_tint", sort(x), s, e, 0L), want[order(x)], info = if (int) "integer" else "double")
+  }
+})
+
 test_that("match_tint finds points among bounds spread unevenly or over the whole double range", {
   set.seed(105)
   cluster <- sort(runif(60))
