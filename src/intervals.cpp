@@ -488,6 +488,7 @@ template <class T> SEXP match_tint_as(SEXP x, SEXP start, SEXP end, int nomatch)
   R_xlen_t cur = -1;
   T seg_lo = Half<T>::kNone, seg_hi = Half<T>::kNone;  // an empty range until the first point
   int answer = nomatch;
+  bool jumped = false;
   for (R_xlen_t i = 0; i < n; ++i) {
     const T p = v[i];
     if (!(p < seg_lo) && p < seg_hi) {
@@ -498,11 +499,15 @@ template <class T> SEXP match_tint_as(SEXP x, SEXP start, SEXP end, int nomatch)
       o[i] = nomatch;
       continue;
     }
-    if (cur >= 0 && (cur == 0 || !(p < b[cur - 1])) && (cur == k || p < b[cur])) {
+    // After a point that took the search (points in random order take it
+    // every time), the next one takes it straight away: the tests on the
+    // way there would fail in no order a processor can predict.
+    if (!jumped && cur >= 0 && (cur == 0 || !(p < b[cur - 1])) && (cur == k || p < b[cur])) {
       // The segment of the point before (at an open side).
-    } else if (cur >= 0 && cur < k && !(p < b[cur]) && (cur + 1 == k || p < b[cur + 1])) {
+    } else if (!jumped && cur >= 0 && cur < k && !(p < b[cur]) && (cur + 1 == k || p < b[cur + 1])) {
       ++cur;
-    } else if (cur >= 0 && cur + 1 < k && !(p < b[cur]) && p < b[cur + kNear < k ? cur + kNear : k - 1]) {
+    } else if (!jumped && cur >= 0 && cur + 1 < k && !(p < b[cur]) &&
+               p < b[cur + kNear < k ? cur + kNear : k - 1]) {
       cur = segment_after(b, k, cur + 2, p);
     } else if (cur < 0) {
       cur = segment_of(b, k, p);
@@ -511,7 +516,9 @@ template <class T> SEXP match_tint_as(SEXP x, SEXP start, SEXP end, int nomatch)
         bk = make_buckets(b, k);
         have_bk = true;
       }
+      const R_xlen_t was = cur;
       cur = segment_by_buckets(b, k, bk, p);
+      jumped = cur != was && cur != was + 1;
     }
     const int at = seg[cur];
     answer = at != 0 ? at : nomatch;
