@@ -1,7 +1,7 @@
-# Time differences and arithmetic: tdiff vectors, x + n, x + tdiff, x - y,
-# diff() and seq().
+# Units and arithmetic: reading units, x + n, x + tdiff, x - y, diff() and
+# seq(). The tdiff class itself is in tdiff.R.
 
-# ---- time differences --------------------------------------------------------
+# ---- units ---------------------------------------------------------------------
 
 # The units of a difference: name (the `unit` attribute), letter of the
 # native routines, validation routine and approximate length in days (used
@@ -35,16 +35,22 @@
 # "datetime" or "time") a bare "m" ("15m", "15 m", "m") could be either and
 # is refused. The other letters name one unit each: y q w d as calendar
 # units, h s as seconds ("2d" is two calendar days, "2d00h" 48 hours).
-read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = NULL) {
-  if (inherits(unit, "kalo_tdiff") && length(unit) == 1L && !is.na(unit)) {
-    return(list(letter = tdiff_letter(unit), n = unclass(raw_of(unit))))
-  }
-  if (is.character(unit) && length(unit) == 1L && !is.na(unit)) {
+#
+# `sign` says which counts the argument takes: "positive" for blocks, steps
+# and units (the default), "nonzero" for the steps of sequences, which may go
+# back, "nonnegative" for distances. Texts and tdiffs meet the same check.
+read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = NULL,
+                      sign = c("positive", "nonzero", "nonnegative")) {
+  sign <- sign[[1L]]
+  u <- NULL
+  if (inherits(unit, "kalo_tdiff") && length(unit) == 1L) {
+    u <- list(letter = tdiff_letter(unit), n = unclass(raw_of(unit)))
+  } else if (is.character(unit) && length(unit) == 1L && !is.na(unit)) {
     check_utf8(unit, arg, call)
-    u <- tolower(trimws(unit))
-    if (u %in% names(.unit_names)) {
-      l <- .unit_names[[u]]
-      return(list(letter = l, n = if (l == "t") .unit_secs[[u]] else 1L))
+    w <- tolower(trimws(unit))
+    if (w %in% names(.unit_names)) {
+      l <- .unit_names[[w]]
+      return(list(letter = l, n = if (l == "t") .unit_secs[[w]] else 1L))
     }
     p <- kc("parse_tdiff_yqmwd", unit)
     if (!is.null(p) && p[[2L]] == "m" && !is.null(kind) && kind %in% c("datetime", "time") &&
@@ -55,216 +61,28 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = 
                 if (nzchar(cnt) && p[[1L]] != 1L) "s" else "")
       kalo_stop(sprintf(paste0("`%s` \"%s\" is ambiguous for a kalo %s: a bare \"m\" is months in kalo's ",
                                "printed form (\"3m\") and minutes in \"0h15m\"; %s."),
-                        arg, unit, if (kind == "time") "time of day" else "date-time", fix), call)
+                        arg, unit, if (kind == "time") "time of day" else "date-time", fix), call, "unit")
     }
     if (is.null(p)) p <- kc("parse_tdiff_t", unit)
-    if (!is.null(p) && !is.na(p[[1L]]) && p[[1L]] > 0) return(list(letter = p[[2L]], n = p[[1L]]))
+    if (!is.null(p) && !is.na(p[[1L]])) u <- list(letter = p[[2L]], n = p[[1L]])
   }
-  kalo_stop(sprintf(paste0("`%s` must be a unit such as \"month\", \"day\", \"hour\", or a text with a ",
-                           "positive count such as \"15 min\" or \"2 weeks\"; got %s."), arg,
-                    if (is.character(unit) && length(unit) == 1L) show_value(unit) else describe(unit)), call)
-}
-
-# The unit letter of a time difference, after the check of its shape.
-tdiff_letter <- function(x) {
-  if (!is.null(kalo_fault(x))) not_valid(x)
-  names(.tdiff_units)[match(attr(x, "unit", exact = TRUE), .tdiff_units)]
-}
-
-# Builds a tdiff from raw counts (integer) or seconds (double) of unit letter l.
-as_tdiff <- function(v, l) {
-  nm <- names(v)
-  attributes(v) <- NULL
-  if (!is.null(nm)) names(v) <- nm
-  structure(v, unit = .tdiff_units[[l]], class = "kalo_tdiff")
-}
-
-# Whole counts of unit l from numbers, validated to the unit's range.
-tdiff_counts <- function(n, l, arg = "n", call = sys.call(sys.parent())) {
-  if (l == "t") {
-    if (!is.numeric(n) && !(is.logical(n) && all(is.na(n))) || is.object(n))
-      kalo_stop(sprintf("`%s` must be a numeric vector, not %s.", arg, describe(n)), call)
-    return(kc("validate_tdiff_t", as_double(n)))
+  if (is.null(u)) {
+    kalo_stop(sprintf(paste0("`%s` must be a unit such as \"month\", \"day\", \"hour\", or a text with a ",
+                             "%s count such as \"15 min\" or \"2 weeks\"; got %s."), arg,
+                      .unit_sign_word[[sign]],
+                      if (is.character(unit) && length(unit) == 1L) show_value(unit) else describe(unit)), call, "unit")
   }
-  if (is.double(n) && is.null(oldClass(n))) n[!(abs(n) <= 4e6)] <- NA
-  kc(.tdiff_validate[[l]], as_int(n, arg, call))
-}
-
-#' Time differences
-#'
-#' A time difference counts whole years, quarters, months, weeks or days
-#' (stored as integers) or seconds (stored as doubles, to the microsecond).
-#' Calendar units shift indices on the calendar: a month added to a date
-#' keeps its day of the month (clamped to the month's end), a year added to
-#' a week keeps its ISO week. Seconds are exact durations.
-#'
-#' `unit` is a name ("year", "quarter", "month", "week", "day", "sec",
-#' "min", "hour", plurals and the letters y q m w d s h) or a text with a
-#' count, such as "15 min", "2 weeks" or "1 day 2 hours"; `n` counts that
-#' unit (`tdiff(3, "15 min")` is 45 minutes). Minutes and hours are held as
-#' seconds. `n` may also be texts such as "3 months" or "1d02h", read whole.
-#'
-#' Unit texts (here and in [floor_to()], [ceiling_to()], [seq()][seq.kalo]
-#' and [is_regular()]) read the forms kalo prints as printed: "3m" is three
-#' months, "0h15m" fifteen minutes, "1d02h30m" 26.5 hours, "2d" two calendar
-#' days and "2d00h" 48 hours. A bare "m" ("15m", "15 m") is months, so for
-#' date-times and times of day, which also count minutes, it is an error
-#' that asks for "15 min" or "15 months". The other letters each name one
-#' unit: y q w d calendar units, h s hours and seconds.
-#'
-#' Differences print with unit letters ("3m", "-2w", "1d02h03m04.5s"), with
-#' approximate months or years beside long day and week counts.
-#' `as.numeric()` gives the counts (seconds for second-based differences).
-#' They compare, combine with `c()` (one unit), subset, `sum()`, `min()`,
-#' `max()`, add and subtract within one unit, and multiply by whole numbers.
-#' Values outside the valid range of the unit (about ±10000 years) are NA.
-#'
-#' @param n Counts of `unit` (whole numbers for calendar units), or texts
-#'   such as "3 months" or "1 day 2 hours".
-#' @param unit The unit (see Details).
-#' @return A `kalo_tdiff` vector with the names of `n`: integer counts with
-#'   attribute `unit` "year", "quarter", "month", "week" or "day", or double
-#'   seconds with unit "second".
-#' @examples
-#' tdiff(1, "month")
-#' tdiff(c(a = 90, b = 93784.5), "sec")
-#' tdiff(2, "15 min")
-#' tdiff(c("3 months", "-1 month"))
-#' tdiff(c(45L, 400L), "day")
-#' kalo("2024-01-31") + tdiff(1, "month")
-#' sum(tdiff(1:4, "week"))
-#' @export
-tdiff <- function(n, unit = "day") {
-  if (inherits(n, "difftime")) return(tdiff_from_difftime(n))
-  if (is.character(n) || is.factor(n)) {
-    txt <- as.character(n)
-    names(txt) <- names(n)
-    p <- kc("parse_tdiff_yqmwd", txt)
-    if (is.null(p)) p <- kc("parse_tdiff_t", txt)
-    if (is.null(p)) {
-      kalo_stop(paste0("`n` must hold differences of one unit such as \"3 months\", \"-2 weeks\" or ",
-                       "\"1 day 2 hours\"; some texts could not be read or mix calendar units."))
-    }
-    v <- p[[1L]]
-    names(v) <- names(txt)
-    return(as_tdiff(v, p[[2L]]))
+  n <- u$n
+  ok <- !is.na(n) && switch(sign, positive = n > 0, nonzero = n != 0, nonnegative = n >= 0)
+  if (!ok) {
+    got <- if (is.character(unit)) show_value(unit) else if (is.na(n)) "a missing time difference" else
+      sprintf("the time difference %s", format(as_tdiff(n, u$letter)))
+    kalo_stop(sprintf("`%s` must be a unit with a %s count, such as \"15 min\" or `tdiff(2, \"week\")`; got %s.",
+                      arg, .unit_sign_word[[sign]], got), call, "unit")
   }
-  u <- read_unit(unit)
-  if (u$letter == "t") {
-    s <- tdiff_counts(n, "t") * u$n
-    return(as_tdiff(kc("validate_tdiff_t", s), "t"))
-  }
-  v <- tdiff_counts(n, u$letter)
-  if (u$n != 1L) v <- tdiff_counts(as.double(v) * u$n, u$letter)
-  as_tdiff(v, u$letter)
+  u
 }
-
-#' @rdname tdiff
-#' @param x A `kalo_tdiff` vector.
-#' @param aux Whether to add approximate equivalents ("~1.5m") as in printing.
-#' @param ... Unused.
-#' @export
-format.kalo_tdiff <- function(x, aux = FALSE, ...) {
-  l <- tdiff_letter(x)
-  v <- raw_of(x)
-  out <- if (l == "t") kc("tdiff_t2char", v) else kc("tdiff_yqmwd2char", v, l)
-  if (isTRUE(aux) && l %in% c("d", "w", "m", "q")) {
-    a <- kc("aux_tdiff", v, l)
-    has <- which(nzchar(a))
-    out[has] <- paste0(out[has], " (", a[has], ")")
-  }
-  names(out) <- names(x)
-  out
-}
-
-#' @export
-as.character.kalo_tdiff <- function(x, ...) `names<-`(format.kalo_tdiff(x), NULL)
-
-#' @export
-print.kalo_tdiff <- function(x, ..., max = NULL) {
-  tdiff_letter(x)
-  cat(sprintf("<kalo tdiff[%d]> %ss\n", length(x), attr(x, "unit", exact = TRUE)))
-  if (length(x)) {
-    l <- tdiff_letter(x)
-    v <- raw_of(x)
-    txt <- format.kalo_tdiff(x)
-    txt[is.na(txt)] <- "NA"
-    a <- if (l %in% c("d", "w", "m", "q")) kc("aux_tdiff", v, l) else rep("", length(v))
-    out <- kc("format_tdiff", txt, a)
-    names(out) <- names(x)
-    print(out, quote = FALSE, max = max, ...)
-  }
-  invisible(x)
-}
-
-#' @export
-`[.kalo_tdiff` <- function(x, i, ...) as_tdiff(NextMethod(), tdiff_letter(x))
-
-#' @export
-`[[.kalo_tdiff` <- function(x, i, ...) as_tdiff(NextMethod(), tdiff_letter(x))
-
-#' @export
-`[<-.kalo_tdiff` <- function(x, i, ..., value) {
-  v <- raw_of(x)
-  value <- same_unit(value, x, "value", sys.call())
-  if (missing(i)) v[] <- value else v[i] <- value
-  as_tdiff(v, tdiff_letter(x))
-}
-
-#' @export
-rep.kalo_tdiff <- function(x, ...) as_tdiff(NextMethod(), tdiff_letter(x))
-
-#' @export
-unique.kalo_tdiff <- function(x, incomparables = FALSE, ...) {
-  as_tdiff(unique(raw_of(x), incomparables = incomparables, ...), tdiff_letter(x))
-}
-
-#' @export
-c.kalo_tdiff <- function(...) {
-  a <- combine_args(list(...), same_unit, sys.call())
-  as_tdiff(unlist(a$values), tdiff_letter(a$first))
-}
-
-#' @export
-as.data.frame.kalo_tdiff <- function(x, row.names = NULL, optional = FALSE, ...,
-                                     nm = deparse1(substitute(x))) {
-  tdiff_letter(x)
-  df_column(x, if (is.null(row.names)) .set_row_names(length(x)) else row.names, optional, nm)
-}
-
-#' @export
-Summary.kalo_tdiff <- function(..., na.rm = FALSE) {
-  args <- list(...)
-  x <- if (length(args) > 1L) do.call(c.kalo_tdiff, args) else args[[1L]]
-  if (!.Generic %in% c("sum", "min", "max", "range")) {
-    kalo_stop(sprintf("`%s()` is not defined for a time difference; use `sum()`, `min()`, `max()` or `range()`.",
-                      .Generic), call = sys.call())
-  }
-  l <- tdiff_letter(x)
-  v <- raw_of(x)
-  r <- if (.Generic == "sum") {
-    s <- sum(as.double(v), na.rm = na.rm)
-    if (l == "t") s else tdiff_counts(s, l)
-  } else {
-    r <- kc("range", v, isTRUE(na.rm))
-    switch(.Generic, min = r[1L], max = r[2L], r)
-  }
-  as_tdiff(if (l == "t") kc("validate_tdiff_t", r) else r, l)
-}
-
-# A value given to a tdiff (in `[<-` or `c()`): a tdiff of the same unit, or NA.
-same_unit <- function(value, x, arg, call) {
-  if (inherits(value, "kalo_tdiff")) {
-    if (identical(attr(value, "unit", exact = TRUE), attr(x, "unit", exact = TRUE))) return(raw_of(value))
-    kalo_stop(sprintf("Can't combine differences in %ss with differences in %ss.\nMake both one unit first, e.g. `tdiff(12 * as.numeric(%s), \"month\")` for years.",
-                      attr(x, "unit", exact = TRUE), attr(value, "unit", exact = TRUE), arg), call)
-  }
-  if (is.logical(value) && all(is.na(value))) {
-    return(if (tdiff_letter(x) == "t") as_double(value) else raw_of(`storage.mode<-`(value, "integer")))
-  }
-  kalo_stop(sprintf("`%s` must be a time difference in %ss (see `tdiff()`), not %s.",
-                    arg, attr(x, "unit", exact = TRUE), describe(value)), call)
-}
+.unit_sign_word <- c(positive = "positive", nonzero = "non-zero", nonnegative = "non-negative")
 
 # ---- shifting indices ------------------------------------------------------------
 
@@ -326,21 +144,21 @@ shift_raw <- function(x, l, n, call = sys.call(sys.parent())) {
 }
 
 # x + n, x - n, x + tdiff, x - y and the operators of time differences.
-kalo_arith <- function(e1, e2, op, unary) {
-  call <- sys.call(-1L)
+kalo_arith <- function(e1, e2, op, unary, call = sys.call(-1L)) {
   td1 <- inherits(e1, "kalo_tdiff")
   if (unary) {
     if (td1 && op %in% c("-", "+")) {
       l <- tdiff_letter(e1)
       return(as_tdiff(if (op == "-") kc(.tdiff_validate[[l]], -raw_of(e1)) else e1, l))
     }
-    kalo_stop(sprintf("Unary `%s` is not defined for %s.", op, describe(e1)), call)
+    kalo_stop(sprintf("Unary `%s` is not defined for %s.", op, describe(e1)), call, "operator")
   }
   td2 <- inherits(e2, "kalo_tdiff")
   k1 <- is_kalo(e1)
   k2 <- is_kalo(e2)
   plain1 <- (is.numeric(e1) || is.logical(e1)) && !is.object(e1)
   plain2 <- (is.numeric(e2) || is.logical(e2)) && !is.object(e2)
+  check_lengths(list(e1, e2), call, op)
   if (op %in% c("+", "-")) {
     if (k1 && (td2 || plain2)) {
       l <- if (td2) tdiff_letter(e2) else .kind_unit[[kind_of(e1)]]
@@ -353,7 +171,7 @@ kalo_arith <- function(e1, e2, op, unary) {
       if (.kind_double[[kind_of(e1)]]) attr(r, "tz") <- attr(e1, "tz", exact = TRUE)
       return(r)
     }
-    if (op == "+" && k2 && (td1 || plain1)) return(kalo_arith(e2, e1, op, FALSE))
+    if (op == "+" && k2 && (td1 || plain1)) return(kalo_arith(e2, e1, op, FALSE, call))
     if (op == "-" && k1 && k2) {
       if (kind_of(e1) != kind_of(e2)) {
         kalo_stop(sprintf("Can't subtract a kalo %s from a kalo %s; convert one first, e.g. `kalo(y, \"%s\")`.",
@@ -384,7 +202,7 @@ kalo_arith <- function(e1, e2, op, unary) {
   }
   kalo_stop(sprintf("`%s` is not defined between %s and %s.\n%s", op, describe(e1), describe(e2),
                     "Time indices take `+`/`-` with whole numbers and tdiffs; tdiffs also compare and multiply by whole numbers."),
-            call)
+            call, "operator")
 }
 
 #' @export
@@ -429,6 +247,9 @@ seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
   }
   if (!is.null(along.with)) length.out <- length(along.with)
   has_to <- !missing(to) && !is.null(to)
+  if (has_to && (length(to) != 1L || is.na(to))) {
+    kalo_stop(sprintf("`to` must be a single non-missing value, not %s of length %d.", describe(to), length(to)), call)
+  }
   kind <- kind_of(from)
   if (missing(by) || is.null(by)) {
     if (has_to && !is.null(length.out)) {
@@ -442,12 +263,16 @@ seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
     }
     u <- list(letter = .kind_unit[[kind]], n = 1L)
   } else if (inherits(by, "kalo_tdiff") || is.character(by)) {
-    u <- read_unit(by, "by", call, kind)
+    u <- read_unit(by, "by", call, kind, sign = "nonzero")
   } else {
     if (!is.numeric(by) || length(by) != 1L || is.na(by) || by == 0)
       kalo_stop(sprintf("`by` must be a single non-zero number, a tdiff or a unit text such as \"2 weeks\", not %s.",
                         describe(by)), call)
     u <- list(letter = .kind_unit[[kind]], n = tdiff_counts(by, .kind_unit[[kind]], "by", call))
+    if (is.na(u$n)) {
+      kalo_stop(sprintf("`by` must be a step within the range of %ss (about 10000 years either way), not %s.",
+                        .tdiff_units[[u$letter]], format(by)), call)
+    }
   }
   step <- u$n
   if (has_to) {
@@ -498,8 +323,10 @@ seq_fast <- function(from, l, step, n) {
   r
 }
 
-# Time differences share the operator method of the indices (the same
-# function object), so that R dispatches `date + tdiff` and `tdiff + date`
-# to one method instead of warning about incompatible methods.
+# Time differences and intervals share the operator method of the indices
+# (the same function object), so that R dispatches `date + tdiff`,
+# `tdiff + date` and `interval + tdiff` to one method instead of warning
+# about incompatible methods and doing its own arithmetic.
 #' @rawNamespace S3method(Ops, kalo_tdiff, Ops.kalo)
+#' @rawNamespace S3method(Ops, kalo_tinterval, Ops.kalo)
 NULL

@@ -24,9 +24,13 @@
 
 need_nanoarrow <- function(call = sys.call(sys.parent())) {
   if (!requireNamespace("nanoarrow", quietly = TRUE)) {
-    kalo_stop("Arrow conversion needs the nanoarrow package; install it with `install.packages(\"nanoarrow\")`.", call)
+    kalo_stop("Arrow conversion needs the nanoarrow package; install it with `install.packages(\"nanoarrow\")`.",
+              call, "package")
   }
 }
+
+# The errors of Arrow conversions, of family "arrow".
+arrow_stop <- function(msg, call) kalo_stop(msg, call, "arrow")
 
 # ---- 64-bit integers ----------------------------------------------------------
 
@@ -192,7 +196,7 @@ seconds_array <- function(v, schema, m, what, call) {
   if (m < 1e6) {
     bad <- which(ok & p$f %% (1e6 / m) != 0)
     if (length(bad)) {
-      kalo_stop(sprintf("%s element %d has a fraction of a second finer than the Arrow unit (%s); write it in a finer unit such as \"us\", or round it first with `floor_to()`.",
+      arrow_stop(sprintf("%s element %d has a fraction of a second finer than the Arrow unit (%s); write it in a finer unit such as \"us\", or round it first with `floor_to()`.",
                         what, bad[1L], names(.arrow_units)[match(m, .arrow_units)]), call)
     }
   }
@@ -203,7 +207,7 @@ seconds_array <- function(v, schema, m, what, call) {
   big <- which(ok & (p$s > top | (p$s == top & fm > rest) | p$s < -top - 1 |
                        (p$s == -top - 1 & fm < m - rest - 1)))
   if (length(big)) {
-    kalo_stop(sprintf("%s element %d is outside the range of 64-bit counts of the Arrow unit; use a coarser unit such as \"us\".",
+    arrow_stop(sprintf("%s element %d is outside the range of 64-bit counts of the Arrow unit; use a coarser unit such as \"us\".",
                       what, big[1L]), call)
   }
   if (all(abs(p$s) < 9007199254740992 / m / 2, na.rm = TRUE)) {
@@ -266,13 +270,13 @@ kalo_to_arrow <- function(x, schema = NULL, call = sys.call(sys.parent())) {
       s <- split_us(v)
       bad <- which(!is.na(v) & s$f %% (1e6 / m) != 0)
       if (length(bad)) {
-        kalo_stop(sprintf("%s element %d has a fraction of a second finer than the Arrow unit (%s); write it as time64 in \"us\".",
+        arrow_stop(sprintf("%s element %d has a fraction of a second finer than the Arrow unit (%s); write it as time64 in \"us\".",
                           what, bad[1L], p$time_unit), call)
       }
       return(int32_array(as.integer(s$s * m + s$f * m / 1e6), schema))
     }
   }
-  kalo_stop(sprintf("%s can't be written as the Arrow type %s.\nLeave `schema` NULL to use its own type (%s).",
+  arrow_stop(sprintf("%s can't be written as the Arrow type %s.\nLeave `schema` NULL to use its own type (%s).",
                     what, format_schema(schema), format_schema(arrow_schema_of(x))), call)
 }
 
@@ -295,7 +299,12 @@ arrow_tz <- function(tz, call) {
   if (length(m) == 4L) {
     h <- as.integer(m[[3L]])
     if (m[[4L]] != "00") {
-      kalo_stop(sprintf("The Arrow zone \"%s\" is an offset that is not a whole number of hours, and R's zone database has no zone for it; convert the column to a named zone or to UTC first.", tz), call)
+      arrow_stop(sprintf("The Arrow zone \"%s\" is an offset that is not a whole number of hours, and R's zone database has no zone for it; convert the column to a named zone or to UTC first.", tz), call)
+    }
+    # The Etc zones of whole hours run from -12:00 to +14:00; R reads a name
+    # beyond them as UTC.
+    if (h > (if (m[[2L]] == "+") 14L else 12L)) {
+      arrow_stop(sprintf("The Arrow zone \"%s\" is an offset beyond those of R's zone database (-12:00 to +14:00), which has no zone for it; convert the column to a named zone or to UTC first.", tz), call)
     }
     if (h == 0L) return("UTC")
     return(sprintf("Etc/GMT%s%d", if (m[[2L]] == "+") "-" else "+", h))
@@ -315,7 +324,7 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent()), at = 0) {
     meta <- ext_meta(p)
     if (ext == "kalo.tinterval") {
       k <- json_field(meta, "kind")
-      if (is.na(k) || !k %in% .kinds) kalo_stop(sprintf("The Arrow extension kalo.tinterval has metadata without a valid kind: %s.", meta), call)
+      if (is.na(k) || !k %in% .kinds) arrow_stop(sprintf("The Arrow extension kalo.tinterval has metadata without a valid kind: %s.", meta), call)
       kids <- lapply(a$children[c("start", "end")], function(ch) {
         if (k %in% c("date", "datetime", "time")) raw_of(arrow_to_kalo(ch, call, at)) else
           checked_int(arrow_int32(ch), k, call, at)
@@ -328,7 +337,7 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent()), at = 0) {
     if (ext == "kalo.tdiff") {
       u <- json_field(meta, "unit")
       l <- names(.tdiff_units)[match(u, .tdiff_units)]
-      if (is.na(l) || l == "t") kalo_stop(sprintf("The Arrow extension kalo.tdiff has metadata without a valid unit: %s.", meta), call)
+      if (is.na(l) || l == "t") arrow_stop(sprintf("The Arrow extension kalo.tdiff has metadata without a valid unit: %s.", meta), call)
       v <- arrow_int32(a)
       r <- kc(.tdiff_validate[[l]], v)
       out_of_range(v, r, sprintf("differences in %ss", u), call, at)
@@ -369,7 +378,7 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent()), at = 0) {
     out_of_range(v, r, if (k == "time") "times of day" else "date-times", call, at)
     return(as_index(r, k, if (k == "datetime") arrow_tz(p$timezone, call)))
   }
-  kalo_stop(sprintf(paste0("An Arrow %s array has no kalo kind.\nkalo reads date32, date64, timestamp, ",
+  arrow_stop(sprintf(paste0("An Arrow %s array has no kalo kind.\nkalo reads date32, date64, timestamp, ",
                            "time32, time64 and duration arrays and its own extension types (%s)."),
                     format_schema(schema), paste(.arrow_ext_names, collapse = ", ")), call)
 }
@@ -383,7 +392,7 @@ checked_int <- function(v, kind, call, at = 0) {
 out_of_range <- function(v, r, what, call, at = 0) {
   bad <- which(!is.na(v) & is.na(r))
   if (length(bad)) {
-    kalo_stop(sprintf("Arrow element %.0f (%s) is outside the range of kalo %s; see `kalo_limits()`.",
+    arrow_stop(sprintf("Arrow element %.0f (%s) is outside the range of kalo %s; see `kalo_limits()`.",
                       at + bad[1L], format(v[bad[1L]], digits = 15), what), call)
   }
 }
@@ -391,7 +400,7 @@ out_of_range <- function(v, r, what, call, at = 0) {
 finer <- function(bad, type, unit, call, at = 0) {
   bad <- which(bad)
   if (length(bad)) {
-    kalo_stop(sprintf("Arrow %s element %.0f is finer than %s, which is the finest step kalo holds; round it in the source first.",
+    arrow_stop(sprintf("Arrow %s element %.0f is finer than %s, which is the finest step kalo holds; round it in the source first.",
                       type, at + bad[1L], unit), call)
   }
 }
@@ -492,7 +501,7 @@ kalo.nanoarrow_array_stream <- function(x, kind = NULL, ...) {
     nanoarrow::nanoarrow_pointer_release(b)
   }
   x$release()
-  if (length(parts) == 0L) kalo_stop("The Arrow stream holds no batch, so it has no type to read.", call)
+  if (length(parts) == 0L) arrow_stop("The Arrow stream holds no batch, so it has no type to read.", call)
   if (length(parts) == 1L) {
     r <- parts[[1L]]
   } else if (is.data.frame(parts[[1L]])) {
@@ -516,7 +525,7 @@ arrow_convert <- function(array, to, ...) {
   call <- sys.call()
   r <- arrow_to_kalo(array, call)
   if (is_kalo(to)) {
-    if (!is_kalo(r)) kalo_stop(sprintf("Can't convert an Arrow %s array to a kalo %s.",
+    if (!is_kalo(r)) arrow_stop(sprintf("Can't convert an Arrow %s array to a kalo %s.",
                                        format_schema(nanoarrow::infer_nanoarrow_schema(array)), kind_of(to)), call)
     r <- kalo(r, kind_of(to))
     if (kind_of(to) == "datetime" && kind_of(r) == "datetime") {
@@ -525,11 +534,11 @@ arrow_convert <- function(array, to, ...) {
     }
   } else if (inherits(to, "kalo_tdiff")) {
     if (!inherits(r, "kalo_tdiff") || !identical(attr(r, "unit"), attr(to, "unit")))
-      kalo_stop(sprintf("Can't convert an Arrow %s array to differences in %ss.",
+      arrow_stop(sprintf("Can't convert an Arrow %s array to differences in %ss.",
                         format_schema(nanoarrow::infer_nanoarrow_schema(array)), attr(to, "unit")), call)
   } else if (is_tinterval(to)) {
     if (!is_tinterval(r) || tint_kind(r) != tint_kind(to))
-      kalo_stop(sprintf("Can't convert an Arrow %s array to intervals of %ss.",
+      arrow_stop(sprintf("Can't convert an Arrow %s array to intervals of %ss.",
                         format_schema(nanoarrow::infer_nanoarrow_schema(array)), tint_kind(to)), call)
   }
   r
@@ -555,322 +564,3 @@ arrow_ext_convert <- function(ext, array, to, ...) arrow_to_kalo(array, sys.call
 
 arrow_ext_as_array <- function(ext, x, ..., schema = NULL) kalo_to_arrow(x, schema, sys.call())
 
-register_nanoarrow_methods <- function() {
-  ns <- asNamespace("nanoarrow")
-  for (cl in c("kalo", "kalo_tdiff", "kalo_tinterval")) {
-    registerS3method("infer_nanoarrow_schema", cl, arrow_infer_schema, envir = ns)
-    registerS3method("as_nanoarrow_array", cl, arrow_as_array, envir = ns)
-    registerS3method("convert_array", cl, arrow_convert, envir = ns)
-  }
-  ext_type <- nanoarrow::nanoarrow_extension_spec(subclass = "kalo_arrow_extension")
-  registerS3method("infer_nanoarrow_ptype_extension", "kalo_arrow_extension", arrow_ext_ptype, envir = ns)
-  registerS3method("convert_array_extension", "kalo_arrow_extension", arrow_ext_convert, envir = ns)
-  registerS3method("as_nanoarrow_array_extension", "kalo_arrow_extension", arrow_ext_as_array, envir = ns)
-  for (e in .arrow_ext_names) nanoarrow::register_nanoarrow_extension(e, ext_type)
-}
-
-# ---- batch by batch -----------------------------------------------------------
-
-#' Aggregate an Arrow stream by calendar period, batch by batch
-#'
-#' Reads a stream of record batches (an Arrow IPC file or any
-#' `nanoarrow_array_stream`) one batch at a time and aggregates a value
-#' column per calendar period of an index column: per month, per quarter,
-#' per "15 min", as [floor_to()] rounds. Only one batch, the slice of it
-#' being worked on (2^17 rows) and partial results (joined into one row per
-#' period as they grow) are held at a time, so memory stays bounded by the
-#' batch size, not the stream's length. A period that spans two or more
-#' batches is joined from its partial results.
-#'
-#' The rows need not be sorted, but sorted ones are faster: a sorted slice
-#' finds where its periods start with [floor_to()] on a few rows (a floor
-#' never decreases along a sorted index) and aggregates each run in one
-#' compiled pass, as [ord_aggregate()] does; an unsorted one floors every
-#' row and is sorted by period first. Both give the same answer, up to the
-#' rounding of sums (which also depends on where batches split).
-#'
-#' The same loop serves any per-batch verb:
-#' ```
-#' s <- nanoarrow::read_nanoarrow("big.arrows")
-#' while (!is.null(b <- s$get_next())) {
-#'   df <- kalo(b)          # one batch as a data frame with kalo columns
-#'   # ... work on df, keep only a small result ...
-#' }
-#' s$release()
-#' ```
-#'
-#' Rows whose index is NA belong to no period and are left out. With
-#' `na.rm = FALSE` a period holding an NA value gives NA (except for
-#' "count", which counts rows).
-#'
-#' @param x A `nanoarrow_array_stream`, the path or a connection of an Arrow
-#'   IPC stream (read with `nanoarrow::read_nanoarrow()`), a record batch
-#'   (`nanoarrow_array`) or a data frame.
-#' @param unit The period: a unit such as "month", "quarter", "day" or a
-#'   text with a count such as "15 min" (see [floor_to()]).
-#' @param index,value The index and value columns, by name or position. The
-#'   index column is any Arrow date or time type or a kalo extension type;
-#'   the value column is numeric.
-#' @param fun "sum", "mean", "min", "max" or "count".
-#' @param n Periods of `n` units.
-#' @param na.rm Leave out NA values.
-#' @return A data frame sorted by period: `period` (the first instant of
-#'   each period, of the index's kind), `n` (rows in the period; non-missing
-#'   values when `na.rm = TRUE`) and `value` (the aggregate).
-#' @seealso [kalo_arrow] for the conversions.
-#' @examples
-#' if (requireNamespace("nanoarrow", quietly = TRUE)) {
-#'   t <- kalo("2024-01-31 22:00", tz = "UTC") + 3600 * (0:5)
-#'   df <- data.frame(time = t, value = 1:6)
-#'   # two batches; January's last hours and February's first are split
-#'   s <- nanoarrow::basic_array_stream(list(df[1:3, ], df[4:6, ]))
-#'   batch_aggregate(s, "month", "time", "value")
-#' }
-#' @export
-batch_aggregate <- function(x, unit, index = 1L, value = 2L,
-                            fun = c("sum", "mean", "min", "max", "count"), n = 1, na.rm = FALSE) {
-  call <- sys.call()
-  need_nanoarrow(call)
-  fun <- match.arg(fun)
-  check_flag(na.rm, "na.rm", call)
-  for (a in c("index", "value")) {
-    v <- get(a)
-    if (!((is.character(v) || is.numeric(v)) && length(v) == 1L && !is.na(v))) {
-      kalo_stop(sprintf("`%s` must be one column name or position, not %s.", a, describe(v)), call)
-    }
-  }
-  if (is.character(x) && length(x) == 1L && !is.na(x)) {
-    if (!file.exists(x)) kalo_stop(sprintf("`x` names no file: \"%s\" does not exist.", x), call)
-    s <- nanoarrow::read_nanoarrow(x)
-  } else if (inherits(x, "connection")) {
-    s <- nanoarrow::read_nanoarrow(x)
-  } else if (inherits(x, "nanoarrow_array_stream")) {
-    s <- x
-  } else if (inherits(x, "nanoarrow_array") || is.data.frame(x)) {
-    s <- nanoarrow::as_nanoarrow_array_stream(x)
-  } else {
-    kalo_stop(sprintf(paste0("`x` must be an Arrow stream (`nanoarrow::read_nanoarrow()`), the path of an ",
-                             "Arrow IPC file, a record batch or a data frame, not %s."), describe(x)), call)
-  }
-  on.exit(s$release())
-  ext <- fun %in% c("min", "max")
-  acc <- list(parts = list(), rows = 0, limit = .batch_slice)
-  proto <- NULL
-  work <- spent <- 0
-  while (!is.null(b <- s$get_next())) {
-    t0 <- proc.time()[[3L]]
-    ikid <- batch_column(b, index, "index", call)
-    vkid <- batch_column(b, value, "value", call)
-    # A batch is read in slices of at most .batch_slice rows: views of its
-    # Arrow buffers, converted, floored and aggregated one at a time, so the
-    # R vectors (and the garbage their arithmetic leaves for the collector)
-    # are a fraction of the batch's size rather than several times it.
-    len <- b$length
-    for (from in if (len > 0) seq.int(0, len - 1, by = .batch_slice) else 0) {
-      m <- min(.batch_slice, len - from)
-      sl <- arrow_slice(ikid, b$offset + from, m)
-      ix <- arrow_to_kalo(sl, call, at = from)
-      release_slice(sl, ikid)
-      sl <- arrow_slice(vkid, b$offset + from, m)
-      vx <- nanoarrow::convert_array(sl)
-      release_slice(sl, vkid)
-      if (!is.numeric(vx)) {
-        kalo_stop(sprintf("`value` must name a numeric column; column %s is %s.", value, describe(vx)), call)
-      }
-      if (is.null(proto)) proto <- floor_to(ix[0L], unit, n)
-      acc <- add_partials(acc, slice_partials(ix, as.double(vx), unit, n, na.rm, ext))
-      rm(ix, vx)
-    }
-    # Free the batch's Arrow memory at once rather than when R's collector
-    # next runs, which it does not hurry to do for memory it does not see.
-    # The stream reader keeps a batch's bytes in R memory too, and the
-    # slices leave garbage; R lets both grow to its collection threshold
-    # (64 MB: four batches of 1e6 rows) before collecting. A collection
-    # after each batch keeps that lower while it is cheap next to the
-    # batches' own work; its cost grows with all the session holds, so
-    # collections are kept to a third of the time the batches took. A batch
-    # of one slice leaves too little to be worth it.
-    rm(ikid, vkid)
-    nanoarrow::nanoarrow_pointer_release(b)
-    rm(b)
-    t1 <- proc.time()[[3L]]
-    work <- work + (t1 - t0)
-    if (len > .batch_slice && spent <= work / 3) {
-      gc()
-      spent <- spent + (proc.time()[[3L]] - t1)
-    }
-  }
-  r <- combine_partials(acc$parts)
-  agg <- switch(fun, sum = r$sum, mean = r$sum / r$n, min = r$min, max = r$max, count = r$n)
-  period <- if (is.null(proto)) r$g else like(r$g, proto)
-  data.frame(period = period, n = unname(r$n), value = unname(agg))
-}
-
-# Rows of a batch handled at a time: 2^17 rows are 1 MB per column of
-# doubles.
-.batch_slice <- 131072
-
-batch_column <- function(b, j, arg, call) {
-  kids <- b$children
-  if (!(if (is.character(j)) j %in% names(kids) else j >= 1 && j <= length(kids))) {
-    kalo_stop(sprintf("`%s` must name a column of the batches (%s); %s is not one.", arg,
-                      paste(dQuote(names(kids), FALSE), collapse = ", "),
-                      if (is.character(j)) dQuote(j, FALSE) else j), call)
-  }
-  kids[[j]]
-}
-
-# Rows from .. from + m - 1 (counted from 0) of a column array, as a new
-# array over its buffers. The columns of a record batch hold the batch's
-# offset only in the batch, so `from` includes it. The slice is built from
-# the buffers rather than with nanoarrow_array_modify() on the column: that
-# exports the column, and with it the whole batch, to an array that only
-# R's collector frees, so the batch's memory would outlive its release.
-arrow_slice <- function(a, from, m) {
-  if (from == 0 && m == a$length && a$offset == 0L) return(a)
-  nulls <- if (a$null_count == 0L || a$buffers[[1L]]$size_bytes == 0) 0L else -1L
-  if (length(a$children) || !is.null(a$dictionary)) {
-    return(nanoarrow::nanoarrow_array_modify(a, list(offset = a$offset + from, length = m, null_count = nulls)))
-  }
-  s <- nanoarrow::nanoarrow_array_init(nanoarrow::infer_nanoarrow_schema(a))
-  nanoarrow::nanoarrow_array_modify(s, list(length = m, null_count = nulls, offset = a$offset + from,
-                                            buffers = a$buffers))
-}
-
-# The slice's own struct is released at once too.
-release_slice <- function(sl, a) {
-  if (!identical(sl, a)) nanoarrow::nanoarrow_pointer_release(sl)
-}
-
-# Partial results of one slice: index x (a kalo vector) and values v
-# (doubles), a row per period with count, sum and (with ext) min and max.
-slice_partials <- function(x, v, unit, n, na.rm, ext) {
-  raw <- raw_of(x)
-  runs <- if (!anyNA(raw) && !is.unsorted(raw)) sorted_runs(x, unit, n)
-  if (is.null(runs)) {
-    # Unsorted (or with NA): floor every element and sort by period, in
-    # the order of the rows within one; rows of no period are left out.
-    g <- raw_of(floor_to(x, unit, n))
-    o <- order(g, method = "radix", na.last = NA)
-    g <- g[o]
-    v <- v[o]
-    rm(o)
-    st <- kc("run_starts", g)
-    runs <- list(start = st, period = g[st])
-  }
-  run_partials(v, runs$start, runs$period, na.rm, ext)
-}
-
-# Where the periods of sorted x (no NA) start, and which they are, found
-# with floor_to() on a few elements rather than all: floor_to() never
-# decreases along sorted x (a floor is the latest block start at or before
-# an element), so a stretch whose ends have one floor lies in one period,
-# and a stretch whose ends differ holds a change, found by halving it. The
-# floors are first taken on a grid of up to 1024 elements; when periods
-# change between most neighbours of the grid, every element is floored
-# instead. NULL when a floor is NA (before the first valid block start),
-# for the caller's general way.
-sorted_runs <- function(x, unit, n) {
-  m <- length(x)
-  fl <- function(i) raw_of(floor_to(x[i], unit, n))
-  k <- min(m, 1024L)
-  pos <- if (k == m) seq_len(m) else unique(as.integer(round(seq.int(1, m, length.out = k))))
-  f <- fl(pos)
-  if (m == 0L) return(list(start = integer(), period = f))
-  if (is.na(f[1L])) return(NULL)
-  k <- length(pos)
-  chg <- which(f[-1L] != f[-k])
-  if (k == m || length(chg) > k / 2) {
-    g <- if (k == m) f else fl(seq_len(m))
-    st <- kc("run_starts", g)
-    return(list(start = st, period = g[st]))
-  }
-  # Stretches (lo, hi] that hold at least one change, with the floors at
-  # their ends.
-  lo <- pos[chg]
-  hi <- pos[chg + 1L]
-  flo <- f[chg]
-  fhi <- f[chg + 1L]
-  st <- list(1L)
-  per <- list(f[1L])
-  while (length(lo)) {
-    one <- hi - lo == 1L
-    if (any(one)) {
-      st[[length(st) + 1L]] <- hi[one]
-      per[[length(per) + 1L]] <- fhi[one]
-      lo <- lo[!one]
-      hi <- hi[!one]
-      flo <- flo[!one]
-      fhi <- fhi[!one]
-      if (!length(lo)) break
-    }
-    mid <- (lo + hi) %/% 2L
-    fm <- fl(mid)
-    left <- fm != flo
-    right <- fm != fhi
-    lo <- c(lo[left], mid[right])
-    hi <- c(mid[left], hi[right])
-    flo <- c(flo[left], fm[right])
-    fhi <- c(fm[left], fhi[right])
-  }
-  st <- unlist(st)
-  per <- unlist(per)
-  o <- order(st)
-  list(start = st[o], period = per[o])
-}
-
-# Count, sum and (with ext) min and max of v over the runs that start at
-# `start`, one compiled pass each. With na.rm, NA values are not counted
-# and a period left with none has no row, as it has no value.
-run_partials <- function(v, start, period, na.rm, ext) {
-  cnt <- if (na.rm) kc("agg_runs", v, start, .agg_ops[["count"]], TRUE) else diff(c(start, length(v) + 1L))
-  p <- list(g = period, n = as.double(cnt), sum = kc("agg_runs", v, start, .agg_ops[["sum"]], na.rm),
-            min = if (ext) kc("agg_runs", v, start, .agg_ops[["min"]], na.rm) else rep.int(NA_real_, length(start)),
-            max = if (ext) kc("agg_runs", v, start, .agg_ops[["max"]], na.rm) else rep.int(NA_real_, length(start)))
-  if (na.rm && !all(cnt > 0L)) p <- lapply(p, `[`, cnt > 0L)
-  p
-}
-
-# Adds the partial results of a slice; when the rows held pass a limit,
-# joins them into one row per period, so that they stay about the size of
-# the result (periods repeat across slices of unsorted batches).
-add_partials <- function(acc, p) {
-  acc$parts[[length(acc$parts) + 1L]] <- p
-  acc$rows <- acc$rows + length(p$g)
-  if (acc$rows > acc$limit) {
-    acc$parts <- list(combine_partials(acc$parts))
-    acc$rows <- length(acc$parts[[1L]]$g)
-    acc$limit <- max(acc$limit, 2 * acc$rows)
-  }
-  acc
-}
-
-# One row per period from partial results (a list of them), in the same
-# form.
-combine_partials <- function(parts) {
-  if (!length(parts)) parts <- list(run_partials(double(), integer(), integer(), FALSE, FALSE))
-  p <- lapply(c(g = "g", n = "n", sum = "sum", min = "min", max = "max"),
-              function(col) unlist(lapply(parts, `[[`, col), use.names = FALSE))
-  o <- order(p$g, method = "radix")
-  p <- lapply(p, `[`, o)
-  m <- length(p$g)
-  end <- which(c(p$g[-1L] != p$g[-m], m > 0L))
-  start <- c(1L, end[-length(end)] + 1L)[seq_along(end)]
-  grp <- rep.int(seq_along(end), end - start + 1L)
-  list(g = p$g[end], n = rowsum(p$n, grp, reorder = FALSE)[, 1L],
-       sum = rowsum(p$sum, grp, reorder = FALSE)[, 1L],
-       min = group_ext(p$min, grp, min), max = group_ext(p$max, grp, max))
-}
-
-# Min or max of x per group id grp (ids 1..k in order), NA when any is NA.
-group_ext <- function(x, grp, f) {
-  if (!length(x)) return(x)
-  o <- order(grp, if (identical(f, min)) x else -x, method = "radix", na.last = TRUE)
-  gs <- grp[o]
-  xs <- x[o]
-  first <- c(TRUE, gs[-1L] != gs[-length(gs)])
-  lastv <- xs[c(gs[-1L] != gs[-length(gs)], TRUE)]
-  r <- xs[first]
-  r[is.na(lastv)] <- NA
-  r
-}

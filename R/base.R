@@ -1,7 +1,8 @@
 # Base R habits on time indices: trunc(), round(), weekdays(), months(),
-# quarters(), julian(), cut(), summary() and units of time differences mean
-# what they mean for Date and POSIXt; the Math group is a clear error; base
-# Date, POSIXct and difftime values meet kalo operators as kalo values.
+# quarters(), julian(), cut() and summary() mean what they mean for Date and
+# POSIXt (those of time differences are in tdiff.R); the Math group is a
+# clear error; base Date, POSIXct and difftime values meet kalo operators as
+# kalo values.
 
 #' @rdname kalo
 #' @name kalo
@@ -22,7 +23,7 @@
 #' \item `julian(x, origin)` of dates and date-times: the days (or `units`)
 #'   since `origin`, as base R's difftime with attribute `origin`.
 #' \item `cut(x, breaks)`: a factor of the blocks holding x. `breaks` is a
-#'   unit text ("month", "2 weeks", "quarter"), with levels the block starts
+#'   unit text ("month", "2 weeks", "quarter") or a tdiff, with levels the block starts
 #'   from the first to the last block holding x, empty blocks kept (blocks
 #'   of several units follow the grid of [floor_to()], so "2 weeks" counts
 #'   from ISO week 1 where `cut.Date` counts from the first date); or a
@@ -45,7 +46,9 @@
 #'   converts a base difftime; `as.difftime(as.numeric(x, units = "hours"),
 #'   units = "hours")` converts back (`as.difftime(x)` itself refuses a
 #'   time difference, which `is.numeric()` calls no plain number, as it
-#'   does a difftime).
+#'   does a difftime). `is.numeric()` is `FALSE` for every kind and for
+#'   intervals too, as for `Date` and `POSIXct`; `as.numeric()` gives the
+#'   raw values.
 #' \item The `Math` group (`abs()`, `sqrt()`, `floor()`, `cumsum()`, ...) is
 #'   an error that says what to use instead.
 #' }
@@ -67,10 +70,24 @@
 #' `df[] <- lapply(df, function(v) if (inherits(v, "kalo")) format(v) else v)`,
 #' and read them back with `kalo()`.
 #'
+#' @section Errors:
+#' kalo's errors are conditions of class `kalo_error` (and `simpleError`),
+#' with a class for their family: `kalo_error_argument` (a wrong argument),
+#' `kalo_error_kind` (a kalo vector of a kind the function does not take),
+#' `kalo_error_invalid` (a malformed kalo object), `kalo_error_length`
+#' (lengths that do not recycle: arguments have length 1 or one common
+#' length), `kalo_error_unit` (a unit or step that cannot be read or has the
+#' wrong sign), `kalo_error_unsorted`, `kalo_error_operator`,
+#' `kalo_error_arrow` and `kalo_error_package` (a suggested package not
+#' installed). Each names the call of the function you called, e.g.
+#' `tryCatch(floor_to(d, "fortnight"), kalo_error_unit = function(e) ...)`.
+#'
 #' @section Columns of tibbles:
 #' With vctrs and pillar installed, tibble columns show each kind's own
 #' type: `<kyear>`, `<qtr>`, `<mth>`, `<isowk>`, `<kdate>`, `<kdttm>`,
-#' `<ktime>`, `<tdiff>` and `<tint>`.
+#' `<ktime>`, `<tdiff>` and `<tint>`. Their values are shown whole, as
+#' pillar shows Date and POSIXct columns: on a narrow screen a column moves
+#' below the table rather than being cut.
 NULL
 
 # ---- base classes in operators -------------------------------------------------
@@ -78,8 +95,8 @@ NULL
 # A Date, POSIXct or POSIXlt in `+`/`-` as a kalo vector, a difftime as a
 # time difference; other values as they are. (Comparisons read Date and
 # POSIXt values in the other operand's kind and zone through cast_to().)
-from_base <- function(x, op) {
-  if (inherits(x, "difftime")) return(tdiff_from_difftime(x))
+from_base <- function(x, op, call) {
+  if (inherits(x, "difftime")) return(tdiff_from_difftime(x, call))
   if (op %in% c("+", "-") && inherits(x, c("Date", "POSIXt"))) return(kalo(x))
   x
 }
@@ -91,68 +108,21 @@ from_base <- function(x, op) {
 #' @rawNamespace if (getRversion() >= "4.3.0") {
 #'   S3method(chooseOpsMethod, kalo, chooseOpsMethod_kalo)
 #'   S3method(chooseOpsMethod, kalo_tdiff, chooseOpsMethod_kalo)
+#'   S3method(chooseOpsMethod, kalo_tinterval, chooseOpsMethod_kalo)
 #' }
 chooseOpsMethod_kalo <- function(x, y, mx, my, cl, reverse) {
   inherits(y, c("Date", "POSIXt", "difftime"))
 }
 
-# A base difftime as a time difference: whole days and weeks keep their
-# unit, everything else is seconds.
-tdiff_from_difftime <- function(x) {
-  u <- attr(x, "units", exact = TRUE)
-  v <- unclass(x)
-  attributes(v) <- NULL
-  names(v) <- names(x)
-  f <- unname(c(secs = 1, mins = 60, hours = 3600, days = 86400, weeks = 604800)[u])
-  if (!is_one_string(u) || is.na(f)) {
-    kalo_stop(sprintf("A difftime must have units \"secs\", \"mins\", \"hours\", \"days\" or \"weeks\", not %s.",
-                      show_value(u)), user_call())
-  }
-  if (u %in% c("days", "weeks") && all(is.na(v) | (v == trunc(v) & abs(v) <= 4e6))) {
-    l <- if (u == "days") "d" else "w"
-    return(as_tdiff(tdiff_counts(v, l), l))
-  }
-  as_tdiff(kc("validate_tdiff_t", v * f), "t")
-}
+# ---- not numbers ---------------------------------------------------------------
 
-# ---- time differences -------------------------------------------------------------
-
-# Length of each unit a count can be given in: seconds for the duration
-# units, months for the calendar ones.
-.unit_len <- list(t = c(secs = 1, mins = 60, hours = 3600, days = 86400, weeks = 604800),
-                  m = c(months = 1, quarters = 3, years = 12))
-.tdiff_base_units <- c(y = "years", q = "quarters", m = "months", w = "weeks", d = "days", t = "secs")
+# Time indices and intervals are no plain numbers either, as base R says of
+# Date and POSIXt.
+#' @export
+is.numeric.kalo <- function(x) FALSE
 
 #' @export
-as.double.kalo_tdiff <- function(x, units = "auto", ...) {
-  l <- tdiff_letter(x)
-  v <- as.double(raw_of(x))
-  if (identical(units, "auto") || is.null(units)) return(v)
-  if (!is.character(units) || length(units) != 1L || is.na(units))
-    kalo_stop(sprintf("`units` must be one unit name such as \"hours\", not %s.", describe(units)), sys.call())
-  own <- .tdiff_base_units[[l]]
-  group <- if (l %in% c("y", "q", "m")) "m" else "t"
-  lens <- .unit_len[[group]]
-  u <- pmatch(units, names(lens))
-  if (is.na(u)) {
-    other <- names(.unit_len[[if (group == "m") "t" else "m"]])
-    kalo_stop(sprintf(paste0("`units` must be one of %s for a difference in %s, not %s.%s"),
-                      paste(dQuote(names(lens), FALSE), collapse = ", "), own, show_value(units),
-                      if (units %in% other) sprintf(" A %s has no fixed length in %s; shift a date by it and subtract instead.",
-                                                    sub("s$", "", if (group == "m") own else units),
-                                                    if (group == "m") units else own) else ""),
-              sys.call())
-  }
-  v * lens[[own]] / lens[[u]]
-}
-
-#' @export
-units.kalo_tdiff <- function(x) .tdiff_base_units[[tdiff_letter(x)]]
-
-# Not plain numbers, as base R says of difftime: so as.difftime(x, units =)
-# refuses a time difference instead of reading its counts in other units.
-#' @export
-is.numeric.kalo_tdiff <- function(x) FALSE
+is.numeric.kalo_tinterval <- function(x) FALSE
 
 # ---- rounding as base R does ------------------------------------------------------
 
@@ -177,18 +147,38 @@ round_unit <- function(x, units, call) {
   units
 }
 
+# floor_to() or ceiling_to() for the functions that round on the user's
+# behalf (trunc(), round(), cut(), hist(), the series verbs): the further
+# arguments are floor_to()'s own, and errors name the user's call.
+round_by <- function(x, unit, n = 1, up = FALSE, dots = list(), call = sys.call(sys.parent())) {
+  nm <- names(dots)
+  if (is.null(nm)) nm <- rep("", length(dots))
+  bad <- which(!nm %in% c("n", "week_start", "fiscal_start"))
+  if (length(bad)) {
+    kalo_stop(sprintf("The further arguments are those of `floor_to()`, `n`, `week_start` and `fiscal_start`; got %s.",
+                      if (nzchar(nm[bad[1L]])) sprintf("`%s`", nm[bad[1L]]) else "an unnamed one"), call)
+  }
+  if (!is.null(dots$n)) n <- dots$n
+  round_to(x, unit, n, up, call, if (is.null(dots$week_start)) 1L else dots$week_start,
+           if (is.null(dots$fiscal_start)) 1L else dots$fiscal_start)
+}
+
 #' @export
 trunc.kalo <- function(x, units = NULL, ...) {
   call <- sys.call()
   kind <- kind_of(x)
   if (is.null(units)) units <- "sec"
   if (is.null(u <- round_unit(x, units, call))) return(x)
-  floor_to(x, u, ...)
+  round_by(x, u, dots = list(...), call = call)
 }
 
 #' @export
 round.kalo <- function(x, digits = NULL, ...) {
+  # round() dispatches internally, so its call holds the values: errors show
+  # the user's call with `x` in place of the whole vector.
   call <- sys.call()
+  call[[1L]] <- quote(round)
+  if (length(call) >= 2L && !is.name(call[[2L]]) && !is.call(call[[2L]])) call[[2L]] <- quote(x)
   kind <- kind_of(x)
   # round(x, "hours") as for POSIXt, or round(x, units = "hours").
   dots <- list(...)
@@ -202,8 +192,8 @@ round.kalo <- function(x, digits = NULL, ...) {
     units <- if (is.character(digits)) digits else "sec"
   }
   if (is.null(u <- round_unit(x, units, call))) return(x)
-  lo <- do.call(floor_to, c(list(x, u), dots))
-  hi <- do.call(ceiling_to, c(list(x, u), dots))
+  lo <- round_by(x, u, dots = dots, call = call)
+  hi <- round_by(x, u, up = TRUE, dots = dots, call = call)
   v <- raw_of(x)
   # Halves go up, as base R rounds dates and date-times.
   up <- which((raw_of(hi) - v) <= (v - raw_of(lo)))
@@ -262,16 +252,14 @@ cut.kalo <- function(x, breaks, labels = NULL, start.on.monday = TRUE, right = F
     if (isTRUE(right)) code[!is.na(code) & raw_of(x) == b[1L]] <- NA_integer_
     starts <- like(b[-length(b)], x)
   } else {
-    if (!is.character(breaks) || length(breaks) != 1L || is.na(breaks)) {
-      kalo_stop(sprintf("`breaks` must be a unit text such as \"month\" or \"2 weeks\", or a kalo %s vector of cut points, not %s.",
+    if (!inherits(breaks, "kalo_tdiff") && (!is.character(breaks) || length(breaks) != 1L || is.na(breaks))) {
+      kalo_stop(sprintf("`breaks` must be a unit text such as \"month\" or \"2 weeks\", a tdiff, or a kalo %s vector of cut points, not %s.",
                         kind, describe(breaks)), call)
     }
     read_unit(breaks, "breaks", call)
-    fl <- if (isTRUE(start.on.monday)) function(v) floor_to(v, breaks, ...) else {
-      if (!"week_start" %in% names(formals(floor_to)))
-        kalo_stop("`start.on.monday = FALSE` needs weeks that start on Sunday, which `floor_to()` does not offer here.", call)
-      function(v) do.call(floor_to, list(v, breaks, week_start = 7L, ...))
-    }
+    dots <- list(...)
+    if (!isTRUE(start.on.monday)) dots$week_start <- 7L
+    fl <- function(v) round_by(v, breaks, dots = dots, call = call)
     f <- fl(x)
     fv <- raw_of(f)
     ok <- fv[!is.na(fv)]
@@ -337,16 +325,4 @@ Math.kalo <- function(x, ...) {
     "`as.numeric(x)` for the raw values"
   kalo_stop(sprintf("`%s()` is not defined for a kalo %s: it is a time index, not a number.\nUse %s instead.",
                     .Generic, kind, instead), call = sys.call())
-}
-
-#' @export
-Math.kalo_tdiff <- function(x, ...) {
-  l <- tdiff_letter(x)
-  if (.Generic %in% c("abs", "sign")) {
-    r <- get(.Generic, envir = baseenv())(raw_of(x))
-    if (.Generic == "sign") return(r)
-    return(as_tdiff(r, l))
-  }
-  kalo_stop(sprintf("`%s()` is not defined for a time difference.\nUse `as.numeric(x, units = \"%s\")` for the counts.",
-                    .Generic, .tdiff_base_units[[l]]), call = sys.call())
 }

@@ -5,12 +5,11 @@
 
 # The weekend as weekday numbers and the holidays as sorted raw dates.
 bizday_cal <- function(holidays, weekend, call) {
-  if (!is.numeric(weekend) || is.object(weekend) || anyNA(weekend) || any(weekend != trunc(weekend)) ||
-      any(weekend < 1 | weekend > 7)) {
+  if (!is.numeric(weekend) || is.object(weekend) || anyNA(weekend)) {
     kalo_stop(sprintf("`weekend` must hold weekday numbers from 1 (Monday) to 7 (Sunday), not %s.",
-                      if (is.numeric(weekend)) paste(format(weekend), collapse = ", ") else describe(weekend)), call)
+                      describe(weekend)), call)
   }
-  weekend <- as.integer(weekend)
+  weekend <- unname(check_weekdays(weekend, "weekend", call))
   if (all(1:7 %in% weekend)) {
     kalo_stop("`weekend` holds every day of the week, which leaves no business day.", call)
   }
@@ -58,8 +57,9 @@ need_date <- function(x, arg, call) {
 #'
 #' @param x A kalo date vector (for `nth_bizday_in()` also months, quarters
 #'   or years).
-#' @param n Whole numbers of business days, recycled with `x`.
-#' @param from,to Kalo date vectors, recycled.
+#' @param n Whole numbers of business days, of length 1 or the length of
+#'   `x`.
+#' @param from,to Kalo date vectors of one length, or one of them of length 1.
 #' @param holidays A kalo date vector of holidays, or NULL.
 #' @param weekend The weekend days, weekday numbers from 1 (Monday) to 7
 #'   (Sunday); `integer()` for none.
@@ -96,6 +96,7 @@ add_bizdays <- function(x, n, holidays = NULL, weekend = c(6, 7)) {
   call <- sys.call()
   need_date(x, "x", call)
   n <- as_int(n, "n", call)
+  check_lengths(list(x = x, n = n), call)
   cal <- bizday_cal(holidays, weekend, call)
   as_index(kc("bizday_add", raw_of(x), n, cal$weekend, cal$holidays), "date")
 }
@@ -106,6 +107,7 @@ bizdays_between <- function(from, to, holidays = NULL, weekend = c(6, 7)) {
   call <- sys.call()
   need_date(from, "from", call)
   need_date(to, "to", call)
+  check_lengths(list(from = from, to = to), call)
   cal <- bizday_cal(holidays, weekend, call)
   kc("bizday_diff", raw_of(from), raw_of(to), cal$weekend, cal$holidays)
 }
@@ -116,6 +118,7 @@ nth_bizday_in <- function(x, n = 1, holidays = NULL, weekend = c(6, 7)) {
   call <- sys.call()
   need_kind(x, c("year", "quarter", "month", "date"), "x", call)
   n <- as_int(n, "n", call)
+  check_lengths(list(x = x, n = n), call)
   cal <- bizday_cal(holidays, weekend, call)
   p <- if (kind_of(x) == "date") kalo(x, "month") else x
   start <- raw_of(kalo(p, "date"))

@@ -26,12 +26,30 @@ need_sorted <- function(x, arg, call) {
     shown <- format(x[c(down_at - 1L, down_at)])
     what <- sprintf("element %d (%s) is smaller than element %d (%s)", down_at, shown[2L], down_at - 1L,
                     shown[1L])
-    fix <- sprintf("Sort it with `sort(%s)`.", arg)
+    fix <- if (in_fold(x, c(down_at - 1L, down_at))) {
+      sprintf(paste0("Both are local times shown twice in %s, when the clocks went back: texts without an offset ",
+                     "were read with one offset (see `ambiguous` in `kalo()`). Read them with their offsets, ",
+                     "e.g. \"02:30+0100\", or sort with `sort(%s)` if the order does not matter."),
+              resolve_tz(attr(x, "tz", exact = TRUE)), arg)
+    } else {
+      sprintf("Sort it with `sort(%s)`.", arg)
+    }
   } else {
     what <- sprintf("element %d is NA", na_at)
     fix <- sprintf("Sort it with `sort(%s)`, which also drops the NAs.", arg)
   }
-  kalo_stop(sprintf("`%s` must be sorted and hold no NA; %s.\n%s", arg, what, fix), call)
+  kalo_stop(sprintf("`%s` must be sorted and hold no NA; %s.\n%s", arg, what, fix), call, "unsorted")
+}
+
+# Whether elements i of date-time x all show a local time that exists twice
+# in their zone (an hour repeated when the clocks went back).
+in_fold <- function(x, i) {
+  if (kind_of(x) != "datetime") return(FALSE)
+  tz <- attr(x, "tz", exact = TRUE)
+  if (is_utc_name(resolve_tz(tz))) return(FALSE)
+  v <- as.double(raw_of(x)[i])
+  l <- v + tz_offsets(v, tz)
+  all(local_to_utc(l, tz, "earliest", "NA") != local_to_utc(l, tz, "latest", "NA"))
 }
 
 # The zone of x on a date-time result (the routines copy only the class).
@@ -167,21 +185,6 @@ ord_merge <- function(x, y, all = FALSE, roll = "none", tolerance = NULL) {
   r
 }
 
-# The direction code of an as-of match: 0 exact, -1 backward, 1 forward,
-# 2 nearest. A tolerance needs a roll.
-.rolls <- c(none = 0L, backward = -1L, forward = 1L, nearest = 2L)
-check_roll <- function(roll, tolerance, call) {
-  if (!is.character(roll) || length(roll) != 1L || is.na(roll) || !roll %in% names(.rolls)) {
-    kalo_stop(sprintf("`roll` must be one of \"none\", \"backward\", \"forward\" or \"nearest\", not %s.",
-                      if (is.character(roll) && length(roll) == 1L) dQuote(roll, FALSE) else describe(roll)), call)
-  }
-  dir <- .rolls[[roll]]
-  if (dir == 0L && !is.null(tolerance)) {
-    kalo_stop("`tolerance` applies to as-of matches only.\nGive a `roll` such as \"backward\" with it.", call)
-  }
-  dir
-}
-
 # Units of a tolerance per unit of x's kind: how many of the kind's raw
 # units (seconds for date-times and times of day) one unit of the tolerance
 # is; a unit not in a kind's row does not measure that kind exactly.
@@ -200,7 +203,7 @@ check_tolerance <- function(tolerance, x, call) {
     }
     return(as.double(tolerance))
   }
-  u <- read_unit(tolerance, "tolerance", call)
+  u <- read_unit(tolerance, "tolerance", call, sign = "nonnegative")
   f <- .tol_factor[[kind]][u$letter]
   if (is.na(f) || is.na(u$n) || u$n < 0) {
     kalo_stop(sprintf("`tolerance` in %ss does not measure a kalo %s; give it in %s.", .tdiff_units[[u$letter]],

@@ -1,10 +1,12 @@
-# Load hooks: methods for vctrs (tibbles, dplyr) are registered only when
-# vctrs is installed, so it stays an optional dependency.
+# Load hooks: the methods for optional packages (vctrs for tibbles and
+# dplyr, pillar, ggplot2, nanoarrow) are registered here, each only when its
+# package is installed, so that all stay optional dependencies.
 
 .onLoad <- function(libname, pkgname) {
   s3_register_lazy("vctrs", register_vctrs_methods)
   s3_register_lazy("ggplot2", register_ggplot2_methods)
   s3_register_lazy("nanoarrow", register_nanoarrow_methods)
+  s3_register_lazy("pillar", register_pillar_methods)
   invisible()
 }
 
@@ -46,4 +48,40 @@ register_vctrs_methods <- function() {
   reg("vec_ptype_abbr", "kalo_tinterval", function(x, ...) "tint")
   reg("vec_ptype2", "kalo_tinterval.kalo_tinterval", function(x, y, ...) x[0L])
   reg("vec_cast", "kalo_tinterval.kalo_tinterval", function(x, to, ...) x)
+}
+
+# Tibble columns at their full width, as pillar shows Date and POSIXct: a
+# time index cut to "2024-..." says nothing. Missing values in pillar's NA.
+register_pillar_methods <- function() {
+  shaft <- function(x, ...) {
+    out <- format(x)
+    out[is.na(out)] <- NA
+    names(out) <- NULL
+    pillar::new_pillar_shaft_simple(out, align = "left", na = pillar::style_na("NA"))
+  }
+  for (cl in c("kalo", "kalo_tdiff", "kalo_tinterval")) {
+    registerS3method("pillar_shaft", cl, shaft, envir = asNamespace("pillar"))
+  }
+}
+
+# ggplot2 picks kalo's scales for kalo columns (scale_x_kalo(), in plot.R).
+register_ggplot2_methods <- function() {
+  registerS3method("scale_type", "kalo", function(x) c("kalo", "continuous"),
+                   envir = asNamespace("ggplot2"))
+}
+
+# nanoarrow converts kalo vectors with the methods of arrow.R, and reads
+# kalo's extension types.
+register_nanoarrow_methods <- function() {
+  ns <- asNamespace("nanoarrow")
+  for (cl in c("kalo", "kalo_tdiff", "kalo_tinterval")) {
+    registerS3method("infer_nanoarrow_schema", cl, arrow_infer_schema, envir = ns)
+    registerS3method("as_nanoarrow_array", cl, arrow_as_array, envir = ns)
+    registerS3method("convert_array", cl, arrow_convert, envir = ns)
+  }
+  ext_type <- nanoarrow::nanoarrow_extension_spec(subclass = "kalo_arrow_extension")
+  registerS3method("infer_nanoarrow_ptype_extension", "kalo_arrow_extension", arrow_ext_ptype, envir = ns)
+  registerS3method("convert_array_extension", "kalo_arrow_extension", arrow_ext_convert, envir = ns)
+  registerS3method("as_nanoarrow_array_extension", "kalo_arrow_extension", arrow_ext_as_array, envir = ns)
+  for (e in .arrow_ext_names) nanoarrow::register_nanoarrow_extension(e, ext_type)
 }

@@ -5,7 +5,7 @@
 # Run by hand: make install && R_LIBS=.lib Rscript bench/r_interface.R
 suppressPackageStartupMessages(library(kalo))
 options(width = 200)
-K <- function(name, ...) .Call(name, ..., PACKAGE = "kalo")
+source("bench/helpers.R")
 # Best time of `reps` calls (bench's timer when installed, else system.time
 # after a collection, to the millisecond).
 best <- function(f, reps = 15) {

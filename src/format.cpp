@@ -70,11 +70,12 @@ SEXP format_call(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP fmt, 
   // caller's vector lacks are empty names.
   text::Name names[text::kLocaleNames];
   size_t longest = 0;
-  // The texts are written in the encoding of the names and the format: marked
-  // UTF-8 when any of them is UTF-8, so that "M\u00e4rz" reads right in any
-  // session locale; else Latin-1 when one is Latin-1; else native. ASCII
-  // texts stay unmarked whatever the mark asked for.
-  cetype_t ce = mark_of(STRING_ELT(fmt, 0), CE_NATIVE);
+  // The extended formatter writes its texts in the encoding of the names and
+  // the format: marked UTF-8 when any of them is UTF-8, so that "M\u00e4rz"
+  // reads right in any session locale; else Latin-1 when one is Latin-1; else
+  // native. ASCII texts stay unmarked whatever the mark asked for. The base
+  // formatter writes native texts.
+  cetype_t ce = extended ? mark_of(STRING_ELT(fmt, 0), CE_NATIVE) : CE_NATIVE;
   const R_xlen_t n_names = locale_names != R_NilValue ? XLENGTH(locale_names) : 0;
   for (int k = 0; k < text::kLocaleNames; ++k) {
     names[k] = text::Name{"", 0};
@@ -82,7 +83,7 @@ SEXP format_call(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP fmt, 
       SEXP s = STRING_ELT(locale_names, k);
       names[k] = text::Name{R_CHAR(s), static_cast<size_t>(XLENGTH(s))};
       if (names[k].n > longest) longest = names[k].n;
-      ce = mark_of(s, ce);
+      if (extended) ce = mark_of(s, ce);
     }
   }
 

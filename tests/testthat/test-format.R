@@ -353,3 +353,15 @@ test_that("format survives gctorture", {
   expect_identical(b, c("00:00:00.5 AM", "00:01:00.0 AM"))
   expect_identical(c, c("+0100 CET", paste0("+-???? ", strrep("X", 100))))
 })
+
+test_that("format writes native texts; format_ext keeps the mark of UTF-8 names", {
+  loc <- LOC
+  loc[3] <- enc2utf8("M\u00e4r")
+  base <- F(19800L, "d", "%b %Y", loc = loc)
+  ext <- FX(19800L, "d", "%b %Y", loc = loc)
+  expect_identical(charToRaw(base), charToRaw(ext))
+  expect_identical(Encoding(base), "unknown")
+  expect_identical(Encoding(ext), "UTF-8")
+  # ASCII texts carry no mark either way
+  expect_identical(Encoding(FX(19800L, "d", "%Y", loc = loc)), "unknown")
+})

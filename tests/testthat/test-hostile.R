@@ -46,6 +46,9 @@ typical <- list(
   parse_ext = function() list(c("2020-01-01 05:33+10", "x"), c("ymdHMz", "dmy"), "t", 1L, locale, "UTC", 69L),
   strpkalo_ext = function() list(c("2020-01-01 10:00:05.25+054116", "x"), c("%F %H:%M:%OS3%z", "%c"), "t", 1L, locale,
                                  "UTC", 69L),
+  pattern_kind = function() list(c("%Y-%m-%d %H:%M", "%V", NA), 0L),
+  strpkalo_user = function() list(c("8/1/2012  3:4:5", "x"), c("%m/%d/%Y %H:%M:%S", "%B %e %Y"), "t", 1L, locale,
+                                  "UTC", 69L),
   parse_tdiff_yqmwd = function() list(c("3 months", NA)), parse_tdiff_t = function() list("1 day 2 hours"),
   parse_tinterval = function() list("2020 -- 2021 (1y)", " -- "),
   yqmwd2char = function() list(c(19919L, NA), "d"), t2char = function() list(19919L, 3600.5, 7200L, NULL),
@@ -87,6 +90,11 @@ typical <- list(
   bizday_add = function() list(19919L, c(-3L, 0L, 5L), c(6L, 7L), 19920L),
   bizday_diff = function() list(19919L, 19950L, c(6L, 7L), 19920L),
   bizday_nth = function() list(19906L, 19937L, c(1L, -1L), c(6L, 7L), 19920L),
+  bizday_adjust = function() list(c(19918L, 19919L, NA), 3L, c(6L, 7L), 19920L),
+  bizday_count = function() list(19919L, c(19950L, 19900L), 2L, c(6L, 7L), 19920L),
+  agg_spans = function() list(c(1, NA, 3), c(1L, 2L, 4L), c(1L, 3L, 3L), 1:7, FALSE),
+  count_units = function() list(19753L, 0, c(19782L, 19783L), 3600, "m", FALSE),
+  yf2d = function() list(c(2024.5, NA, 2024)),
   res_step = function() list(c(0, 0.5, NA, 2)),
   seq_add = function() list(19919L, 1L, 3L, "d"), seq_d_by_m = function() list(19753L, 1L, 3L)
 )

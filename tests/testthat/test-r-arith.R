@@ -1,23 +1,34 @@
 # Time differences, shifts, differences of indices and sequences.
 
-test_that("tdiff reads counts, unit names and texts", {
-  cases <- list(
-    list(tdiff(c(a = 1, b = -2), "month"), structure(c(a = 1L, b = -2L), unit = "month", class = "kalo_tdiff")),
-    list(tdiff(2, "15 min"), structure(1800, unit = "second", class = "kalo_tdiff")),
-    list(tdiff(3, "2 weeks"), structure(6L, unit = "week", class = "kalo_tdiff")),
-    list(tdiff(1, "hours"), structure(3600, unit = "second", class = "kalo_tdiff")),
-    list(tdiff(1, "1 day 2 hours"), structure(93600, unit = "second", class = "kalo_tdiff")),
-    list(tdiff(c("3 months", "-1 month")), structure(c(3L, -1L), unit = "month", class = "kalo_tdiff")),
-    list(tdiff("1d02h"), structure(93600, unit = "second", class = "kalo_tdiff")),
-    list(tdiff(c(NA, 5), "y"), structure(c(NA, 5L), unit = "year", class = "kalo_tdiff")),
-    list(tdiff(10001, "year"), structure(NA_integer_, unit = "year", class = "kalo_tdiff")),
-    list(tdiff(1e12, "day"), structure(NA_integer_, unit = "day", class = "kalo_tdiff"))
-  )
-  expect_identical(lapply(cases, `[[`, 1L), lapply(cases, `[[`, 2L))
-  expect_error(tdiff(1.5, "month"), "whole numbers; element 1 is 1.5")
-  expect_error(tdiff(1, "fortnight"), "`unit` must be a unit such as \"month\".*got \"fortnight\"")
-  expect_error(tdiff(c("3 months", "2 days")), "one unit")
-  expect_error(tdiff(list(1), "day"), "must be an integer vector, not a list")
+test_that("a unit's count meets one check, given as a text or as a tdiff", {
+  # Each argument with the counts it takes: blocks and units positive, steps
+  # of sequences and of is_regular() non-zero, tolerances non-negative.
+  ds <- kalo(c("2024-01-15", "2024-02-20", "2024-03-03"))
+  utc <- kalo("2024-01-01 10:00", tz = "UTC")
+  uses <- list(
+    positive = list(function(u) floor_to(ds, u), function(u) ceiling_to(utc, u),
+                    function(u) ord_periods(ds, u), function(u) ord_aggregate(1:3, ds, u),
+                    function(u) cut(ds, u), function(u) ord_gaps(ds, u), function(u) tdiff(1, u)),
+    nonzero = list(function(u) seq(ds[1], by = u, length.out = 2), function(u) is_regular(ds, u)),
+    nonnegative = list(function(u) ord_match(ds, ds, roll = "backward", tolerance = u)))
+  counts <- list(list(tdiff(-1, "month"), "-1 month"), list(tdiff(0, "month"), "0 months"),
+                 list(tdiff(0, "sec"), "0 sec"), list(tdiff(-2, "day"), "-2 days"),
+                 list(tdiff(NA, "day"), NULL))
+  refused <- function(f, u) tryCatch({ f(u); FALSE }, error = function(e) grepl("count", conditionMessage(e)))
+  sgn <- function(u) { n <- as.numeric(u); if (is.na(n)) NA else sign(n) }
+  for (kind in names(uses)) for (f in uses[[kind]]) for (cs in counts) {
+    s <- sgn(cs[[1L]])
+    want <- is.na(s) || switch(kind, positive = s <= 0, nonzero = s == 0, nonnegative = s < 0)
+    for (u in cs[!vapply(cs, is.null, NA)]) {
+      expect_identical(refused(f, u), want, info = paste(kind, deparse(body(f)), format(u)))
+    }
+  }
+  expect_error(floor_to(ds, tdiff(-1, "month")), "positive count.*got the time difference -1m")
+  expect_error(floor_to(utc, tdiff(0, "sec")), "positive count.*got the time difference 0s")
+  expect_error(floor_to(ds, "-1 month"), "positive count.*got \"-1 month\"")
+  expect_error(ord_match(ds, ds, roll = "backward", tolerance = tdiff(-1, "day")), "`tolerance`.*non-negative count")
+  expect_identical(seq(ds[1], by = "-1 day", length.out = 2), seq(ds[1], by = tdiff(-1, "day"), length.out = 2))
+  expect_identical(ord_match(ds, ds, roll = "backward", tolerance = "0 days"), 1:3)
 })
 
 test_that("unit texts: printed forms read back, and a bare m is refused where minutes exist", {
@@ -71,25 +82,6 @@ test_that("unit texts: printed forms read back, and a bare m is refused where mi
   b <- kalo("2024-03-30 12:00", tz = "Europe/Berlin")
   expect_identical(format(seq(b, by = "2d", length.out = 2)), c("2024-03-30 12:00+0100", "2024-04-01 12:00+0200"))
   expect_identical(format(seq(b, by = "2d00h", length.out = 2)), c("2024-03-30 12:00+0100", "2024-04-01 13:00+0200"))
-})
-
-test_that("tdiff formats, prints, combines and summarises", {
-  x <- tdiff(c(a = 1, b = 45, c = NA), "day")
-  expect_identical(format(x), c(a = "1d", b = "45d", c = NA))
-  expect_identical(format(x, aux = TRUE)[["b"]], "45d (~1.5m)")
-  expect_identical(format(tdiff(93784.5, "sec")), "1d02h03m04.5s")
-  expect_output(print(x), "<kalo tdiff\\[3\\]> days")
-  expect_identical(as.numeric(x), c(1, 45, NA))
-  expect_identical(unname(c(x, tdiff(2, "day"))[4]), tdiff(2, "day"))
-  expect_error(c(x, tdiff(1, "month")), "Can't combine differences in days with differences in months")
-  expect_identical(sum(tdiff(1:4, "week")), tdiff(10, "week"))
-  expect_identical(max(x, na.rm = TRUE), tdiff(45, "day"))
-  expect_identical(x[2:3], tdiff(c(b = 45, c = NA), "day"))
-  y <- x
-  y[1] <- tdiff(7, "day")
-  expect_identical(as.integer(y), c(7L, 45L, NA))
-  expect_error(y[1] <- 7, "must be a time difference in days")
-  expect_identical(as.data.frame(x)$x, unname(x))
 })
 
 test_that("tdiff operators: compare, add within a unit, multiply by whole numbers", {

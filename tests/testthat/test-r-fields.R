@@ -89,7 +89,7 @@ test_that("week systems of date-times use the local date; bad systems say what i
   expect_identical(week_of(t, "us"), c(a = 2L, b = NA))
   expect_identical(weekyear_of(t, "epi"), c(a = 2025L, b = NA))
   expect_error(week_of(kalo("2024-W05"), "us"), "must be a kalo date or datetime vector")
-  expect_error(week_of(kalo("2024-07-15"), "mmwr"), "`system` must be \"iso\", \"us\" or \"epi\", not \"mmwr\"")
+  expect_error(week_of(kalo("2024-07-15"), "mmwr"), "`system` must be one of \"iso\", \"us\", \"epi\"; got \"mmwr\"")
   expect_error(week_of(kalo("2024-07-15"), c("us", "epi")), "`system` must be")
 })
 
@@ -127,6 +127,7 @@ test_that("quarter labels, calendar and fiscal", {
   expect_identical(quarter_label(d), c(a = "2024Q1", b = "2024Q2", c = NA))
   expect_identical(quarter_label(d, fiscal_start = 4), c(a = "FY2024Q4", b = "FY2025Q1", c = NA))
   expect_identical(quarter_label(kalo("2024Q4"), fiscal_start = 10), "FY2025Q1")
+  for (fs in c(1, 4)) expect_identical(quarter_label(kalo(character(), "month"), fiscal_start = fs), character())
   expect_identical(quarter_label(kalo(c("2023Q4", "2024Q3"))), format(kalo(c("2023Q4", "2024Q3"))))
   expect_error(quarter_label(kalo("2024")), "`x` must be a kalo quarter, month, date or datetime vector")
 })
