@@ -836,7 +836,7 @@ bool match_format(const char* p, const char* e, const Format& fmt, const ParseSe
     // read by the steps ("2024-7-5 1:02:03"); what it reads, they read alike.
     const bool ok = match_iso(p, e, fmt.iso == 2, f);
     if (ok || !su.loose) return ok;
-    f = Fields{};
+    f.clear();
   }
   const Step* s = fmt.steps;
   const Step* const se = s + fmt.n_steps;
