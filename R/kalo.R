@@ -262,7 +262,7 @@ convert_kind <- function(x, from, to, tz = NULL, ambiguous = "earliest", nonexis
     d <- if (from == "date") v else kc(.convert[[from]][["date"]], v)
     tz <- if (is.null(tz)) "" else tz
     u <- local_to_utc(as.double(d) * 86400, tz, ambiguous, nonexistent)
-    return(as_index(kc("validate_t", `names<-`(u, names(x))), "datetime", tz))
+    return(kc_index("datetime", "validate_t", `names<-`(u, names(x)), tz = tz))
   }
   r <- .convert[[from]][to]
   if (is.na(r)) {
@@ -295,7 +295,7 @@ kalo.POSIXct <- function(x, kind = NULL, ..., tz = NULL) {
   # Seconds may be stored as integers (valid R, e.g. .POSIXct(0L)).
   v <- as.double(unclass(x))
   names(v) <- names(x)
-  res <- as_index(kc("validate_t", v), "datetime", z)
+  res <- kc_index("datetime", "validate_t", v, tz = z)
   if (is.null(kind)) res else kalo(res, kind)
 }
 

@@ -198,19 +198,46 @@ raw_of <- function(x) {
 
 # Builds an index of a kind from raw values of its storage type; names kept,
 # every other attribute replaced.
+#
+# R copies a value reached through an argument at the second change of its
+# attributes (the argument's promise holds a reference of its own), so the
+# class alone is set where it is all that changes: a routine's fresh result
+# passed straight in is then classed in place. A value referenced anywhere
+# else (a variable, a list element) is copied by R's own rule first.
 as_index <- function(v, kind, tz = NULL) {
-  nm <- names(v)
-  attributes(v) <- NULL
-  if (!is.null(nm)) names(v) <- nm
+  if (!names_only(v)) v <- raw_of(v)
+  class(v) <- .kind_class_vec[[kind]]
+  if (kind == "datetime") zone_attr(v) <- if (is.null(tz)) "" else tz
+  v
+}
+
+# Whether v has no attributes but names.
+names_only <- function(v) {
+  a <- attributes(v)
+  is.null(a) || (length(a) == 1L && names(a) == "names")
+}
+
+# Calls the routine `name` and makes its result an index of `kind` (names
+# kept, other attributes replaced): bound here alone, the fresh result takes
+# its class and zone in place, also for date-times, which as_index() would
+# copy at the zone.
+kc_index <- function(kind, name, ..., tz = NULL) {
+  v <- .k[[name]](...)
+  if (!names_only(v)) v <- raw_of(v)
   class(v) <- .kind_class_vec[[kind]]
   if (kind == "datetime") zone_attr(v) <- if (is.null(tz)) "" else tz
   v
 }
 
 # Keeps x's class and attributes on a result of the same storage (for the
-# native routines that copy only the class, or none).
+# native routines that copy only the class, or none). Where the class is
+# all that changes it is set here, so that a fresh result passed straight in
+# is classed in place, as in as_index().
 like <- function(v, x) {
-  as_index(v, kind_of(x), zone_attr(x))
+  kind <- kind_of(x)
+  if (kind == "datetime" || !names_only(v)) return(as_index(v, kind, zone_attr(x)))
+  class(v) <- .kind_class_vec[[kind]]
+  v
 }
 
 #' Create a time index from raw values

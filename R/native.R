@@ -138,6 +138,7 @@
   in_tint_ord = function(a1, a2, a3) .Call(C_in_tint_ord, a1, a2, a3),
   asof_ord = function(a1, a2, a3, a4, a5) .Call(C_asof_ord, a1, a2, a3, a4, a5),
   run_starts = function(a1) .Call(C_run_starts, a1),
+  block_starts = function(a1, a2, a3, a4) .Call(C_block_starts, a1, a2, a3, a4),
   agg_runs = function(a1, a2, a3, a4) .Call(C_agg_runs, a1, a2, a3, a4),
   bizday_is = function(a1, a2, a3) .Call(C_bizday_is, a1, a2, a3),
   bizday_add = function(a1, a2, a3, a4) .Call(C_bizday_add, a1, a2, a3, a4),

@@ -191,13 +191,45 @@ series_periods <- function(x, unit, n, dots, call, by = NULL) {
   x <- need_kind(x, .kinds, "x", call)
   if (!is.null(by)) return(periods_keyed(x, unit, n, dots, by, call))
   need_sorted(x, "x", call)
-  f <- round_by(x, unit, n, dots = dots, call = call)
+  # Date-times in blocks of seconds: one walk proposes the elements where a
+  # period may start, and only those are floored; of equal floors the first
+  # starts the period.
+  cand <- block_candidates(x, unit, n, dots)
+  f <- round_by(if (is.null(cand)) x else x[cand], unit, n, dots = dots, call = call)
   raw <- raw_of(f)
   names(raw) <- NULL
   st <- kc("run_starts", raw)
   period <- f[st]
   names(period) <- NULL
+  if (!is.null(cand)) st <- cand[st]
   list(period = period, start = st, end = c(st[-1L] - 1L, length(x))[seq_along(st)])
+}
+
+# The elements of sorted date-times x where a period of blocks of seconds
+# that divide a day may start: where the block on the local grid changes, or
+# the zone's offset does (see the routine block_starts). Between two of them
+# every element has the floor of the first, so flooring them alone finds
+# the periods. NULL for other units and kinds, further arguments, or a span
+# too long to look up the zone's offsets day by day.
+block_candidates <- function(x, unit, n, dots) {
+  if (length(dots) || !inherits(x, "kalo_datetime") || !length(x)) return(NULL)
+  u <- tryCatch(read_unit(unit, kind = "datetime"), error = function(e) NULL)
+  if (is.null(u) || u$letter != "t") return(NULL)
+  b <- tryCatch(as.double(check_count(n, "n")) * u$n, error = function(e) NULL)
+  if (is.null(b) || !(b <= 86400) || 86400 %% b != 0) return(NULL)
+  tz <- resolve_tz(attr(x, "tz", exact = TRUE))
+  if (is_utc_name(tz)) return(kc("block_starts", x, b, numeric(), 0L))
+  # Sorted and without NA: the span is from the first element to the last.
+  d0 <- floor(.subset2(x, 1L) / 86400)
+  d1 <- floor(.subset2(x, length(x)) / 86400) + 1
+  if (!is.finite(d0) || !is.finite(d1) || d1 - d0 > .tz_dense_max) return(NULL)
+  # Offsets at the day starts of the span; a day whose start and end differ
+  # holds a transition, found to the second.
+  a <- day_table(tz, d0, d1)
+  k <- which(a[-1L] != a[-length(a)])
+  if (!length(k)) return(kc("block_starts", x, b, numeric(), a[1L]))
+  tr <- zone_transitions((d0 + k - 1) * 86400, tz)
+  kc("block_starts", x, b, as.double(tr$at), as.integer(c(tr$before[1L], tr$after)))
 }
 
 #' Calendar periods of a sorted series and aggregation over them

@@ -100,3 +100,46 @@ tab <- do.call(rbind, lapply(cases, function(cs) {
 }))
 options(width = 200)
 print(tab, row.names = FALSE, right = FALSE)
+
+# ---- sorted points ------------------------------------------------------------
+# The same points sorted, against windows of several shapes, each timed
+# against findInterval() on the same bounds (sorted bounds: all starts and
+# ends). Before timing, the positions on sorted points are checked against
+# those of the same points in random order.
+spts <- sort(pts)
+spk <- new_kalo(spts, "datetime", tz = "UTC")
+shuffle <- sample.int(n)
+touching <- function(m) {
+  br <- sort(sample.int(year, m + 1L))
+  list(s = t0 + br[-(m + 1L)], e = t0 + br[-1L])
+}
+shapes <- list(
+  list("1e3 touching windows", touching(1e3)),
+  list("1e5 touching windows", touching(1e5)),
+  list("1e3 windows with gaps", disjoint(1e3)),
+  list("1e5 windows with gaps", disjoint(1e5)),
+  list("1e4 overlapping windows", overlapping(1e4)),
+  list("1e5 touching windows, shuffled", local({
+    w <- touching(1e5)
+    o <- sample.int(1e5)
+    list(s = w$s[o], e = w$e[o])
+  }))
+)
+# Windows in random order: findInterval() needs its bounds sorted first, so
+# the sort is part of its line.
+rows <- lapply(shapes, function(sh) {
+  w <- sh[[2]]
+  tab <- as_tint(w)
+  bounds <- sort(unique(c(w$s, w$e)))
+  r <- tint_match(spk, tab)
+  stopifnot(identical(r[shuffle], tint_match(spk[shuffle], tab)))
+  f <- function() tint_match(spk, tab)
+  g <- if (is.unsorted(w$s)) function() findInterval(spts, sort(c(w$s, w$e))) else function() findInterval(spts, bounds)
+  f(); g()
+  a <- min(best(f), best(f))
+  b <- min(best(g), best(g))
+  data.frame(points = "1e6 sorted", table = sh[[1]], kalo_s = signif(a, 3),
+             baseline = if (is.unsorted(w$s)) "findInterval(x, sort(bounds))" else "findInterval(x, bounds)",
+             base_s = signif(b, 3), ratio = round(a / b, 3))
+})
+print(do.call(rbind, rows), row.names = FALSE, right = FALSE)

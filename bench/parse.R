@@ -23,7 +23,8 @@ mixed <- ifelse(seq_len(n) %% 2L == 0L, ymd, sprintf("%02d/%02d/%04d", dd, m, y)
 
 # Results agree with the peers before anything is timed.
 r_d <- K("strpkalo", ymd, "%Y-%m-%d", "d", 1L, LN, character(), 69L)[[1]]
-stopifnot(identical(r_d, d), identical(r_d, as.integer(as.Date(ymd, format = "%Y-%m-%d"))))
+stopifnot(identical(r_d, d), identical(r_d, as.integer(as.Date(ymd, format = "%Y-%m-%d"))),
+          identical(as.integer(kalo(ymd)), d))
 r_t <- K("strpkalo", ymdhms, "%Y-%m-%d %H:%M:%S", "t", 1L, LN, character(), 69L)
 stopifnot(identical(r_t[[1]], d), identical(r_t[[2]], as.double(s)))
 r_p <- K("parse", mixed, c("ymd", "dmy"), "d", 1L, LN, character(), 69L)[[1]]
@@ -33,7 +34,9 @@ exprs <- list(
   k_date = quote(K("strpkalo", ymd, "%Y-%m-%d", "d", 1L, LN, character(), 69L)),
   k_dt = quote(K("strpkalo", ymdhms, "%Y-%m-%d %H:%M:%S", "t", 1L, LN, character(), 69L)),
   k_parse = quote(K("parse", mixed, c("ymd", "dmy"), "d", 1L, LN, character(), 69L)),
-  as_date = quote(as.Date(ymd, format = "%Y-%m-%d"))
+  k_iso = quote(kalo(ymd)),
+  as_date = quote(as.Date(ymd, format = "%Y-%m-%d")),
+  as_date_iso = quote(as.Date(ymd))
 )
 if (has("lubridate")) {
   exprs$fast_date <- quote(lubridate::fast_strptime(ymd, "%Y-%m-%d", lt = FALSE))
@@ -61,6 +64,8 @@ report <- function(what, k, peer, peer_name, target) {
 cat(sprintf("%g texts per call; processor seconds, fastest of %d rounds\n", n, rounds))
 report("strpkalo %Y-%m-%d", "k_date", "as_date", "as.Date(format =)", "0.05")
 report("strpkalo %Y-%m-%d", "k_date", "fast_date", "lubridate::fast_strptime", "0.5")
+report("kalo(txt), ISO dates found by detection", "k_iso", "as_date_iso", "as.Date(txt)", "0.1")
+report("kalo(txt), ISO dates found by detection", "k_iso", "fast_date", "lubridate::fast_strptime", "0.5")
 report("strpkalo %Y-%m-%d %H:%M:%S", "k_dt", "fast_dt", "lubridate::fast_strptime", "0.5")
 report("strpkalo %Y-%m-%d %H:%M:%S", "k_dt", "clock_dt", "clock::naive_time_parse", "0.2")
 report("parse ymd, dmy (half in each order)", "k_parse", "pdt", "lubridate::parse_date_time", "0.5")

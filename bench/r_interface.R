@@ -4,6 +4,7 @@
 # Prints the best time of several runs and the ratios, all from one run.
 # Run by hand: make install && R_LIBS=.lib Rscript bench/r_interface.R
 suppressPackageStartupMessages(library(kalo))
+options(width = 200)
 source("bench/helpers.R")
 # Best time of `reps` calls (bench's timer when installed, else system.time
 # after a collection, to the millisecond).
@@ -23,6 +24,9 @@ t <- new_kalo(tsec, "datetime", tz = "UTC")
 m <- new_kalo(K("d2m", raw), "month")
 tb <- in_zone(t, "Europe/Berlin")
 one_month <- tdiff(1, "month")
+y <- K("d2y", raw); mo <- K("d2m", raw) %% 12L + 1L; dd <- K("d2day", raw)
+pct <- .POSIXct(tsec, tz = "UTC")
+i <- sample.int(n, n / 2)
 
 pairs <- list(
   "floor_to(d, \"quarter\")" = list(function() floor_to(d, "quarter"),
@@ -37,14 +41,22 @@ pairs <- list(
   "d + 7" = list(function() d + 7, function() K("validate_d", raw + 7L)),
   "m - m" = list(function() m - m, function() { v <- unclass(m); attributes(v) <- NULL; K("validate_tdiff_m", v - v) }),
   "month_days(m)" = list(function() month_days(m), function() K("days_in_month", K("d2m", raw))),
-  "resolution(d)" = list(function() resolution(d), function() K("res_d", raw))
+  "resolution(d)" = list(function() resolution(d), function() K("res_d", raw)),
+  # Results classed where the routine made them: no copy of the vector.
+  "from_ymd(y, mo, dd)" = list(function() from_ymd(y, mo, dd), function() K("validate_ymd", y, mo, dd)),
+  "kalo(tsec, \"datetime\")" = list(function() kalo(tsec, "datetime", tz = "UTC"), function() K("validate_t", tsec)),
+  "kalo(<POSIXct>)" = list(function() kalo(pct), function() K("validate_t", tsec)),
+  "d[i]" = list(function() d[i], function() raw[i]),
+  "rev(d)" = list(function() rev(d), function() rev(raw))
 )
 tab <- do.call(rbind, lapply(names(pairs), function(nm) {
   a <- best(pairs[[nm]][[1]])
   b <- best(pairs[[nm]][[2]])
-  data.frame(call = nm, kalo_s = a, bare_s = b, ratio_to_bare = round(a / b, 2))
+  ma <- if (requireNamespace("bench", quietly = TRUE)) as.numeric(bench::bench_memory(pairs[[nm]][[1]]())$mem_alloc) else NA
+  mb <- if (requireNamespace("bench", quietly = TRUE)) as.numeric(bench::bench_memory(pairs[[nm]][[2]]())$mem_alloc) else NA
+  data.frame(call = nm, kalo_s = a, bare_s = b, ratio_to_bare = round(a / b, 2), memory_to_bare = round(ma / mb, 2))
 }))
-print(tab, row.names = FALSE)
+print(tab, row.names = FALSE, right = FALSE)
 
 if (requireNamespace("lubridate", quietly = TRUE)) {
   x <- as.Date(raw, origin = "1970-01-01")

@@ -77,5 +77,16 @@ for (unit in c("hour", "day")) {
          list("xts period.apply(endpoints)" = best_of(period.apply(xt, endpoints(xt, paste0(unit, "s")), sum)),
               "tapply(v, floor_to(x), sum)" = best_of(tapply(v, floor_to(kx, unit), sum))))
 }
-report("periods per 15 min (ord_periods)", best_of(ord_periods(kx, "15 min")),
-       list("xts endpoints(x, 'minutes', 15)" = best_of(endpoints(xt, "minutes", 15))))
+# Periods: the same boundaries as endpoints() (its positions are the ends).
+kb <- in_zone(kx, "Europe/Berlin")
+xb <- xts(v, as.POSIXct(kb))
+for (u in c(15, 60)) {
+  unit <- if (u == 15) "15 min" else "hour"
+  stopifnot(identical(ord_periods(kx, unit)$end, as.integer(endpoints(xt, "minutes", u)[-1L])),
+            identical(ord_periods(kb, unit)$end, as.integer(endpoints(xb, "minutes", u)[-1L])))
+  peer <- sprintf("xts endpoints(x, 'minutes', %d)", u)
+  report(sprintf("periods per %s (ord_periods), UTC", unit), best_of(ord_periods(kx, unit)),
+         setNames(list(best_of(endpoints(xt, "minutes", u))), peer))
+  report(sprintf("periods per %s (ord_periods), Berlin", unit), best_of(ord_periods(kb, unit)),
+         setNames(list(best_of(endpoints(xb, "minutes", u))), peer))
+}

@@ -186,6 +186,7 @@ static const R_CallMethodDef kCallRoutines[] = {
     // Series verbs
     CALLDEF(asof_ord, 5),
     CALLDEF(run_starts, 1),
+    CALLDEF(block_starts, 4),
     CALLDEF(agg_runs, 4),
 
     // Business days

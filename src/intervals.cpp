@@ -8,8 +8,11 @@
 // line without overlapping. Each walk is written once, over the element type.
 // A list whose two vectors differ in length is read over the shorter one.
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "calendar.h"
 #include "routines.h"
@@ -57,7 +60,9 @@ template <> struct Bound<int> {
 template <> struct Bound<double> {
   static constexpr SEXPTYPE kType = REALSXP;
   static void need(SEXP x, const char* what) { need_dbl(x, what); }
-  static const double* data(SEXP x) { return REAL(x); }
+  // Read-only, so that a wrapper of shared data (R makes them when it sets
+  // attributes) is read in place instead of copied.
+  static const double* data(SEXP x) { return static_cast<const double*>(DATAPTR_RO(x)); }
   static double* out(SEXP x) { return REAL(x); }
   // NA, NaN and the infinities all mean "unbounded".
   static bool missing(double v) { return !R_finite(v); }
@@ -175,6 +180,12 @@ template <> struct Half<int> {
     return e != NA_INTEGER && e != INT_MAX;
   }
   static bool present(int x) { return x != NA_INTEGER; }
+  // Limits of the sides kept for a segment without a bound on that side:
+  // every present point but INT_MAX lies in [kLowest, kHighest), NA in none;
+  // kNone makes an empty range.
+  static constexpr int kLowest = INT_MIN + 1;
+  static constexpr int kHighest = INT_MAX;
+  static constexpr int kNone = INT_MIN;
 };
 
 template <> struct Half<double> {
@@ -187,6 +198,11 @@ template <> struct Half<double> {
     return std::isfinite(e);
   }
   static bool present(double x) { return std::isfinite(x); }
+  // Every finite point lies in [kLowest, kHighest); NaN and the infinities
+  // in none, and no point in [kNone, kNone).
+  static constexpr double kLowest = -DBL_MAX;
+  static constexpr double kHighest = HUGE_VAL;
+  static constexpr double kNone = 0.0;
 };
 
 // The bounds of interval j as half-open sides; false when it holds nothing.
@@ -277,6 +293,77 @@ template <class T> inline R_xlen_t segment_by_buckets(const T* b, R_xlen_t k, co
   return from + segment_of(b + from, bk.first[q + 1] - from, x);
 }
 
+// The segment of x at or after segment c (x not below b[c - 1]): galloping
+// forward from c, then halving the last step, so a sorted point moves on at
+// the cost of the log of how far it goes.
+// Sorting bounds: long runs by a least-significant-digit radix sort on keys
+// that order as the values do (11 bits a pass), in a scratch buffer; short
+// ones by std::sort. Bounds are never missing, so every key is a number's.
+inline uint64_t order_key(double v) {
+  uint64_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return (u >> 63) ? ~u : (u | (uint64_t{1} << 63));
+}
+inline double from_key(uint64_t k) {
+  const uint64_t u = (k >> 63) ? (k & ~(uint64_t{1} << 63)) : ~k;
+  double v;
+  std::memcpy(&v, &u, sizeof v);
+  return v;
+}
+inline uint64_t order_key(int v) { return static_cast<uint64_t>(static_cast<uint32_t>(v) ^ 0x80000000u); }
+inline int from_key_int(uint64_t k) { return static_cast<int>(static_cast<uint32_t>(k) ^ 0x80000000u); }
+
+template <class T> void sort_bounds(T* v, R_xlen_t n) {
+  if (n < 4096) {
+    std::sort(v, v + n);
+    return;
+  }
+  constexpr int kBits = 11;
+  constexpr size_t kBuckets = size_t{1} << kBits;
+  const int passes = sizeof(T) == 8 ? 6 : 3;
+  uint64_t* a = reinterpret_cast<uint64_t*>(R_alloc(static_cast<size_t>(n), sizeof(uint64_t)));
+  uint64_t* t = reinterpret_cast<uint64_t*>(R_alloc(static_cast<size_t>(n), sizeof(uint64_t)));
+  size_t* count = reinterpret_cast<size_t*>(R_alloc(kBuckets, sizeof(size_t)));
+  for (R_xlen_t i = 0; i < n; ++i) a[i] = order_key(v[i]);
+  for (int pass = 0; pass < passes; ++pass) {
+    const int shift = pass * kBits;
+    for (size_t q = 0; q < kBuckets; ++q) count[q] = 0;
+    for (R_xlen_t i = 0; i < n; ++i) ++count[(a[i] >> shift) & (kBuckets - 1)];
+    // A pass where every key has the same digit moves nothing.
+    if (count[(a[0] >> shift) & (kBuckets - 1)] == static_cast<size_t>(n)) continue;
+    size_t sum = 0;
+    for (size_t q = 0; q < kBuckets; ++q) {
+      const size_t c = count[q];
+      count[q] = sum;
+      sum += c;
+    }
+    for (R_xlen_t i = 0; i < n; ++i) t[count[(a[i] >> shift) & (kBuckets - 1)]++] = a[i];
+    std::swap(a, t);
+  }
+  if constexpr (sizeof(T) == 8) {
+    for (R_xlen_t i = 0; i < n; ++i) v[i] = from_key(a[i]);
+  } else {
+    for (R_xlen_t i = 0; i < n; ++i) v[i] = from_key_int(a[i]);
+  }
+}
+
+// How far ahead (in segments) a point is looked for by galloping before the
+// bucket index takes over: points in random order seldom land so near.
+constexpr R_xlen_t kNear = 64;
+
+template <class T> inline R_xlen_t segment_after(const T* b, R_xlen_t k, R_xlen_t c, T x) {
+  // Invariant: b[lo - 1] <= x (or lo == c), and x < b[hi] unless hi == k.
+  R_xlen_t lo = c, step = 1;
+  R_xlen_t hi = c;
+  while (hi < k && !(x < b[hi])) {
+    lo = hi + 1;
+    hi = c + step < k ? c + step : k;
+    step <<= 1;
+  }
+  // The segment lies in lo ... hi: the number of bounds <= x.
+  return lo + segment_of(b + lo, hi - lo, x);
+}
+
 template <class T> SEXP match_tint_as(SEXP x, SEXP start, SEXP end, int nomatch) {
   Bound<T>::need(x, "x");
   const Tint<T> l = read_tint<T>(start, end, "start", "end");
@@ -288,56 +375,156 @@ template <class T> SEXP match_tint_as(SEXP x, SEXP start, SEXP end, int nomatch)
   const void* vmax = vmaxget();
 
   // The finite bounds of the intervals that hold something, sorted, without
-  // repeats. A sorted disjoint list gives them in order already.
-  T* b = reinterpret_cast<T*>(R_alloc(static_cast<size_t>(2 * m) + 1, sizeof(T)));
-  R_xlen_t k = 0;
-  bool in_order = true;
+  // repeats. Starts and ends are gathered apart, since each is often in
+  // order already (a list sorted by its starts), and two sorted runs merge
+  // in one pass. in_order tells that the bounds in list order (start, end,
+  // start, ...) never go down: a sorted list of disjoint intervals.
+  T* a = reinterpret_cast<T*>(R_alloc(static_cast<size_t>(2 * m) + 1, sizeof(T)));
+  T* z = a + m;
+  R_xlen_t na = 0, nz = 0;
+  bool a_sorted = true, z_sorted = true, in_order = true;
+  bool any = false;
+  T last_bound = T();
   Sides<T> sd;
   for (R_xlen_t j = 0; j < m; ++j) {
     if (!sides(l, j, sd)) continue;
     if (sd.has_lo) {
-      in_order = in_order && (k == 0 || !(sd.lo < b[k - 1]));
-      b[k++] = sd.lo;
+      a_sorted = a_sorted && (na == 0 || !(sd.lo < a[na - 1]));
+      in_order = in_order && (!any || !(sd.lo < last_bound));
+      a[na++] = sd.lo;
+      last_bound = sd.lo;
+      any = true;
     }
     if (sd.has_hi) {
-      in_order = in_order && (k == 0 || !(sd.hi < b[k - 1]));
-      b[k++] = sd.hi;
+      z_sorted = z_sorted && (nz == 0 || !(sd.hi < z[nz - 1]));
+      in_order = in_order && (!any || !(sd.hi < last_bound));
+      z[nz++] = sd.hi;
+      last_bound = sd.hi;
+      any = true;
     }
   }
-  if (!in_order) std::sort(b, b + k);
-  k = std::unique(b, b + k) - b;
+  if (!a_sorted) sort_bounds(a, na);
+  if (!z_sorted) sort_bounds(z, nz);
+  T* b = reinterpret_cast<T*>(R_alloc(static_cast<size_t>(na + nz) + 1, sizeof(T)));
+  std::merge(a, a + na, z, z + nz, b);
+  R_xlen_t k = std::unique(b, b + na + nz) - b;
+
+  Buckets bk{0.0, 0.0, 0, nullptr};
+  bool have_bk = false;
 
   // Segment i (0 ... k) runs from b[i - 1] up to b[i]; seg[i] is the
   // position of its first interval, 0 for none.
   int* seg = reinterpret_cast<int*>(R_alloc(static_cast<size_t>(k) + 1, sizeof(int)));
-  R_xlen_t* next = reinterpret_cast<R_xlen_t*>(R_alloc(static_cast<size_t>(k) + 2, sizeof(R_xlen_t)));
-  for (R_xlen_t i = 0; i <= k + 1; ++i) next[i] = i;
   for (R_xlen_t i = 0; i <= k; ++i) seg[i] = 0;
-  R_xlen_t unpainted = k + 1;
-  for (R_xlen_t j = 0; j < m && unpainted > 0; ++j) {
-    if (!sides(l, j, sd)) continue;
-    const R_xlen_t first = sd.has_lo ? segment_of(b, k, sd.lo) : 0;
-    const R_xlen_t last = sd.has_hi ? segment_of(b, k, sd.hi) : k + 1;  // exclusive
-    for (R_xlen_t i = next_unpainted(next, first); i < last; i = next_unpainted(next, i)) {
-      seg[i] = static_cast<int>(j + 1);
-      next[i] = i + 1;
-      --unpainted;
+  if (in_order) {
+    // Bounds in list order: each interval's segments are found by walking
+    // the bounds along with the list, and the first interval to reach a
+    // segment keeps it.
+    R_xlen_t c = 0;  // bounds below the current interval's start
+    for (R_xlen_t j = 0; j < m; ++j) {
+      if (!sides(l, j, sd)) continue;
+      R_xlen_t first = 0;
+      if (sd.has_lo) {
+        while (c < k && b[c] < sd.lo) ++c;
+        first = c + 1;
+      }
+      R_xlen_t last = k + 1;
+      if (sd.has_hi) {
+        R_xlen_t e = c;
+        while (e < k && b[e] < sd.hi) ++e;
+        last = e + 1;
+      }
+      for (R_xlen_t i = first; i < last; ++i)
+        if (seg[i] == 0) seg[i] = static_cast<int>(j + 1);
+    }
+  } else {
+    // Painting the segments with the intervals in list order, each skipping
+    // the segments painted already by a table of the next unpainted one.
+    // An interval's bounds are found by a cursor that walks the bounds
+    // where they come in order in the list (the starts of a list sorted by
+    // start), else through the bucket index.
+    if (!(a_sorted && z_sorted)) {
+      bk = make_buckets(b, k);
+      have_bk = true;
+    }
+    R_xlen_t* next = reinterpret_cast<R_xlen_t*>(R_alloc(static_cast<size_t>(k) + 2, sizeof(R_xlen_t)));
+    for (R_xlen_t i = 0; i <= k + 1; ++i) next[i] = i;
+    R_xlen_t unpainted = k + 1;
+    R_xlen_t ca = 0, cz = 0;
+    for (R_xlen_t j = 0; j < m && unpainted > 0; ++j) {
+      if (!sides(l, j, sd)) continue;
+      R_xlen_t first = 0, last = k + 1;  // last exclusive
+      if (sd.has_lo) {
+        if (a_sorted) {
+          while (ca < k && b[ca] < sd.lo) ++ca;
+          first = ca + 1;
+        } else {
+          first = segment_by_buckets(b, k, bk, sd.lo);
+        }
+      }
+      if (sd.has_hi) {
+        if (z_sorted) {
+          while (cz < k && b[cz] < sd.hi) ++cz;
+          last = cz + 1;
+        } else {
+          last = segment_by_buckets(b, k, bk, sd.hi);
+        }
+      }
+      for (R_xlen_t i = next_unpainted(next, first); i < last; i = next_unpainted(next, i)) {
+        seg[i] = static_cast<int>(j + 1);
+        next[i] = i + 1;
+        --unpainted;
+      }
     }
   }
 
-  // Points, usually unsorted; in sorted points a run in one segment skips
-  // the search.
-  const Buckets bk = make_buckets(b, k);
+  // Points in any order. A point in the segment of the one before it needs
+  // no search: it is tested against that segment's sides, kept at hand with
+  // its answer (an open side is a limit no missing point passes, so missing
+  // points always take the full way). One a little after it gallops forward
+  // from there (sorted points move on by a segment or a few); the first is
+  // found by halving, and any other through the bucket index, built at the
+  // first such point.
   R_xlen_t cur = -1;
+  T seg_lo = Half<T>::kNone, seg_hi = Half<T>::kNone;  // an empty range until the first point
+  int answer = nomatch;
+  bool jumped = false;
   for (R_xlen_t i = 0; i < n; ++i) {
     const T p = v[i];
+    if (!(p < seg_lo) && p < seg_hi) {
+      o[i] = answer;
+      continue;
+    }
     if (!Half<T>::present(p)) {
       o[i] = nomatch;
       continue;
     }
-    if (!(cur >= 0 && (cur == 0 || !(p < b[cur - 1])) && (cur == k || p < b[cur]))) cur = segment_by_buckets(b, k, bk, p);
+    // After a point that took the search (points in random order take it
+    // every time), the next one takes it straight away: the tests on the
+    // way there would fail in no order a processor can predict.
+    if (!jumped && cur >= 0 && (cur == 0 || !(p < b[cur - 1])) && (cur == k || p < b[cur])) {
+      // The segment of the point before (at an open side).
+    } else if (!jumped && cur >= 0 && cur < k && !(p < b[cur]) && (cur + 1 == k || p < b[cur + 1])) {
+      ++cur;
+    } else if (!jumped && cur >= 0 && cur + 1 < k && !(p < b[cur]) &&
+               p < b[cur + kNear < k ? cur + kNear : k - 1]) {
+      cur = segment_after(b, k, cur + 2, p);
+    } else if (cur < 0) {
+      cur = segment_of(b, k, p);
+    } else {
+      if (!have_bk) {
+        bk = make_buckets(b, k);
+        have_bk = true;
+      }
+      const R_xlen_t was = cur;
+      cur = segment_by_buckets(b, k, bk, p);
+      jumped = cur != was && cur != was + 1;
+    }
     const int at = seg[cur];
-    o[i] = at != 0 ? at : nomatch;
+    answer = at != 0 ? at : nomatch;
+    seg_lo = cur == 0 ? Half<T>::kLowest : b[cur - 1];
+    seg_hi = cur == k ? Half<T>::kHighest : b[cur];
+    o[i] = answer;
   }
   vmaxset(vmax);
   UNPROTECT(1);

@@ -187,6 +187,7 @@ SEXP in_tint_ord(SEXP, SEXP, SEXP);
 // Series verbs: as-of matching, runs and their aggregation (series.cpp)
 SEXP asof_ord(SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP run_starts(SEXP);
+SEXP block_starts(SEXP, SEXP, SEXP, SEXP);
 SEXP agg_runs(SEXP, SEXP, SEXP, SEXP);
 
 // Business days (bizdays.cpp)

@@ -6,6 +6,7 @@
 #include "text_parse.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "calendar.h"
@@ -54,9 +55,17 @@ struct Fields {
   int v[kNumSlots];
   int zone;
   double second;
-  int64_t epoch;
   unsigned marks;
+  int64_t epoch;
 
+  // Zero values and no marks. Cleared in two pieces on purpose: compilers
+  // clear a block of this size in one `rep stos`, whose start-up costs
+  // about as much as reading a short date, while the pieces become a few
+  // vector stores.
+  void clear() {
+    std::memset(static_cast<void*>(this), 0, offsetof(Fields, epoch));
+    epoch = 0;
+  }
   bool has(unsigned m) const { return (marks & m) == m; }
   void set(unsigned slot, int value) {
     v[slot] = value;
@@ -827,7 +836,7 @@ bool match_format(const char* p, const char* e, const Format& fmt, const ParseSe
     // read by the steps ("2024-7-5 1:02:03"); what it reads, they read alike.
     const bool ok = match_iso(p, e, fmt.iso == 2, f);
     if (ok || !su.loose) return ok;
-    f = Fields{};
+    f.clear();
   }
   const Step* s = fmt.steps;
   const Step* const se = s + fmt.n_steps;
@@ -1307,7 +1316,8 @@ PatternInfo order_info(Text ord) {
 bool parse_by_formats(Text x, const Format* formats, size_t n_formats, const ParseSetup& setup, ParseOut* out) {
   const char* const e = x.p + x.n;
   for (size_t k = 0; k < n_formats; ++k) {
-    Fields f{};
+    Fields f;
+    f.clear();
     if (!match_format(x.p, e, formats[k], setup, f)) continue;
     // A century gives the hundreds of the year read, or alone the year
     // 100 * C; both values have at most four digits.
@@ -1329,7 +1339,8 @@ namespace {
 __attribute__((noinline))
 #endif
 bool retry_short_year(Text x, const Text& ord, const ParseSetup& setup, ParseOut* out) {
-  Fields g{};
+  Fields g;
+  g.clear();
   return match_order(x.p, x.p + x.n, ord, setup, g, true) && finish<true>(g, setup, out);
 }
 }  // namespace
@@ -1337,7 +1348,8 @@ bool retry_short_year(Text x, const Text& ord, const ParseSetup& setup, ParseOut
 bool parse_by_orders(Text x, const Text* orders, size_t n_orders, const ParseSetup& setup, ParseOut* out) {
   const char* const e = x.p + x.n;
   for (size_t k = 0; k < n_orders; ++k) {
-    Fields f{};
+    Fields f;
+    f.clear();
     // Invalid values only fail this order: "2020-13-01" by "ymd", "ydm"
     // is 13 January.
     if (match_order(x.p, e, orders[k], setup, f) && finish<true>(f, setup, out)) return true;

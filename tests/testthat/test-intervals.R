@@ -222,6 +222,80 @@ test_that("match_tint agrees with the scan on tables of every shape", {
   expect_identical(K("match_tint", c(1, 5, 9), c(0, 4), c(2, 6, 10), 0L), c(1L, 2L, 0L))
 })
 
+test_that("match_tint of sorted points is the scan, whatever the table's shape", {
+  # Sorted points take shortcuts (the segment of the point before, the next
+  # one, a short gallop); points in reverse order and far jumps take the
+  # search. Every answer must be the scan's, and the same as for the points
+  # in random order.
+  set.seed(106)
+  table_of <- function(shape, k, int) {
+    br <- sort(sample(-2000:2000, k + 1L))
+    t <- switch(shape,
+      touching = list(s = br[-(k + 1L)], e = br[-1L]),
+      gaps = list(s = br[-(k + 1L)], e = br[-(k + 1L)] + pmax(1, diff(br) %/% 2)),
+      overlapping = list(s = br[-(k + 1L)], e = br[-(k + 1L)] + sample(1:600, k, TRUE)),
+      nested = list(s = sort(br[-1L]) - seq_len(k), e = rev(sort(br[-1L])) + seq_len(k)),
+      shuffled = { o <- sample.int(k); list(s = br[-(k + 1L)][o], e = br[-1L][o]) })
+    if (runif(1) < 0.3) t$s[1L] <- NA
+    if (runif(1) < 0.3) t$e[k] <- NA
+    if (int) {
+      # Integer intervals hold their end: keep touching ones apart.
+      t$e <- t$e - (shape == "touching")
+      t <- lapply(t, as.integer)
+    } else {
+      t <- lapply(t, function(b) b + sample(c(0, 0.25), length(b), TRUE))
+    }
+    t
+  }
+  for (int in c(TRUE, FALSE)) {
+    for (shape in c("touching", "gaps", "overlapping", "nested", "shuffled")) {
+      for (k in c(1L, 5L, 300L)) {
+        tb <- table_of(shape, k, int)
+        b <- c(tb$s, tb$e)
+        x <- c(sample(-2500:2500, 1500, TRUE), b, b - 1L, rep(b[1L], 3))
+        if (!int) x <- c(x + sample(c(0, 0.25, 0.5), length(x), TRUE), NaN, Inf, -Inf)
+        if (int) x <- c(as.integer(x), .Machine$integer.max, -.Machine$integer.max)
+        x <- sort(x, na.last = TRUE)
+        want <- match_ref(x, tb$s, tb$e, 0L, int)
+        info <- paste(if (int) "integer" else "double", shape, k)
+        expect_identical(K("match_tint", x, tb$s, tb$e, 0L), want, info = info)
+        expect_identical(K("match_tint", rev(x), tb$s, tb$e, 0L), rev(want), info = info)
+        o <- sample.int(length(x))
+        expect_identical(K("match_tint", x[o], tb$s, tb$e, 0L), want[o], info = info)
+        # Sparse sorted points jump over many segments at a time.
+        sp <- sort(sample(x, 40))
+        expect_identical(K("match_tint", sp, tb$s, tb$e, -1L), match_ref(sp, tb$s, tb$e, -1L, int), info = info)
+      }
+    }
+  }
+})
+
+test_that("match_tint sorts the bounds of long tables in random order as the scan reads them", {
+  # Tables long enough for the bounds to be sorted by digits: negative and
+  # positive values, both zeros, repeats, far apart and close together.
+  set.seed(107)
+  for (int in c(TRUE, FALSE)) {
+    k <- 6000L
+    s <- sample(c(-3e6:-2e6, -50:50, 2e6:3e6), k, TRUE)
+    e <- s + sample(c(0:3, 100:200), k, TRUE)
+    if (!int) {
+      s <- s * 0.37 + sample(c(0, 0.5), k, TRUE)
+      e <- e * 0.37 + 0.25
+      s[1:4] <- c(-0, 0, -1e300, 1e299)
+      e[1:4] <- c(0.5, 0.5, -1e299, 1e300)
+    } else {
+      s <- as.integer(s); e <- as.integer(e)
+    }
+    x <- c(sample(c(s, e), 600), sample(c(s, e), 200) - 1L,
+           sample(-3.1e6:3.1e6, 400) * (if (int) 1L else 0.37), if (!int) c(-0, 0, 0.25, -5e299, 5e299))
+    if (int) x <- as.integer(x)
+    want <- match_ref(x, s, e, 0L, int)
+    expect_gt(sum(want > 0), 400)
+    expect_identical(K("match_tint", x, s, e, 0L), want, info = if (int) "integer" else "double")
+    expect_identical(K("match_tint", sort(x), s, e, 0L), want[order(x)], info = if (int) "integer" else "double")
+  }
+})
+
 test_that("match_tint finds points among bounds spread unevenly or over the whole double range", {
   set.seed(105)
   cluster <- sort(runif(60))

@@ -144,6 +144,36 @@ test_that("periods and aggregation agree with tapply over floor_to", {
   expect_identical(nrow(ord_periods(d[0], "month")), 0L)
 })
 
+test_that("periods of blocks of seconds are the runs of floor_to, also at microseconds from an edge", {
+  set.seed(12)
+  # Zones with offsets that change by an hour, by half an hour, by a quarter
+  # (Kathmandu, 1986) and by seconds (Amsterdam's +00:19:32 until 1937).
+  cases <- list(
+    list("UTC", "2024-01-01", 40 * 86400),
+    list("Europe/Berlin", "2024-03-29", 3 * 86400),
+    list("Europe/Berlin", "2024-10-26", 3 * 86400),
+    list("Australia/Lord_Howe", "2024-04-06", 2 * 86400),
+    list("Asia/Kathmandu", "1985-12-31", 2 * 86400),
+    list("Europe/Amsterdam", "1937-06-30", 2 * 86400),
+    list("America/New_York", "1960-01-01", 3 * 365 * 86400)
+  )
+  for (cs in cases) {
+    t0 <- as.numeric(kalo(cs[[2]], "datetime", tz = cs[[1]]))
+    grid <- t0 + seq(0, cs[[3]], by = 300)
+    near <- c(outer(sample(grid, 200), c(-1e-6, -5e-7, 0, 5e-7, 1e-6, 1), `+`))
+    s <- sort(c(t0 + runif(2000, 0, cs[[3]]), grid[seq(1, length(grid), length.out = 500)], near))
+    t <- new_kalo(s, "datetime", tz = cs[[1]])
+    t <- t[!is.na(t)]
+    for (unit in c("1 sec", "90 sec", "15 min", "hour", "2 hours", "8 hours")) {
+      p <- ord_periods(t, unit)
+      f <- floor_to(t, unit)
+      st <- K("run_starts", as.numeric(f))
+      expect_identical(p$start, st, info = paste(cs[[1]], cs[[2]], unit))
+      expect_identical(p$period, f[st], info = paste(cs[[1]], cs[[2]], unit))
+    }
+  }
+})
+
 test_that("periods: arguments are checked", {
   d <- kalo(c("2024-01-03", "2024-01-20"))
   expect_error(ord_periods(d, "fortnight"), "`unit` must be a unit")

@@ -136,3 +136,38 @@ test_that("every method of the three classes refuses a malformed object", {
     }
   }
 })
+
+test_that("classing a result in place never changes a value referenced elsewhere", {
+  as_index <- kalo:::as_index
+  like <- kalo:::like
+  kc_index <- kalo:::kc_index
+  d <- kalo(c(a = "2024-07-15", b = "2024-07-16"))
+  t <- kalo(c(a = "2024-07-15 10:00"), tz = "Europe/Berlin")
+  v <- c(a = 19919L, b = 19920L)
+  w <- c(a = 1721030400)
+  keep_v <- v
+  keep_w <- w
+  lst <- list(v, w)
+  keep_lst <- lst
+  # A variable, a list element, and a routine that hands back its own
+  # argument (a floor to blocks of one): each result is classed, the
+  # source keeps its bare storage.
+  got <- list(
+    as_index(v, "date"), as_index(lst[[1]], "date"), like(v, d), like(lst[[1]], d),
+    like(K("floor_d", v, 1L), d), as_index(K("floor_d", v, 1L), "date"),
+    kc_index("date", "floor_d", v, 1L), as_index(w, "datetime", "Europe/Berlin"), like(w, t),
+    like(lst[[2]], t), kc_index("datetime", "validate_t", w, tz = "Europe/Berlin")
+  )
+  want <- list(d, d, d, d, d, d, d, t, t, t, t)
+  expect_identical(got, want)
+  expect_identical(v, keep_v)
+  expect_identical(w, keep_w)
+  expect_identical(lst, keep_lst)
+  # Other attributes are replaced whether the value is fresh or shared.
+  odd <- structure(c(a = 19919L, b = 19920L), class = "foo", extra = 1)
+  keep_odd <- odd
+  expect_identical(as_index(odd, "date"), d)
+  expect_identical(like(odd, d), d)
+  expect_identical(as_index(structure(c(a = 19919L, b = 19920L), class = "foo", extra = 1), "date"), d)
+  expect_identical(odd, keep_odd)
+})

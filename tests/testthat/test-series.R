@@ -85,9 +85,46 @@ test_that("run_starts and agg_runs match R's own summaries", {
   expect_error(K("agg_runs", 1, 1L, 1L, NA), "narm")
 })
 
+test_that("block_starts finds where the block or the offset changes", {
+  # A model: the block of each value, floor(round(1e6 x) / (1e6 b)), on the
+  # grid moved by the offset in force, and the offset's stretch.
+  model <- function(x, b, at, off) {
+    j <- findInterval(x, at)
+    o <- off[j + 1L]
+    k <- floor((round(x * 1e6) + o * 1e6) / round(b * 1e6))
+    r <- round(x * 1e6) + o * 1e6 - k * round(b * 1e6)
+    moved <- length(at) > 0 || off[1L] != 0
+    edge <- moved & (r < 2 | round(b * 1e6) - r <= 2)
+    which(c(TRUE, diff(k) != 0 | diff(j) != 0) | edge | is.na(k))
+  }
+  set.seed(8)
+  cases <- list(
+    list(c(0, 600, 900, 1799.9999996, 1800, 2700), 900, numeric(), 0L, c(1L, 3L, 4L, 6L)),
+    list(c(0, 600, 1000, 1500, 2700.000001), 900, 1000, c(0L, 3600L), c(1L, 3L, 5L)),
+    list(c(-1, NA, 5, Inf, 7), 900, numeric(), 0L, 1:5),
+    list(c(-900.5, -900, -1, 0), 900, numeric(), 0L, c(1L, 2L, 4L)),
+    list(double(), 60, numeric(), 0L, integer())
+  )
+  for (cs in cases) {
+    expect_identical(do.call(K, c("block_starts", cs[1:4])), cs[[5]], info = deparse(cs[[1]]))
+  }
+  for (i in 1:20) {
+    b <- sample(c(1, 60, 900, 3600, 7200), 1)
+    at <- sort(unique(round(runif(sample(0:3, 1), 0, 1e5))))
+    off <- sample(c(-3600L, 0L, 1800L, 3600L, 2700L, 1172L), length(at) + 1L, replace = TRUE)
+    x <- sort(c(runif(300, -1e4, 1.1e5), sample(seq(0, 1e5, by = b), 50, replace = TRUE) + sample(c(-1e-6, 0, 1e-6), 50, TRUE)))
+    expect_identical(K("block_starts", x, b, at, off), model(x, b, at, off), info = i)
+  }
+  expect_error(K("block_starts", 1, 0, numeric(), 0L), "block")
+  expect_error(K("block_starts", 1, 60, c(2, 1), c(0L, 0L, 0L)), "increasing")
+  expect_error(K("block_starts", 1, 60, 1, 0L), "one offset more")
+  expect_error(K("block_starts", 1, 60, numeric(), NA_integer_), "offsets")
+  expect_error(K("block_starts", 1L, 60, numeric(), 0L), "double")
+})
+
 test_that("series routines survive gctorture", {
   res <- under_gctorture(list(
     K("asof_ord", c(1, 4, 9), c(2, 3, 8), 2L, 2, 0L), K("run_starts", c(1L, 1L, 3L)),
-    K("agg_runs", c(1, 2, 3), c(1L, 3L), 2L, FALSE)))
-  expect_identical(res, list(1:3, c(1L, 3L), c(1.5, 3)))
+    K("agg_runs", c(1, 2, 3), c(1L, 3L), 2L, FALSE), K("block_starts", c(0, 60, 900, 1000), 900, 950, c(0L, 60L))))
+  expect_identical(res, list(1:3, c(1L, 3L), c(1.5, 3), c(1L, 3L, 4L)))
 })
