@@ -217,7 +217,7 @@ block_candidates <- function(x, unit, n, dots) {
   if (is.null(u) || u$letter != "t") return(NULL)
   b <- tryCatch(as.double(check_count(n, "n")) * u$n, error = function(e) NULL)
   if (is.null(b) || !(b <= 86400) || 86400 %% b != 0) return(NULL)
-  tz <- resolve_tz(attr(x, "tz", exact = TRUE))
+  tz <- resolve_tz(zone_attr(x))
   if (is_utc_name(tz)) return(kc("block_starts", x, b, numeric(), 0L))
   # Sorted and without NA: the span is from the first element to the last.
   d0 <- floor(.subset2(x, 1L) / 86400)
