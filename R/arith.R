@@ -307,20 +307,15 @@ shift_raw <- function(x, l, n, call = sys.call(sys.parent())) {
   # Date-times move on their local calendar and keep their wall-clock time;
   # the new local time is read in the zone by the rule of rezone(): the
   # earlier instant where it exists twice, moved forward by the gap where it
-  # does not exist. Where it exists twice with x's own offset, it keeps that
-  # offset, so a zero shift is x itself.
-  tz <- attr(x, "tz", exact = TRUE)
+  # does not exist. Where it exists twice, one of them with x's own offset,
+  # it keeps that offset, so a zero shift is x itself (each element of x with
+  # its own offset, recycled as x is against the shifts).
+  tz <- zone_attr(x)
   p <- local_parts(v, tz)
   d <- if (how == "local_m") kc("inc_d_by_m", p$date, n * as.integer(f)) else
     kc("validate_d", p$date + n * as.integer(f))
   l <- d * 86400 + p$time
-  u <- local_to_utc(l, tz)
-  other <- which(l - u != p$offset)
-  if (length(other)) {
-    own <- l[other] - p$offset[other]
-    keep <- which(tz_offsets(own, tz) == p$offset[other])
-    u[other[keep]] <- own[keep]
-  }
+  u <- local_to_utc(l, tz, keep = p$offset)
   if (length(u) == length(v)) names(u) <- names(v)
   kc("validate_t", u)
 }

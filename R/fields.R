@@ -24,8 +24,7 @@ field_of <- function(x, field, call = sys.call(sys.parent())) {
   # passed: no copy without its class.
   v <- x
   if (kind == "datetime") {
-    p <- local_parts(raw_of(x), attr(x, "tz", exact = TRUE))
-    v <- if (field %in% names(.fields$time)) p$time else p$date
+    v <- local_part(raw_of(x), zone_attr(x), if (field %in% names(.fields$time)) "h" else "d")
     names(v) <- names(x)
   }
   chain <- .fields[[kind]][[field]]
@@ -234,7 +233,7 @@ check_week_system <- function(system, call = sys.call(sys.parent())) {
 local_dates <- function(x, call = sys.call(sys.parent())) {
   x <- need_kind(x, c("date", "datetime"), call = call)
   if (kind_of(x) == "date") return(raw_of(x))
-  d <- local_parts(raw_of(x), attr(x, "tz", exact = TRUE))$date
+  d <- local_part(raw_of(x), zone_attr(x), "d")
   names(d) <- names(x)
   d
 }

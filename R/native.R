@@ -138,5 +138,9 @@
   bizday_nth = function(a1, a2, a3, a4, a5) .Call(C_bizday_nth, a1, a2, a3, a4, a5),
   res_step = function(a1) .Call(C_res_step, a1),
   seq_add = function(a1, a2, a3, a4) .Call(C_seq_add, a1, a2, a3, a4),
-  seq_d_by_m = function(a1, a2, a3) .Call(C_seq_d_by_m, a1, a2, a3)
+  seq_d_by_m = function(a1, a2, a3) .Call(C_seq_d_by_m, a1, a2, a3),
+  zone_local = function(a1, a2, a3, a4) .Call(C_zone_local, a1, a2, a3, a4),
+  zone_abbr = function(a1, a2, a3) .Call(C_zone_abbr, a1, a2, a3),
+  zone_utc = function(a1, a2, a3, a4, a5, a6) .Call(C_zone_utc, a1, a2, a3, a4, a5, a6),
+  zone_round = function(a1, a2, a3, a4, a5, a6, a7, a8) .Call(C_zone_round, a1, a2, a3, a4, a5, a6, a7, a8)
 )

@@ -187,6 +187,12 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(bizday_diff, 4),
     CALLDEF(bizday_nth, 5),
 
+    // Time zones
+    CALLDEF(zone_local, 4),
+    CALLDEF(zone_abbr, 3),
+    CALLDEF(zone_utc, 6),
+    CALLDEF(zone_round, 8),
+
     {nullptr, nullptr, 0}};
 
 extern "C" void R_init_kalo(DllInfo* dll) {

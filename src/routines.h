@@ -188,6 +188,12 @@ SEXP bizday_add(SEXP, SEXP, SEXP, SEXP);
 SEXP bizday_diff(SEXP, SEXP, SEXP, SEXP);
 SEXP bizday_nth(SEXP, SEXP, SEXP, SEXP, SEXP);
 
+// Time zones as tables of transitions (zones.cpp)
+SEXP zone_local(SEXP, SEXP, SEXP, SEXP);
+SEXP zone_abbr(SEXP, SEXP, SEXP);
+SEXP zone_utc(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP zone_round(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+
 }  // extern "C"
 
 #endif  // KALO_ROUTINES_H

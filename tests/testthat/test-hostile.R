@@ -80,7 +80,11 @@ typical <- list(
   bizday_diff = function() list(19919L, 19950L, c(6L, 7L), 19920L),
   bizday_nth = function() list(19906L, 19937L, c(1L, -1L), c(6L, 7L), 19920L),
   res_step = function() list(c(0, 0.5, NA, 2)),
-  seq_add = function() list(19919L, 1L, 3L, "d"), seq_d_by_m = function() list(19753L, 1L, 3L)
+  seq_add = function() list(19919L, 1L, 3L, "d"), seq_d_by_m = function() list(19753L, 1L, 3L),
+  zone_local = function() list(c(1711846800, NA), 1711846800, c(3600L, 7200L), "a"),
+  zone_abbr = function() list(c(1711846800, NA), 1711846800, c("CET", "CEST")),
+  zone_utc = function() list(c(1711852200, NA), 1711846800, c(3600L, 7200L), 1L, 1L, NULL),
+  zone_round = function() list(c(1711846800, NA), 1711846800, c(3600L, 7200L), "t", 900, FALSE, 1L, 1L)
 )
 
 hostile <- list(
