@@ -263,9 +263,11 @@ struct Blocks {
         if (ws != 1) return up ? ceiling_weeks(v, n, ws) : floor_weeks(v, n, ws);
         if (v < cal::kDateWeekMin) return kNaInt;
         int64_t u = cal::d2w(v);
+        // Single weeks are every week, 53 included.
         if (up) {
           u += cal::week_monday(static_cast<int>(u)) != v;
           if (u > cal::kWeekMax) return kNaInt;
+          if (n == 1) return cal::week_monday(static_cast<int>(u));
           const int w = static_cast<int>(u);
           const int y = cal::iso_year(w);
           const int64_t k0 = u - cal::iso_week1(y);
@@ -274,6 +276,7 @@ struct Blocks {
           return r > cal::kWeekMax ? kNaInt : cal::week_monday(static_cast<int>(r));
         }
         const int w = static_cast<int>(u);
+        if (n == 1) return cal::week_monday(w);
         const int64_t k0 = static_cast<int64_t>(cal::iso_week(w)) - 1;
         const int64_t c = k0 == 52 ? 51 : k0;
         const int r = narrow(u - k0 + (c - c % n));

@@ -272,3 +272,52 @@ test_that("shifts past the limits of date-times are NA", {
     expect_true(is.na(r[1]) && is.na(r[4]) && is.na(r[10]), info = tz)
   }
 })
+
+# Shifts that land on local times shown twice, from starts with either
+# offset: for each backward transition of tz, a time in the repeated span,
+# and starts k days (or months) before and after it. The vector forms, one
+# start with a vector of steps and seq(), give each element the shift of
+# the start alone.
+check_repeated_shifts <- function(tz, tr) {
+  back <- tr[tr$after < tr$before, ]
+  for (i in seq_len(nrow(back))) {
+    L <- back$at[i] + back$after[i] + floor(runif(1) * (back$before[i] - back$after[i]))
+    d <- floor(L / 86400)
+    h <- new_kalo(L - d * 86400, "time")
+    for (unit in c("day", "month")) {
+      k <- sample(1:3, 1L)
+      for (dir in c(-1L, 1L)) {
+        d0 <- new_kalo(as.integer(d), "date") + tdiff(dir * k, unit)
+        for (amb in c("earliest", "latest")) {
+          x <- from_local(d0, h, tz, ambiguous = amb)
+          if (is.na(x)) next
+          steps <- tdiff(-dir * (0:k), unit)
+          one <- do.call(c, lapply(seq_along(steps), function(j) x + steps[j]))
+          info <- paste(tz, format(x), unit)
+          expect_identical(x + steps, one, info = info)
+          expect_identical(seq(x, by = tdiff(-dir, unit), length.out = k + 1L), one, info = info)
+        }
+      }
+    }
+  }
+}
+
+test_that("shifts by a vector of steps and seq() land on repeated local times as single shifts do (quick)", {
+  set.seed(2603)
+  x <- kalo("2024-01-27 02:30", tz = "Europe/Berlin")
+  expect_identical(format(seq(x, by = "month", length.out = 10)[10]), "2024-10-27 02:30+0100")
+  expect_identical(format((x + tdiff(0:9, "month"))[10]), "2024-10-27 02:30+0100")
+  z <- kalo("2024-03-24 01:30", tz = "Europe/London")
+  y <- rep(z, 218) + tdiff(0:217, "day")
+  expect_identical(y, do.call(c, lapply(0:217, function(k) z + tdiff(k, "day"))))
+  expect_identical(nrow(ord_gaps(y)), 217L)
+  for (tz in c("Europe/Berlin", "Australia/Lord_Howe", "America/Havana")) {
+    check_repeated_shifts(tz, lt_transitions(tz, 2015, 2026))
+  }
+})
+
+test_that("shifts by a vector of steps and seq() land on every repeated local time as single shifts do", {
+  skip_unless_full()
+  set.seed(2604)
+  for (tz in model_zones) check_repeated_shifts(tz, lt_transitions(tz, 1900, 2100))
+})
