@@ -68,7 +68,11 @@ inline double valid_t(double v) { return v >= cal::kTimeMin && v <= cal::kTimeMa
 // block being the next midnight (86400).
 struct Grid {
   double n, n_us, last;
-  explicit Grid(double unit) : n(unit), n_us(std::round(unit * 1000000.0)), last(0) { last = floor(kDay - 1e-6); }
+  int64_t whole;  // n in whole seconds, or 0 when it has a fraction
+  explicit Grid(double unit) : n(unit), n_us(std::round(unit * 1000000.0)), last(0), whole(0) {
+    last = floor(kDay - 1e-6);
+    if (n == std::floor(n)) whole = static_cast<int64_t>(n);
+  }
   double floor(double h) const { return cal::round_us(std::floor(std::round(h * 1000000.0) / n_us) * n); }
   double ceil(double h) const {
     const double r = cal::round_us(std::ceil(std::round(h * 1000000.0) / n_us) * n);
@@ -80,9 +84,20 @@ struct Grid {
 // segment when it holds one; else the end of a gap (clocks set forward) that
 // skipped a grid time; else the same search, strictly before, in the segment
 // before.
+// Whole seconds (below 2^50, which every valid date-time is) on a grid of
+// whole seconds take integer arithmetic, exact and the same as the general
+// rounding: the grid time on x's own segment, when it lies there.
+inline bool whole_secs(double x, const Grid& g) { return g.whole && x == std::floor(x) && std::fabs(x) < 1e15; }
+
 double grid_floor(const Zone& z, const Grid& g, double x, R_xlen_t k) {
   double P = x;
   int o = z.off[k];
+  if (whole_secs(x, g)) {
+    const int64_t L = static_cast<int64_t>(x) + o;
+    const int64_t r = cal::floor_mod(cal::floor_mod(L, 86400), g.whole);
+    const double cand = x - static_cast<double>(r);
+    if (cand >= z.start(k)) return cand;
+  }
   bool strict = false;
   for (int step = 0; step < 64; ++step) {
     const double L = P + o;
@@ -112,6 +127,13 @@ double grid_ceiling(const Zone& z, const Grid& g, double x, R_xlen_t k) {
     const double lb = z.at[k - 1] + z.off[k - 1];
     const double day = std::floor(lb / kDay) * kDay;
     if (day + g.ceil(lb - day) <= x + o) return x;
+  }
+  if (whole_secs(x, g)) {
+    const int64_t h = cal::floor_mod(static_cast<int64_t>(x) + o, 86400);
+    const int64_t r = h % g.whole;
+    const int64_t b = std::min<int64_t>(r == 0 ? h : h - r + g.whole, 86400);
+    const double cand = x + static_cast<double>(b - h);
+    if (cand < z.end(k)) return cand;
   }
   double P = x;
   for (int step = 0; step < 64; ++step) {
