@@ -190,27 +190,8 @@ us_week <- function(d) {
 # Floors and ceilings of dates d to blocks of n weeks starting on weekday s.
 # As for ISO weeks, blocks restart at week 1 of every week year and week 53
 # joins the block of week 52; results outside the date limits are NA.
-floor_weeks <- function(d, n, s) {
-  w <- week_start_date(d, s)
-  if (n != 1L) {
-    w1 <- week1_start(kc("d2y", w + 3L), s)
-    k <- pmin((w - w1) %/% 7L, 51L)
-    w <- w1 + 7L * (k - k %% n)
-  }
-  kc("validate_d", w)
-}
-ceiling_weeks <- function(d, n, s) {
-  f <- floor_weeks(d, n, s)
-  y <- kc("d2y", f + 3L)
-  w1 <- week1_start(y, s)
-  k <- (f - w1) %/% 7L + n
-  nxt <- w1 + 7L * k
-  past <- which(k > 51L & n != 1L)
-  nxt[past] <- week1_start(y[past] + 1L, s)
-  at <- which(f == d)
-  nxt[at] <- d[at]
-  kc("validate_d", nxt)
-}
+floor_weeks <- function(d, n, s) kc("round_dates", d, "w", as.integer(n), FALSE, as.integer(s), 1L)
+ceiling_weeks <- function(d, n, s) kc("round_dates", d, "w", as.integer(n), TRUE, as.integer(s), 1L)
 
 # A week system or week start argument.
 check_week_start <- function(week_start, call = sys.call(sys.parent())) {
@@ -274,13 +255,13 @@ fiscal_months <- function(x, fs, call = sys.call(sys.parent())) {
 # fiscal years (l = "y") or quarters ("q") starting in month fs: blocks of
 # months counted from the start of fiscal year 0.
 fiscal_round <- function(v, kind, l, n, up, fs) {
+  if (kind == "date") return(kc("round_dates", v, l, as.integer(n), up, 1L, fs))
   h <- fiscal_shift(fs)
   k <- (if (l == "y") 12 else 3) * as.double(n)
-  m <- switch(kind, quarter = 3L * v, month = v, date = kc("d2m", v))
+  m <- if (kind == "quarter") 3L * v else v
   w <- as.double(m) - h
-  if (up && kind == "date") w <- w + (kc("m2d", m) != v)
   r <- (if (up) -((-w) %/% k) else w %/% k) * k + h
   r[!(r >= 0 & r <= 119999)] <- NA
   r <- as.integer(r)
-  switch(kind, quarter = r %/% 3L, month = r, date = kc("m2d", r))
+  if (kind == "quarter") r %/% 3L else r
 }

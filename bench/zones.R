@@ -66,17 +66,23 @@ ku <- kalo(pu)
 run("floor_to hour (UTC)", "UTC", "sorted", function() floor_to(ku, "hour"), function() floor_date(pu, "hour"),
     "floor_date", same_instants(floor_to(ku, "hour"), floor_date(pu, "hour")))
 
-# The first call for a zone builds its table from R's database: a fresh
-# process per zone would be exact; here the cache is cleared instead.
-first <- vapply(c(zones, "Pacific/Chatham", "America/St_Johns"), function(z) {
-  cache <- get(".tz_cache", envir = asNamespace("kalo"))
-  rm(list = ls(cache, all.names = TRUE), envir = cache)
-  k <- in_zone(kalo(pu[1:1000]), z)
-  t0 <- bench::hires_time()
-  hour_of(k)
-  (bench::hires_time() - t0) * 1e3
-}, 0)
-cat("first call for a zone (ms):", sprintf("%s %.1f", names(first), first), "\n")
+# The first call for a zone builds its table from R's database: the cache
+# is cleared before each call, which is then timed alone, for the bench's
+# five years and for instants spread over 1900-2100.
+spread <- as.POSIXct("1900-01-01", tz = "UTC") + sort(runif(1000, 0, 200 * 365.25 * 86400))
+for (span in list(list("2020-2025", pu[seq(1, n, length.out = 1000)]), list("1900-2100", spread))) {
+  first <- vapply(c(zones, "Pacific/Chatham", "America/St_Johns"), function(z) {
+    cache <- get(".tz_cache", envir = asNamespace("kalo"))
+    k <- in_zone(kalo(span[[2]]), z)
+    min(vapply(1:3, function(i) {
+      rm(list = setdiff(ls(cache, all.names = TRUE), c(".names", ".system")), envir = cache)
+      t0 <- bench::hires_time()
+      hour_of(k)
+      (bench::hires_time() - t0) * 1e3
+    }, 0))
+  }, 0)
+  cat(sprintf("first call for a zone, data over %s (ms):", span[[1]]), sprintf("%s %.1f", names(first), first), "\n")
+}
 
 res <- do.call(rbind, rows)
 out <- Sys.getenv("KALO_BENCH_OUT")

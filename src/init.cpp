@@ -192,6 +192,7 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(zone_abbr, 3),
     CALLDEF(zone_utc, 6),
     CALLDEF(zone_round, 8),
+    CALLDEF(round_dates, 6),
 
     {nullptr, nullptr, 0}};
 

@@ -193,6 +193,7 @@ SEXP zone_local(SEXP, SEXP, SEXP, SEXP);
 SEXP zone_abbr(SEXP, SEXP, SEXP);
 SEXP zone_utc(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP zone_round(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP round_dates(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 
 }  // extern "C"
 

@@ -281,29 +281,9 @@ struct Blocks {
         const int64_t r = up ? ceiling_day(v, n) : floor_day(v, n);
         return valid_d(r);
       }
-      case 'w': {
-        if (ws != 1) return up ? ceiling_weeks(v, n, ws) : floor_weeks(v, n, ws);
-        if (v < cal::kDateWeekMin) return kNaInt;
-        int64_t u = cal::d2w(v);
-        // Single weeks are every week, 53 included.
-        if (up) {
-          u += cal::week_monday(static_cast<int>(u)) != v;
-          if (u > cal::kWeekMax) return kNaInt;
-          if (n == 1) return cal::week_monday(static_cast<int>(u));
-          const int w = static_cast<int>(u);
-          const int y = cal::iso_year(w);
-          const int64_t k0 = u - cal::iso_week1(y);
-          const int64_t o = k0 % n == 0 ? k0 : static_cast<int64_t>(n) * (k0 / n + 1);
-          const int64_t r = u - k0 + (o <= 51 ? o : cal::iso_weeks(y));
-          return r > cal::kWeekMax ? kNaInt : cal::week_monday(static_cast<int>(r));
-        }
-        const int w = static_cast<int>(u);
-        if (n == 1) return cal::week_monday(w);
-        const int64_t k0 = static_cast<int64_t>(cal::iso_week(w)) - 1;
-        const int64_t c = k0 == 52 ? 51 : k0;
-        const int r = narrow(u - k0 + (c - c % n));
-        return r == kNaInt ? kNaInt : cal::week_monday(r);
-      }
+      // Weeks starting on any weekday, by one rule (ISO weeks are its
+      // Monday case).
+      case 'w': return up ? ceiling_weeks(v, n, ws) : floor_weeks(v, n, ws);
       default: {
         // Years, quarters and months: the unit's index, its block, and back.
         int64_t u, hi;
@@ -552,4 +532,27 @@ extern "C" SEXP zone_round(SEXP t, SEXP at, SEXP off, SEXP unit, SEXP n, SEXP up
   }
   UNPROTECT(1);
   return out;
+}
+
+// Floor (up = FALSE) or ceiling (TRUE) of dates v to blocks of n units of
+// letter `unit` ("d", "w", "m", "q", "y"), weeks starting on weekday
+// week_start and years in month fiscal_start, by the rules of zone_round's
+// calendar units.
+extern "C" SEXP round_dates(SEXP v, SEXP unit, SEXP n, SEXP up, SEXP week_start, SEXP fiscal_start) {
+  need_int(v, "v");
+  const char l = scalar_code(unit);
+  if (l != 'd' && l != 'w' && l != 'm' && l != 'q' && l != 'y')
+    Rf_error("'unit' must be one of \"d\", \"w\", \"m\", \"q\", \"y\"");
+  if (TYPEOF(up) != LGLSXP || XLENGTH(up) != 1 || scalar_int(up) == NA_LOGICAL) Rf_error("'up' must be TRUE or FALSE");
+  const bool ceil = scalar_int(up) == 1;
+  const int ws = scalar_int_param(week_start, "week_start");
+  const int fs = scalar_int_param(fiscal_start, "fiscal_start");
+  const int ni = scalar_int_param(n, "n");
+  if (ws < 1 || ws > 7) Rf_error("'week_start' must be 1 ... 7");
+  if (fs < 1 || fs > 12) Rf_error("'fiscal_start' must be 1 ... 12");
+  if (ni < 1) Rf_error("'n' must be a positive whole number");
+  if (l == 'd' && ni != 1 && ni != 2 && ni != 3 && ni != 7 && ni != 15 && ni != 30)
+    Rf_error("'n' must be 1, 2, 3, 7, 15 or 30 for days");
+  const Blocks b{l, ni, ws, fs};
+  return map_int_na(v, [&b, ceil](int d) { return b.round(d, ceil); });
 }
