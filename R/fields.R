@@ -170,22 +170,11 @@ time_of <- function(x) {
 # week 1 is the week that holds January 4, the first with at least four days
 # of its year. s = 1 gives the ISO weeks, s = 7 the epidemiological weeks of
 # the CDC (MMWR weeks). Dates d are raw date indices.
-week_start_date <- function(d, s) d - (kc("day_of_week", d) - s) %% 7L
-week1_start <- function(y, s) week_start_date(kc("y2d", y) + 3L, s)
-
-# Week year and number (1 ... 53) of dates d in weeks starting on weekday s.
-week_parts <- function(d, s) {
-  w <- week_start_date(d, s)
-  y <- kc("d2y", w + 3L)
-  list(year = y, week = (w - week1_start(y, s)) %/% 7L + 1L)
-}
+week_parts <- function(d, s) list(year = kc("date_weeks", d, s, "y"), week = kc("date_weeks", d, s, "w"))
 
 # US weeks start on Sunday, and week 1 holds January 1: weeks 1 ... 54 of the
 # calendar year, the first and the last often short.
-us_week <- function(d) {
-  jan1 <- d - kc("day_of_year", d) + 1L
-  (d - week_start_date(jan1, 7L)) %/% 7L + 1L
-}
+us_week <- function(d) kc("date_weeks", d, 7L, "u")
 
 # Floors and ceilings of dates d to blocks of n weeks starting on weekday s.
 # As for ISO weeks, blocks restart at week 1 of every week year and week 53

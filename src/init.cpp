@@ -193,6 +193,7 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(zone_utc, 6),
     CALLDEF(zone_round, 8),
     CALLDEF(round_dates, 6),
+    CALLDEF(date_weeks, 3),
 
     {nullptr, nullptr, 0}};
 

@@ -194,6 +194,7 @@ SEXP zone_abbr(SEXP, SEXP, SEXP);
 SEXP zone_utc(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP zone_round(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP round_dates(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP date_weeks(SEXP, SEXP, SEXP);
 
 }  // extern "C"
 

@@ -556,3 +556,26 @@ extern "C" SEXP round_dates(SEXP v, SEXP unit, SEXP n, SEXP up, SEXP week_start,
   const Blocks b{l, ni, ws, fs};
   return map_int_na(v, [&b, ceil](int d) { return b.round(d, ceil); });
 }
+
+// Week numbers of dates d in weeks starting on weekday week_start, numbered
+// as ISO weeks are (what "w": 1 ... 53; week 1 holds 4 January, and a week
+// belongs to the year of its start + 3, given by what "y"), or numbered
+// within the calendar year from the week that holds 1 January (what "u":
+// 1 ... 54, US weeks when week_start is 7).
+extern "C" SEXP date_weeks(SEXP d, SEXP week_start, SEXP what) {
+  need_int(d, "d");
+  const int ws = scalar_int_param(week_start, "week_start");
+  if (ws < 1 || ws > 7) Rf_error("'week_start' must be 1 ... 7");
+  const char w = scalar_code(what);
+  if (w != 'w' && w != 'y' && w != 'u') Rf_error("'what' must be \"w\", \"y\" or \"u\"");
+  return map_int_na(d, [ws, w](int v) {
+    if (w == 'u') {
+      const int64_t jan1 = static_cast<int64_t>(v) - cal::yday(v) + 1;
+      return narrow(cal::floor_div(v - week_start_date(jan1, ws), 7) + 1);
+    }
+    const int64_t s = week_start_date(v, ws);
+    const int y = cal::d2y(static_cast<int>(s + 3));
+    if (w == 'y') return y;
+    return narrow(cal::floor_div(s - week1_start(y, ws), 7) + 1);
+  });
+}

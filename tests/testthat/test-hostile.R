@@ -85,7 +85,8 @@ typical <- list(
   zone_abbr = function() list(c(1711846800, NA), 1711846800, c("CET", "CEST")),
   zone_utc = function() list(c(1711852200, NA), 1711846800, c(3600L, 7200L), 1L, 1L, NULL),
   zone_round = function() list(c(1711846800, NA), 1711846800, c(3600L, 7200L), "t", 900, FALSE, 1L, 1L),
-  round_dates = function() list(c(19919L, NA), "w", 2L, TRUE, 7L, 1L)
+  round_dates = function() list(c(19919L, NA), "w", 2L, TRUE, 7L, 1L),
+  date_weeks = function() list(c(19919L, NA), 7L, "w")
 )
 
 hostile <- list(
