@@ -24,8 +24,7 @@ field_of <- function(x, field, call = sys.call(sys.parent())) {
   # passed: no copy without its class.
   v <- x
   if (kind == "datetime") {
-    v <- local_part(raw_of(x), zone_attr(x), if (field %in% names(.fields$time)) "h" else "d")
-    names(v) <- names(x)
+    v <- local_part(x, zone_attr(x), if (field %in% names(.fields$time)) "h" else "d")
   }
   chain <- .fields[[kind]][[field]]
   if (!length(chain)) return(raw_of(x))

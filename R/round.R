@@ -68,25 +68,26 @@ round_to <- function(x, unit, n, up, call, week_start = 1L, fiscal_start = 1L) {
     kalo_stop(sprintf(paste0("Blocks of seconds restart at every midnight, so they can be at most a day (86400 s), ",
                              "not %s s; use days, weeks or months for longer blocks."), format(n)), call)
   }
+  # The zone routines read x's storage as it is (they ignore the class).
+  if (kind == "datetime") {
+    r <- round_datetime(x, zone_attr(x), l, n, up, week_start, fiscal_start)
+    names(r) <- names(x)
+    return(like(r, x))
+  }
   # Rounding down reads x in the routines as it is (they ignore the class);
   # rounding up compares values, so it takes the raw ones.
-  v <- if (up || kind == "datetime" || week_start != 1L || fiscal_start != 1L) raw_of(x) else x
+  v <- if (up || week_start != 1L || fiscal_start != 1L) raw_of(x) else x
   if (kind == "time") {
     r <- kc(.round_routines$t[as.integer(up) + 1L], v, as.double(n))
     # The block after the day's last one starts at the next midnight, 24:00.
     if (up) r[r > 86400] <- 86400
     return(like(r, x))
   }
-  if (kind != "datetime") {
-    # The routines keep the names; setting the class here, on the fresh
-    # result, avoids a copy.
-    r <- round_calendar(v, kind, l, n, up, week_start, fiscal_start)
-    class(r) <- oldClass(x)
-    return(r)
-  }
-  r <- round_datetime(v, zone_attr(x), l, n, up, week_start, fiscal_start)
-  names(r) <- names(x)
-  like(r, x)
+  # The routines keep the names; setting the class here, on the fresh
+  # result, avoids a copy.
+  r <- round_calendar(v, kind, l, n, up, week_start, fiscal_start)
+  class(r) <- oldClass(x)
+  r
 }
 
 # Date-times round by one rule (the help page of floor_to() states it):

@@ -47,7 +47,17 @@ struct Zone {
     const R_xlen_t k = hint;
     if ((k == 0 || at[k - 1] <= t) && (k == K || t < at[k])) return k;
     if (k < K && at[k] <= t && (k + 1 == K || t < at[k + 1])) return hint = k + 1;
-    return hint = std::upper_bound(at, at + K, t) - at;
+    // Halving without branches on the comparisons, which random input
+    // would mispredict half the time.
+    const double* first = at;
+    R_xlen_t n = K;
+    while (n > 0) {
+      const R_xlen_t half = n >> 1;
+      const bool right = !(t < first[half]);
+      first = right ? first + half + 1 : first;
+      n = right ? n - half - 1 : half;
+    }
+    return hint = first - at;
   }
 };
 
@@ -504,8 +514,16 @@ extern "C" SEXP zone_round(SEXP t, SEXP at, SEXP off, SEXP unit, SEXP n, SEXP up
     }
   } else {
     const Blocks b{l, ni, ws, fs};
-    int lastD = kNaInt;
-    double lastS = NA_REAL;
+    // The result depends only on the lowest local date m: a direct-mapped
+    // cache of m's results serves the repeats (all but a few elements,
+    // sorted or not, since data span far fewer days than they have elements).
+    constexpr uint32_t kSlots = 4096;
+    int cache_m[kSlots];
+    double cache_r[kSlots];
+    for (uint32_t j = 0; j < kSlots; ++j) {
+      cache_m[j] = kNaInt;
+      cache_r[j] = NA_REAL;
+    }
     for (R_xlen_t i = 0; i < len; ++i) {
       const double v = x[i];
       double r = NA_REAL;
@@ -516,13 +534,14 @@ extern "C" SEXP zone_round(SEXP t, SEXP at, SEXP off, SEXP unit, SEXP n, SEXP up
         if (dd >= cal::kDateMin && dd <= cal::kDateMax) {
           const double h = cal::round_us(L - dd * kDay);
           const int m = lowest_date(z, v, k, static_cast<int>(dd), h, ceil);
-          const int D = b.round(ceil ? static_cast<int64_t>(m) + 1 : m, ceil);
-          if (D != kNaInt) {
-            if (D != lastD) {
-              lastS = valid_t(day_start(z, D));
-              lastD = D;
-            }
-            r = lastS;
+          const uint32_t slot = static_cast<uint32_t>(m) & (kSlots - 1);
+          if (cache_m[slot] == m) {
+            r = cache_r[slot];
+          } else {
+            const int D = b.round(ceil ? static_cast<int64_t>(m) + 1 : m, ceil);
+            r = D == kNaInt ? NA_REAL : valid_t(day_start(z, D));
+            cache_m[slot] = m;
+            cache_r[slot] = r;
           }
           z.hint = k;
         }
