@@ -277,28 +277,25 @@ test_that("shifts past the limits of date-times are NA", {
 # offset: for each backward transition of tz, a time in the repeated span,
 # and starts k days (or months) before and after it. The vector forms, one
 # start with a vector of steps and seq(), give each element the shift of
-# the start alone.
+# the start alone (the starts shifted by one step each, all at once).
 check_repeated_shifts <- function(tz, tr) {
   back <- tr[tr$after < tr$before, ]
-  for (i in seq_len(nrow(back))) {
-    L <- back$at[i] + back$after[i] + floor(runif(1) * (back$before[i] - back$after[i]))
-    d <- floor(L / 86400)
-    h <- new_kalo(L - d * 86400, "time")
-    for (unit in c("day", "month")) {
-      k <- sample(1:3, 1L)
-      for (dir in c(-1L, 1L)) {
-        d0 <- new_kalo(as.integer(d), "date") + tdiff(dir * k, unit)
-        for (amb in c("earliest", "latest")) {
-          x <- from_local(d0, h, tz, ambiguous = amb)
-          if (is.na(x)) next
-          steps <- tdiff(-dir * (0:k), unit)
-          one <- do.call(c, lapply(seq_along(steps), function(j) x + steps[j]))
-          info <- paste(tz, format(x), unit)
-          expect_identical(x + steps, one, info = info)
-          expect_identical(seq(x, by = tdiff(-dir, unit), length.out = k + 1L), one, info = info)
-        }
-      }
-    }
+  if (!nrow(back)) return(invisible())
+  L <- back$at + back$after + floor(runif(nrow(back)) * (back$before - back$after))
+  d <- floor(L / 86400)
+  h <- new_kalo(L - d * 86400, "time")
+  for (unit in c("day", "month")) for (dir in c(-1L, 1L)) for (amb in c("earliest", "latest")) {
+    k <- sample(1:3, length(L), replace = TRUE)
+    x <- from_local(new_kalo(as.integer(d), "date") + tdiff(dir * k, unit), h, tz, ambiguous = amb)
+    ok <- which(!is.na(x))
+    single <- vapply(0:3, function(j) as.numeric(x[ok] + tdiff(-dir * j, unit)), numeric(length(ok)))
+    single <- matrix(single, nrow = length(ok))
+    want <- unlist(lapply(seq_along(ok), function(m) single[m, seq_len(k[ok[m]] + 1L)]))
+    vec <- unlist(lapply(ok, function(i) as.numeric(x[i] + tdiff(-dir * (0:k[i]), unit))))
+    sq <- unlist(lapply(ok, function(i) as.numeric(seq(x[i], by = tdiff(-dir, unit), length.out = k[i] + 1L))))
+    info <- paste(tz, unit, dir, amb)
+    expect_identical(vec, want, info = info)
+    expect_identical(sq, want, info = info)
   }
 }
 
