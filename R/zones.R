@@ -186,8 +186,11 @@ zone_table <- function(tz, lo, hi) {
 zone_for <- function(t, tz) {
   if (is_utc_name(tz)) return(.utc_table)
   r <- kc("range", t, TRUE)
-  if (is.nan(r[1L])) r <- range(t[is.finite(t)], 0)
-  if (is.na(r[1L])) r <- c(0, 0)
+  # Only the finite values are read in the zone (NaN makes the range NaN).
+  if (anyNA(r) || any(is.infinite(r))) {
+    f <- t[is.finite(t)]
+    r <- if (length(f)) range(f) else c(0, 0)
+  }
   # Local times far outside the date-time limits (which no routine reads
   # into an instant) need no table.
   r <- pmin(pmax(floor(r / 86400), -719528 - 2), 2932896 + 2)

@@ -355,7 +355,7 @@ extern "C" SEXP zone_local(SEXP t, SEXP at, SEXP off, SEXP what) {
     const double v = x[i];
     int d = kNaInt, o = kNaInt;
     double h = NA_REAL;
-    if (!std::isnan(v)) {
+    if (std::isfinite(v)) {
       o = z.off[z.seg(v)];
       const double L = v + o;
       const double dd = std::floor(L / kDay);
@@ -387,7 +387,7 @@ extern "C" SEXP zone_abbr(SEXP t, SEXP at, SEXP abbr) {
   SEXP out = PROTECT(Rf_allocVector(STRSXP, n));
   SEXP empty = PROTECT(Rf_mkChar(""));
   for (R_xlen_t i = 0; i < n; ++i) {
-    SET_STRING_ELT(out, i, std::isnan(x[i]) ? empty : STRING_ELT(abbr, z.seg(x[i])));
+    SET_STRING_ELT(out, i, std::isfinite(x[i]) ? STRING_ELT(abbr, z.seg(x[i])) : empty);
   }
   copy_names(t, out);
   UNPROTECT(2);
@@ -502,7 +502,7 @@ extern "C" SEXP zone_round(SEXP t, SEXP at, SEXP off, SEXP unit, SEXP n, SEXP up
     for (R_xlen_t i = 0; i < len; ++i) {
       const double v = x[i];
       double r = NA_REAL;
-      if (!std::isnan(v)) {
+      if (std::isfinite(v)) {
         const R_xlen_t k = z.seg(v);
         const double dd = std::floor((v + z.off[k]) / kDay);
         if (dd >= cal::kDateMin && dd <= cal::kDateMax) {
@@ -527,7 +527,7 @@ extern "C" SEXP zone_round(SEXP t, SEXP at, SEXP off, SEXP unit, SEXP n, SEXP up
     for (R_xlen_t i = 0; i < len; ++i) {
       const double v = x[i];
       double r = NA_REAL;
-      if (!std::isnan(v)) {
+      if (std::isfinite(v)) {
         const R_xlen_t k = z.seg(v);
         const double L = v + z.off[k];
         const double dd = std::floor(L / kDay);
