@@ -10,10 +10,10 @@
 // at[K] = +Inf. The table need only be exact over the span of the data
 // (with a few days' margin), which is all R builds.
 //
-// Every routine looks the segment of an instant up through a cursor: the
-// segment of the previous element, or the one after it, before a binary
-// search. Sorted input therefore walks the table once; unsorted input
-// searches it.
+// Every routine first tests whether its input is sorted (unsorted input
+// shows it within a few elements). Sorted input then looks each segment up
+// through a cursor, the segment of the previous element or the one after it,
+// and so walks the table once; unsorted input halves the table for each.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -38,15 +38,18 @@ struct Zone {
   const int* off;
   R_xlen_t K;  // number of transitions
   mutable R_xlen_t hint = 0;
+  bool walk = true;  // try the cursor first (sorted input); else halve at once
 
   double start(R_xlen_t k) const { return k == 0 ? -kInf : at[k - 1]; }
   double end(R_xlen_t k) const { return k == K ? kInf : at[k]; }
   // The segment of instant t (not NaN): the number of transitions at or
   // before t.
   R_xlen_t seg(double t) const {
-    const R_xlen_t k = hint;
-    if ((k == 0 || at[k - 1] <= t) && (k == K || t < at[k])) return k;
-    if (k < K && at[k] <= t && (k + 1 == K || t < at[k + 1])) return hint = k + 1;
+    if (walk) {
+      const R_xlen_t k = hint;
+      if ((k == 0 || at[k - 1] <= t) && (k == K || t < at[k])) return k;
+      if (k < K && at[k] <= t && (k + 1 == K || t < at[k + 1])) return hint = k + 1;
+    }
     // Halving without branches on the comparisons, which random input
     // would mispredict half the time.
     const double* first = at;
@@ -67,6 +70,18 @@ Zone read_zone(SEXP at, SEXP off) {
   need_int(off, "off");
   if (XLENGTH(off) != XLENGTH(at) + 1) Rf_error("'off' must be one longer than 'at' (one offset per segment)");
   return Zone{REAL(at), INTEGER(off), XLENGTH(at)};
+}
+
+// Whether x is sorted (missing values aside): the cursor then walks the
+// table. Unsorted input usually shows it within its first elements.
+bool sorted(const double* x, R_xlen_t n) {
+  double last = -kInf;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const double v = x[i];
+    if (v < last) return false;
+    if (v == v) last = v;
+  }
+  return true;
 }
 
 inline double valid_t(double v) { return v >= cal::kTimeMin && v <= cal::kTimeMax ? cal::round_us(v) : NA_REAL; }
@@ -339,11 +354,12 @@ enum Part { kDate, kTime, kOffset };
 // A local date outside the date limits is NA, and so is its time of day.
 extern "C" SEXP zone_local(SEXP t, SEXP at, SEXP off, SEXP what) {
   need_dbl(t, "t");
-  const Zone z = read_zone(at, off);
+  Zone z = read_zone(at, off);
   const char w = scalar_code(what);
   if (w != 'd' && w != 'h' && w != 'o' && w != 'a') Rf_error("'what' must be \"d\", \"h\", \"o\" or \"a\"");
   const R_xlen_t n = XLENGTH(t);
   const double* x = REAL(t);
+  z.walk = sorted(x, n);
   SEXP out = PROTECT(Rf_allocVector(VECSXP, 3));
   int* od = nullptr;
   double* oh = nullptr;
@@ -381,9 +397,10 @@ extern "C" SEXP zone_abbr(SEXP t, SEXP at, SEXP abbr) {
   need_dbl(at, "at");
   need_chr(abbr, "abbr");
   if (XLENGTH(abbr) != XLENGTH(at) + 1) Rf_error("'abbr' must be one longer than 'at' (one abbreviation per segment)");
-  const Zone z{REAL(at), nullptr, XLENGTH(at)};
+  Zone z{REAL(at), nullptr, XLENGTH(at)};
   const R_xlen_t n = XLENGTH(t);
   const double* x = REAL(t);
+  z.walk = sorted(x, n);
   SEXP out = PROTECT(Rf_allocVector(STRSXP, n));
   SEXP empty = PROTECT(Rf_mkChar(""));
   for (R_xlen_t i = 0; i < n; ++i) {
@@ -403,7 +420,7 @@ extern "C" SEXP zone_abbr(SEXP t, SEXP at, SEXP abbr) {
 // can.
 extern "C" SEXP zone_utc(SEXP l, SEXP at, SEXP off, SEXP ambiguous, SEXP nonexistent, SEXP keep) {
   need_dbl(l, "l");
-  const Zone z = read_zone(at, off);
+  Zone z = read_zone(at, off);
   const int amb = scalar_int_param(ambiguous, "ambiguous");
   const int non = scalar_int_param(nonexistent, "nonexistent");
   if (amb < 1 || amb > 3) Rf_error("'ambiguous' must be 1, 2 or 3");
@@ -413,6 +430,7 @@ extern "C" SEXP zone_utc(SEXP l, SEXP at, SEXP off, SEXP ambiguous, SEXP nonexis
   const int* kp = nk ? INTEGER(keep) : nullptr;
   const R_xlen_t n = XLENGTH(l);
   const double* x = REAL(l);
+  z.walk = sorted(x, n);
   SEXP out = PROTECT(Rf_allocVector(REALSXP, n));
   double* o = REAL(out);
   R_xlen_t ki = 0;
@@ -472,7 +490,7 @@ extern "C" SEXP zone_utc(SEXP l, SEXP at, SEXP off, SEXP ambiguous, SEXP nonexis
 extern "C" SEXP zone_round(SEXP t, SEXP at, SEXP off, SEXP unit, SEXP n, SEXP up, SEXP week_start,
                            SEXP fiscal_start) {
   need_dbl(t, "t");
-  const Zone z = read_zone(at, off);
+  Zone z = read_zone(at, off);
   const char l = scalar_code(unit);
   if (l != 't' && l != 'd' && l != 'w' && l != 'm' && l != 'q' && l != 'y')
     Rf_error("'unit' must be one of \"t\", \"d\", \"w\", \"m\", \"q\", \"y\"");
@@ -495,6 +513,7 @@ extern "C" SEXP zone_round(SEXP t, SEXP at, SEXP off, SEXP unit, SEXP n, SEXP up
   }
   const R_xlen_t len = XLENGTH(t);
   const double* x = REAL(t);
+  z.walk = sorted(x, len);
   SEXP out = PROTECT(Rf_allocVector(REALSXP, len));
   double* o = REAL(out);
   if (l == 't') {
