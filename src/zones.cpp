@@ -202,18 +202,19 @@ double day_start(const Zone& z, int D) {
 // later dates whatever their offset). With before = true, from just before x
 // on; h is x's local time of day.
 int lowest_date(const Zone& z, double x, R_xlen_t k, int d, double h, bool before) {
-  int64_t m = d;
+  // In doubles, so that no table value, however wild, is cast out of range.
+  double m = d;
   if (before) {
     if (x > z.start(k)) {
       m = d - (h == 0);
     } else {  // x starts its segment: the date just before is the previous segment's
-      m = std::min<int64_t>(m, static_cast<int64_t>(std::ceil((z.at[k - 1] + z.off[k - 1]) / kDay)) - 1);
+      m = std::min(m, std::ceil((z.at[k - 1] + z.off[k - 1]) / kDay) - 1);
     }
   }
   for (R_xlen_t j = k; j < z.K && z.at[j] < x + kReach; ++j) {
-    m = std::min<int64_t>(m, static_cast<int64_t>(std::floor((z.at[j] + z.off[j + 1]) / kDay)));
+    m = std::min(m, std::floor((z.at[j] + z.off[j + 1]) / kDay));
   }
-  return static_cast<int>(m);
+  return m >= cal::kDateMin - 2 ? static_cast<int>(m) : kNaInt;
 }
 
 inline int narrow(int64_t r) { return cal::fits_int(r) ? static_cast<int>(r) : kNaInt; }
@@ -553,6 +554,10 @@ extern "C" SEXP zone_round(SEXP t, SEXP at, SEXP off, SEXP unit, SEXP n, SEXP up
         if (dd >= cal::kDateMin && dd <= cal::kDateMax) {
           const double h = cal::round_us(L - dd * kDay);
           const int m = lowest_date(z, v, k, static_cast<int>(dd), h, ceil);
+          if (m == kNaInt) {
+            o[i] = NA_REAL;
+            continue;
+          }
           const uint32_t slot = static_cast<uint32_t>(m) & (kSlots - 1);
           if (cache_m[slot] == m) {
             r = cache_r[slot];

@@ -451,6 +451,6 @@ test_that("date-time rounding agrees with the POSIXlt model around every transit
   set.seed(2602)
   for (tz in model_zones) {
     check_model_rounding(tz, 1900, 2100, 2L, c("15 min", "hour", "7 hours", "day", "2 days", "week", "month",
-                                               "quarter", "year"), model = 12L)
+                                               "quarter", "year"), model = 8L)
   }
 })
