@@ -9,9 +9,9 @@
 # call whose data reach beyond it rebuilds it for both spans together.
 #
 # Building it reads the zone at the start of every UTC day of the span
-# through POSIXlt (every seventh day before 1800 and after 2100, where
-# transitions, if any, are months apart) and finds each change to the second
-# by halving the day (or week) it lies in.
+# through POSIXlt (every 28th day before 1800 and after 2100, where the
+# database has no transitions or those of a yearly rule, months apart) and
+# finds each change to the second by halving the day (or 28 days) it lies in.
 
 .tz_cache <- new.env(parent = emptyenv())
 
@@ -111,11 +111,11 @@ zone_sample_days <- function(lo, hi) {
   s <- if (a <= b) seq(a, b) else NULL
   if (lo < .tz_daily[1L]) {
     e <- min(hi, .tz_daily[1L] - 1)
-    s <- c(seq(lo, e, by = 7), e, s)
+    s <- c(seq(lo, e, by = 28), e, s)
   }
   if (hi > .tz_daily[2L]) {
     f <- max(lo, .tz_daily[2L] + 1)
-    s <- c(s, seq(f, hi, by = 7), hi)
+    s <- c(s, seq(f, hi, by = 28), hi)
   }
   unique(s)
 }

@@ -155,8 +155,8 @@ test_that("a zone's table is built once per span and widened for data beyond it"
   expect_true(b$lo < a$lo && b$hi > a$hi)
   expect_identical(format(y), c("1950-01-01 12:00+1245", "2090-01-01 12:00+1345"))
   expect_identical(format(x), "2024-07-15 13:05+1245")
-  # Instants near the limits of date-times, read a week apart (before 1800
-  # and after 2100 the zone is read weekly).
+  # Instants near the limits of date-times (before 1800 and after 2100 the
+  # zone is read every four weeks).
   z <- kalo(c("0001-06-01 12:00", "9999-06-01 12:00"), tz = "Europe/Berlin")
   expect_identical(format(z), c("0001-06-01 12:00+005328", "9999-06-01 12:00+0200"))
 })
