@@ -35,16 +35,22 @@
 # "datetime" or "time") a bare "m" ("15m", "15 m", "m") could be either and
 # is refused. The other letters name one unit each: y q w d as calendar
 # units, h s as seconds ("2d" is two calendar days, "2d00h" 48 hours).
-read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = NULL) {
-  if (inherits(unit, "kalo_tdiff") && length(unit) == 1L && !is.na(unit)) {
-    return(list(letter = tdiff_letter(unit), n = unclass(raw_of(unit))))
-  }
-  if (is.character(unit) && length(unit) == 1L && !is.na(unit)) {
+#
+# `sign` says which counts the argument takes: "positive" for blocks, steps
+# and units (the default), "nonzero" for the steps of sequences, which may go
+# back, "nonnegative" for distances. Texts and tdiffs meet the same check.
+read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = NULL,
+                      sign = c("positive", "nonzero", "nonnegative")) {
+  sign <- sign[[1L]]
+  u <- NULL
+  if (inherits(unit, "kalo_tdiff") && length(unit) == 1L) {
+    u <- list(letter = tdiff_letter(unit), n = unclass(raw_of(unit)))
+  } else if (is.character(unit) && length(unit) == 1L && !is.na(unit)) {
     check_utf8(unit, arg, call)
-    u <- tolower(trimws(unit))
-    if (u %in% names(.unit_names)) {
-      l <- .unit_names[[u]]
-      return(list(letter = l, n = if (l == "t") .unit_secs[[u]] else 1L))
+    w <- tolower(trimws(unit))
+    if (w %in% names(.unit_names)) {
+      l <- .unit_names[[w]]
+      return(list(letter = l, n = if (l == "t") .unit_secs[[w]] else 1L))
     }
     p <- kc("parse_tdiff_yqmwd", unit)
     if (!is.null(p) && p[[2L]] == "m" && !is.null(kind) && kind %in% c("datetime", "time") &&
@@ -58,12 +64,25 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = 
                         arg, unit, if (kind == "time") "time of day" else "date-time", fix), call)
     }
     if (is.null(p)) p <- kc("parse_tdiff_t", unit)
-    if (!is.null(p) && !is.na(p[[1L]]) && p[[1L]] > 0) return(list(letter = p[[2L]], n = p[[1L]]))
+    if (!is.null(p) && !is.na(p[[1L]])) u <- list(letter = p[[2L]], n = p[[1L]])
   }
-  kalo_stop(sprintf(paste0("`%s` must be a unit such as \"month\", \"day\", \"hour\", or a text with a ",
-                           "positive count such as \"15 min\" or \"2 weeks\"; got %s."), arg,
-                    if (is.character(unit) && length(unit) == 1L) show_value(unit) else describe(unit)), call)
+  if (is.null(u)) {
+    kalo_stop(sprintf(paste0("`%s` must be a unit such as \"month\", \"day\", \"hour\", or a text with a ",
+                             "%s count such as \"15 min\" or \"2 weeks\"; got %s."), arg,
+                      .unit_sign_word[[sign]],
+                      if (is.character(unit) && length(unit) == 1L) show_value(unit) else describe(unit)), call)
+  }
+  n <- u$n
+  ok <- !is.na(n) && switch(sign, positive = n > 0, nonzero = n != 0, nonnegative = n >= 0)
+  if (!ok) {
+    got <- if (is.character(unit)) show_value(unit) else if (is.na(n)) "a missing time difference" else
+      sprintf("the time difference %s", format(as_tdiff(n, u$letter)))
+    kalo_stop(sprintf("`%s` must be a unit with a %s count, such as \"15 min\" or `tdiff(2, \"week\")`; got %s.",
+                      arg, .unit_sign_word[[sign]], got), call)
+  }
+  u
 }
+.unit_sign_word <- c(positive = "positive", nonzero = "non-zero", nonnegative = "non-negative")
 
 # The unit letter of a time difference, after the check of its shape.
 tdiff_letter <- function(x) {
@@ -178,6 +197,12 @@ tdiff <- function(n, unit = "day") {
 #' @param ... Unused.
 #' @export
 format.kalo_tdiff <- function(x, aux = FALSE, ...) {
+  if (is.character(aux) || "format" %in% names(list(...))) {
+    kalo_stop(paste0("`format()` of a time difference takes no format string; it writes kalo's own form ",
+                     "(\"3m\", \"1d02h\").\nFormat the counts instead, e.g. ",
+                     "`format(as.numeric(x, units = \"days\"))`."), sys.call())
+  }
+  aux <- check_flag(aux, "aux", sys.call())
   l <- tdiff_letter(x)
   v <- raw_of(x)
   out <- if (l == "t") kc("tdiff_t2char", v) else kc("tdiff_yqmwd2char", v, l)
@@ -334,8 +359,7 @@ shift_raw <- function(x, l, n, call = sys.call(sys.parent())) {
 }
 
 # x + n, x - n, x + tdiff, x - y and the operators of time differences.
-kalo_arith <- function(e1, e2, op, unary) {
-  call <- sys.call(-1L)
+kalo_arith <- function(e1, e2, op, unary, call = sys.call(-1L)) {
   td1 <- inherits(e1, "kalo_tdiff")
   if (unary) {
     if (td1 && op %in% c("-", "+")) {
@@ -349,6 +373,7 @@ kalo_arith <- function(e1, e2, op, unary) {
   k2 <- is_kalo(e2)
   plain1 <- (is.numeric(e1) || is.logical(e1)) && !is.object(e1)
   plain2 <- (is.numeric(e2) || is.logical(e2)) && !is.object(e2)
+  check_lengths(list(e1, e2), call, op)
   if (op %in% c("+", "-")) {
     if (k1 && (td2 || plain2)) {
       l <- if (td2) tdiff_letter(e2) else .kind_unit[[kind_of(e1)]]
@@ -361,7 +386,7 @@ kalo_arith <- function(e1, e2, op, unary) {
       if (.kind_double[[kind_of(e1)]]) attr(r, "tz") <- attr(e1, "tz", exact = TRUE)
       return(r)
     }
-    if (op == "+" && k2 && (td1 || plain1)) return(kalo_arith(e2, e1, op, FALSE))
+    if (op == "+" && k2 && (td1 || plain1)) return(kalo_arith(e2, e1, op, FALSE, call))
     if (op == "-" && k1 && k2) {
       if (kind_of(e1) != kind_of(e2)) {
         kalo_stop(sprintf("Can't subtract a kalo %s from a kalo %s; convert one first, e.g. `kalo(y, \"%s\")`.",
@@ -440,6 +465,9 @@ seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
   }
   if (!is.null(along.with)) length.out <- length(along.with)
   has_to <- !missing(to) && !is.null(to)
+  if (has_to && (length(to) != 1L || is.na(to))) {
+    kalo_stop(sprintf("`to` must be a single non-missing value, not %s of length %d.", describe(to), length(to)), call)
+  }
   kind <- kind_of(from)
   if (missing(by) || is.null(by)) {
     if (has_to && !is.null(length.out)) {
@@ -453,12 +481,16 @@ seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
     }
     u <- list(letter = .kind_unit[[kind]], n = 1L)
   } else if (inherits(by, "kalo_tdiff") || is.character(by)) {
-    u <- read_unit(by, "by", call, kind)
+    u <- read_unit(by, "by", call, kind, sign = "nonzero")
   } else {
     if (!is.numeric(by) || length(by) != 1L || is.na(by) || by == 0)
       kalo_stop(sprintf("`by` must be a single non-zero number, a tdiff or a unit text such as \"2 weeks\", not %s.",
                         describe(by)), call)
     u <- list(letter = .kind_unit[[kind]], n = tdiff_counts(by, .kind_unit[[kind]], "by", call))
+    if (is.na(u$n)) {
+      kalo_stop(sprintf("`by` must be a step within the range of %ss (about 10000 years either way), not %s.",
+                        .tdiff_units[[u$letter]], format(by)), call)
+    }
   }
   step <- u$n
   if (has_to) {
@@ -509,8 +541,10 @@ seq_fast <- function(from, l, step, n) {
   r
 }
 
-# Time differences share the operator method of the indices (the same
-# function object), so that R dispatches `date + tdiff` and `tdiff + date`
-# to one method instead of warning about incompatible methods.
+# Time differences and intervals share the operator method of the indices
+# (the same function object), so that R dispatches `date + tdiff`,
+# `tdiff + date` and `interval + tdiff` to one method instead of warning
+# about incompatible methods and doing its own arithmetic.
 #' @rawNamespace S3method(Ops, kalo_tdiff, Ops.kalo)
+#' @rawNamespace S3method(Ops, kalo_tinterval, Ops.kalo)
 NULL

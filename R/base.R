@@ -22,7 +22,7 @@
 #' \item `julian(x, origin)` of dates and date-times: the days (or `units`)
 #'   since `origin`, as base R's difftime with attribute `origin`.
 #' \item `cut(x, breaks)`: a factor of the blocks holding x. `breaks` is a
-#'   unit text ("month", "2 weeks", "quarter"), with levels the block starts
+#'   unit text ("month", "2 weeks", "quarter") or a tdiff, with levels the block starts
 #'   from the first to the last block holding x, empty blocks kept (blocks
 #'   of several units follow the grid of [floor_to()], so "2 weeks" counts
 #'   from ISO week 1 where `cut.Date` counts from the first date); or a
@@ -45,7 +45,9 @@
 #'   converts a base difftime; `as.difftime(as.numeric(x, units = "hours"),
 #'   units = "hours")` converts back (`as.difftime(x)` itself refuses a
 #'   time difference, which `is.numeric()` calls no plain number, as it
-#'   does a difftime).
+#'   does a difftime). `is.numeric()` is `FALSE` for every kind and for
+#'   intervals too, as for `Date` and `POSIXct`; `as.numeric()` gives the
+#'   raw values.
 #' \item The `Math` group (`abs()`, `sqrt()`, `floor()`, `cumsum()`, ...) is
 #'   an error that says what to use instead.
 #' }
@@ -70,7 +72,9 @@
 #' @section Columns of tibbles:
 #' With vctrs and pillar installed, tibble columns show each kind's own
 #' type: `<kyear>`, `<qtr>`, `<mth>`, `<isowk>`, `<kdate>`, `<kdttm>`,
-#' `<ktime>`, `<tdiff>` and `<tint>`.
+#' `<ktime>`, `<tdiff>` and `<tint>`. Their values are shown whole, as
+#' pillar shows Date and POSIXct columns: on a narrow screen a column moves
+#' below the table rather than being cut.
 NULL
 
 # ---- base classes in operators -------------------------------------------------
@@ -91,6 +95,7 @@ from_base <- function(x, op) {
 #' @rawNamespace if (getRversion() >= "4.3.0") {
 #'   S3method(chooseOpsMethod, kalo, chooseOpsMethod_kalo)
 #'   S3method(chooseOpsMethod, kalo_tdiff, chooseOpsMethod_kalo)
+#'   S3method(chooseOpsMethod, kalo_tinterval, chooseOpsMethod_kalo)
 #' }
 chooseOpsMethod_kalo <- function(x, y, mx, my, cl, reverse) {
   inherits(y, c("Date", "POSIXt", "difftime"))
@@ -154,6 +159,14 @@ units.kalo_tdiff <- function(x) .tdiff_base_units[[tdiff_letter(x)]]
 #' @export
 is.numeric.kalo_tdiff <- function(x) FALSE
 
+# Time indices and intervals are no plain numbers either, as base R says of
+# Date and POSIXt.
+#' @export
+is.numeric.kalo <- function(x) FALSE
+
+#' @export
+is.numeric.kalo_tinterval <- function(x) FALSE
+
 # ---- rounding as base R does ------------------------------------------------------
 
 # Base R's unit names; other texts go to floor_to() as they are.
@@ -177,18 +190,38 @@ round_unit <- function(x, units, call) {
   units
 }
 
+# floor_to() or ceiling_to() for the functions that round on the user's
+# behalf (trunc(), round(), cut(), hist(), the series verbs): the further
+# arguments are floor_to()'s own, and errors name the user's call.
+round_by <- function(x, unit, n = 1, up = FALSE, dots = list(), call = sys.call(sys.parent())) {
+  nm <- names(dots)
+  if (is.null(nm)) nm <- rep("", length(dots))
+  bad <- which(!nm %in% c("n", "week_start", "fiscal_start"))
+  if (length(bad)) {
+    kalo_stop(sprintf("The further arguments are those of `floor_to()`, `n`, `week_start` and `fiscal_start`; got %s.",
+                      if (nzchar(nm[bad[1L]])) sprintf("`%s`", nm[bad[1L]]) else "an unnamed one"), call)
+  }
+  if (!is.null(dots$n)) n <- dots$n
+  round_to(x, unit, n, up, call, if (is.null(dots$week_start)) 1L else dots$week_start,
+           if (is.null(dots$fiscal_start)) 1L else dots$fiscal_start)
+}
+
 #' @export
 trunc.kalo <- function(x, units = NULL, ...) {
   call <- sys.call()
   kind <- kind_of(x)
   if (is.null(units)) units <- "sec"
   if (is.null(u <- round_unit(x, units, call))) return(x)
-  floor_to(x, u, ...)
+  round_by(x, u, dots = list(...), call = call)
 }
 
 #' @export
 round.kalo <- function(x, digits = NULL, ...) {
+  # round() dispatches internally, so its call holds the values: errors show
+  # the user's call with `x` in place of the whole vector.
   call <- sys.call()
+  call[[1L]] <- quote(round)
+  if (length(call) >= 2L && !is.name(call[[2L]]) && !is.call(call[[2L]])) call[[2L]] <- quote(x)
   kind <- kind_of(x)
   # round(x, "hours") as for POSIXt, or round(x, units = "hours").
   dots <- list(...)
@@ -202,8 +235,8 @@ round.kalo <- function(x, digits = NULL, ...) {
     units <- if (is.character(digits)) digits else "sec"
   }
   if (is.null(u <- round_unit(x, units, call))) return(x)
-  lo <- do.call(floor_to, c(list(x, u), dots))
-  hi <- do.call(ceiling_to, c(list(x, u), dots))
+  lo <- round_by(x, u, dots = dots, call = call)
+  hi <- round_by(x, u, up = TRUE, dots = dots, call = call)
   v <- raw_of(x)
   # Halves go up, as base R rounds dates and date-times.
   up <- which((raw_of(hi) - v) <= (v - raw_of(lo)))
@@ -262,16 +295,14 @@ cut.kalo <- function(x, breaks, labels = NULL, start.on.monday = TRUE, right = F
     if (isTRUE(right)) code[!is.na(code) & raw_of(x) == b[1L]] <- NA_integer_
     starts <- like(b[-length(b)], x)
   } else {
-    if (!is.character(breaks) || length(breaks) != 1L || is.na(breaks)) {
-      kalo_stop(sprintf("`breaks` must be a unit text such as \"month\" or \"2 weeks\", or a kalo %s vector of cut points, not %s.",
+    if (!inherits(breaks, "kalo_tdiff") && (!is.character(breaks) || length(breaks) != 1L || is.na(breaks))) {
+      kalo_stop(sprintf("`breaks` must be a unit text such as \"month\" or \"2 weeks\", a tdiff, or a kalo %s vector of cut points, not %s.",
                         kind, describe(breaks)), call)
     }
     read_unit(breaks, "breaks", call)
-    fl <- if (isTRUE(start.on.monday)) function(v) floor_to(v, breaks, ...) else {
-      if (!"week_start" %in% names(formals(floor_to)))
-        kalo_stop("`start.on.monday = FALSE` needs weeks that start on Sunday, which `floor_to()` does not offer here.", call)
-      function(v) do.call(floor_to, list(v, breaks, week_start = 7L, ...))
-    }
+    dots <- list(...)
+    if (!isTRUE(start.on.monday)) dots$week_start <- 7L
+    fl <- function(v) round_by(v, breaks, dots = dots, call = call)
     f <- fl(x)
     fv <- raw_of(f)
     ok <- fv[!is.na(fv)]

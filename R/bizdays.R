@@ -58,8 +58,9 @@ need_date <- function(x, arg, call) {
 #'
 #' @param x A kalo date vector (for `nth_bizday_in()` also months, quarters
 #'   or years).
-#' @param n Whole numbers of business days, recycled with `x`.
-#' @param from,to Kalo date vectors, recycled.
+#' @param n Whole numbers of business days, of length 1 or the length of
+#'   `x`.
+#' @param from,to Kalo date vectors of one length, or one of them of length 1.
 #' @param holidays A kalo date vector of holidays, or NULL.
 #' @param weekend The weekend days, weekday numbers from 1 (Monday) to 7
 #'   (Sunday); `integer()` for none.
@@ -96,6 +97,7 @@ add_bizdays <- function(x, n, holidays = NULL, weekend = c(6, 7)) {
   call <- sys.call()
   need_date(x, "x", call)
   n <- as_int(n, "n", call)
+  check_lengths(list(x = x, n = n), call)
   cal <- bizday_cal(holidays, weekend, call)
   as_index(kc("bizday_add", raw_of(x), n, cal$weekend, cal$holidays), "date")
 }
@@ -106,6 +108,7 @@ bizdays_between <- function(from, to, holidays = NULL, weekend = c(6, 7)) {
   call <- sys.call()
   need_date(from, "from", call)
   need_date(to, "to", call)
+  check_lengths(list(from = from, to = to), call)
   cal <- bizday_cal(holidays, weekend, call)
   kc("bizday_diff", raw_of(from), raw_of(to), cal$weekend, cal$holidays)
 }
@@ -116,6 +119,7 @@ nth_bizday_in <- function(x, n = 1, holidays = NULL, weekend = c(6, 7)) {
   call <- sys.call()
   need_kind(x, c("year", "quarter", "month", "date"), "x", call)
   n <- as_int(n, "n", call)
+  check_lengths(list(x = x, n = n), call)
   cal <- bizday_cal(holidays, weekend, call)
   p <- if (kind_of(x) == "date") kalo(x, "month") else x
   start <- raw_of(kalo(p, "date"))

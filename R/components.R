@@ -1,5 +1,5 @@
-# Time indices built from their components. Components recycle to the
-# longest; an invalid combination is NA.
+# Time indices built from their components. Components have length 1 or one
+# common length; an invalid combination is NA.
 
 #' Build time indices from components
 #'
@@ -7,8 +7,8 @@
 #' `from_ym()` months, `from_yw()` ISO weeks (or, with `weekday`, the dates
 #' of those weekdays), `from_yj()` dates from the day of the year,
 #' `from_hms()` times of day, and `from_local()` date-times from a local
-#' date, a local time of day and a zone. Components recycle to the longest;
-#' names come from the first full-length component that has them; an
+#' date, a local time of day and a zone. Components have length 1 or one
+#' common length (other lengths are an error); names come from the first full-length component that has them; an
 #' invalid combination (2023-02-29, week 53 of a 52-week year) is NA.
 #'
 #' @param year Years (ISO years for `from_yw()`).
@@ -35,24 +35,28 @@
 #' from_local(kalo("2024-07-15"), from_hms(13, 5), tz = "Europe/Berlin")
 #' @export
 from_ymd <- function(year, month, day) {
+  check_lengths(list(year = year, month = month, day = day))
   as_index(kc("validate_ymd", as_int(year, "year"), as_int(month, "month"), as_int(day, "day")), "date")
 }
 
 #' @rdname from_ymd
 #' @export
 from_yq <- function(year, quarter) {
+  check_lengths(list(year = year, quarter = quarter))
   as_index(kc("validate_yq", as_int(year, "year"), as_int(quarter, "quarter")), "quarter")
 }
 
 #' @rdname from_ymd
 #' @export
 from_ym <- function(year, month) {
+  check_lengths(list(year = year, month = month))
   as_index(kc("validate_ym", as_int(year, "year"), as_int(month, "month")), "month")
 }
 
 #' @rdname from_ymd
 #' @export
 from_yw <- function(year, week, weekday = NULL) {
+  check_lengths(list(year = year, week = week, weekday = weekday)[c(TRUE, TRUE, !is.null(weekday))])
   if (is.null(weekday)) return(as_index(kc("validate_yw", as_int(year, "year"), as_int(week, "week")), "week"))
   as_index(kc("validate_ywu", as_int(year, "year"), as_int(week, "week"), as_int(weekday, "weekday")), "date")
 }
@@ -60,6 +64,7 @@ from_yw <- function(year, week, weekday = NULL) {
 #' @rdname from_ymd
 #' @export
 from_yj <- function(year, yday) {
+  check_lengths(list(year = year, yday = yday))
   as_index(kc("validate_yj", as_int(year, "year"), as_int(yday, "yday")), "date")
 }
 
@@ -68,6 +73,7 @@ from_yj <- function(year, yday) {
 from_hms <- function(hour, minute = 0L, second = 0) {
   if (!is.numeric(second) && !(is.logical(second) && all(is.na(second))))
     kalo_stop(sprintf("`second` must be a numeric vector, not %s.", describe(second)))
+  check_lengths(list(hour = hour, minute = minute, second = second))
   as_index(kc("validate_hms", as_int(hour, "hour"), as_int(minute, "minute"), as_double(second)), "time")
 }
 
@@ -80,6 +86,7 @@ from_local <- function(date, time = 0, tz = "", ambiguous = c("earliest", "lates
   nonexistent <- match_choice(nonexistent)
   d <- if (is_kalo(date)) need_kind(date, "date") else kalo(date, "date")
   h <- if (is_kalo(time)) need_kind(time, "time") else if (is.numeric(time)) kalo(time, "time") else kalo(time, "time")
+  check_lengths(list(date = d, time = h))
   n <- if (length(d) && length(h)) max(length(d), length(h)) else 0L
   nm <- if (length(d) == n && !is.null(names(d))) names(d) else if (length(h) == n) names(h)
   l <- rep_len(as.double(raw_of(d)), n) * 86400 + rep_len(raw_of(h), n)

@@ -113,7 +113,7 @@ week_of <- function(x, system = c("iso", "us", "epi")) {
 quarter_label <- function(x, fiscal_start = 1) {
   fs <- check_fiscal_start(fiscal_start)
   m <- fiscal_months(x, fs, call = sys.call()) - fiscal_shift(fs)
-  r <- paste0(if (fs == 1L) "" else "FY", m %/% 12L, "Q", m %% 12L %/% 3L + 1L)
+  r <- if (length(m)) paste0(if (fs == 1L) "" else "FY", m %/% 12L, "Q", m %% 12L %/% 3L + 1L) else character()
   r[is.na(m)] <- NA
   names(r) <- names(x)
   r

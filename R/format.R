@@ -29,7 +29,8 @@
 #'     (cut, not rounded).}
 #'   \item{Instant and zone}{`%s` seconds since 1970-01-01 00:00 UTC (of
 #'     the instant for date-times, in any zone; of midnight UTC for dates);
-#'     `%z` the UTC offset as +hhmm ("Z" in UTC); `%Z` the zone
+#'     `%z` the UTC offset as +hhmm ("+0000" in UTC, as base R writes it;
+#'     the default form writes "Z" there); `%Z` the zone
 #'     abbreviation.}
 #'   \item{Composites}{`%F` is `%Y-%m-%d`; `%T` is `%H:%M:%S`; `%R` is
 #'     `%H:%M`; `%D` is `%m/%d/%y`. `%c`, `%x`, `%X` and `%r` take their
@@ -82,7 +83,7 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
       datetime = {
         z <- resolve_tz(attr(x, "tz", exact = TRUE))
         p <- local_parts(v, z)
-        kc("t2char", p$date, p$time, if (is_utc_name(z)) integer() else p$offset, NULL)
+        kc("t2char_ext", p$date, p$time, if (is_utc_name(z)) integer() else p$offset, NULL)
       },
       time = kc("h2char", v),
       kc("yqmwd2char", v, .kind_letter[[kind]]))
@@ -95,10 +96,10 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
         z <- resolve_tz(attr(x, "tz", exact = TRUE))
         p <- local_parts(v, z)
         zones <- if (grepl("%Z", format, fixed = TRUE)) tz_abbrevs(v, z)
-        kc("format", p$date, p$time, p$offset, zones, "t", format, loc)
+        kc("format_ext", p$date, p$time, p$offset, zones, "t", format, loc)
       },
-      time = kc("format", NULL, v, NULL, NULL, "h", format, loc),
-      kc("format", v, NULL, NULL, NULL, .kind_letter[[kind]], format, loc))
+      time = kc("format_ext", NULL, v, NULL, NULL, "h", format, loc),
+      kc("format_ext", v, NULL, NULL, NULL, .kind_letter[[kind]], format, loc))
   }
   names(out) <- names(x)
   out
@@ -203,8 +204,8 @@ kalo_header <- function(x) {
 #' @param weekdays,weekdays_abb Full and abbreviated weekday names, 7 each,
 #'   Monday first; abbreviations as for months.
 #' @param ampm The two markers, such as `c("AM", "PM")`.
-#' @param lc_time A locale to take the names from, or NULL for the
-#'   session's.
+#' @param lc_time A locale to take the names from, NULL for the session's,
+#'   or "" for the one the environment sets (as for [Sys.setlocale()]).
 #' @return A character vector of 40 names of class `kalo_locale`, in UTF-8.
 #' @examples
 #' kalo_locale()
@@ -248,7 +249,10 @@ kalo_locale <- function(months = NULL, months_abb = NULL, weekdays = NULL, weekd
 system_names <- function(lc_time = NULL, call = NULL) {
   cur <- Sys.getlocale("LC_TIME")
   want <- if (is.null(lc_time)) cur else check_string(lc_time, "lc_time", call)
-  hit <- .locale_cache[[want]]
+  # "" is the locale the environment sets (LANG, LC_ALL), as for
+  # Sys.setlocale(); the cache keys are prefixed so that it is a key too.
+  key <- paste0("lc:", want)
+  hit <- .locale_cache[[key]]
   if (!is.null(hit)) return(hit)
   if (!identical(want, cur)) {
     ok <- suppressWarnings(Sys.setlocale("LC_TIME", want))
@@ -263,7 +267,7 @@ system_names <- function(lc_time = NULL, call = NULL) {
   ap <- format(.POSIXct(c(3600, 46800), tz = "UTC"), "%p")
   if (any(!nzchar(ap))) ap <- c("AM", "PM")
   out <- enc2utf8(c(format(m, "%b"), format(m, "%B"), format(d, "%a"), format(d, "%A"), ap))
-  assign(want, out, envir = .locale_cache)
+  assign(key, out, envir = .locale_cache)
   out
 }
 

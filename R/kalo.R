@@ -374,7 +374,7 @@ type_letter <- function(kind) switch(kind, datetime = "t", time = "h", "d")
 
 # One native call: strpkalo or parse, trial (tolerant 0) or conversion.
 read_call <- function(x, pats, kind, rd, orders, trial) {
-  kc(if (orders) "parse" else "strpkalo", x, pats, type_letter(kind), if (trial) 0L else 1L, rd$loc,
+  kc(if (orders) "parse_ext" else "strpkalo_ext", x, pats, type_letter(kind), if (trial) 0L else 1L, rd$loc,
      .utc_names, rd$cutoff)
 }
 

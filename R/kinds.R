@@ -34,6 +34,12 @@ describe <- function(x) {
   if (is.data.frame(x)) return("a data frame")
   if (is.list(x)) return("a list")
   if (!is.null(oldClass(x))) return(sprintf("an object of class <%s>", paste(oldClass(x), collapse = "/")))
+  if (is.function(x)) return("a function")
+  if (!is.atomic(x)) {
+    what <- c(environment = "an environment", symbol = "a name", language = "a call", S4 = "an S4 object",
+              externalptr = "an external pointer", expression = "an expression")[typeof(x)]
+    return(if (is.na(what)) sprintf("an object of type %s", typeof(x)) else unname(what))
+  }
   paste(if (typeof(x) %in% c("integer", "double")) "a numeric" else
     if (typeof(x) == "character") "a character" else paste("a", typeof(x)), "vector")
 }
@@ -86,6 +92,11 @@ kalo_fault <- function(x) {
     if (length(e) != length(x)) return(sprintf("it has %d starts but %d ends", length(x), length(e)))
     if (k == "datetime" && !is_one_string(attr(x, "tz", exact = TRUE)))
       return(sprintf("its zone (attribute `tz`) must be one string, not %s", describe(attr(x, "tz", exact = TRUE))))
+    if (!is.null(attr(x, "tzone", exact = TRUE)) || !is.null(attr(x, "units", exact = TRUE)))
+      return(paste0("it carries a POSIXct's `tzone` or a difftime's `units` attribute", base_arith_hint()))
+    # R's own arithmetic on an interval moves its starts alone.
+    back <- which(unclass(x) > e)
+    if (length(back)) return(sprintf("interval %d ends before it starts%s", back[1L], base_arith_hint()))
     return(NULL)
   }
   k <- kind_name(x)
@@ -96,18 +107,18 @@ kalo_fault <- function(x) {
     return(sprintf("its class must be c(\"kalo_%s\", \"kalo\"), not %s", k, show_value(cl)))
   if (typeof(x) != .kind_type[[k]]) {
     return(sprintf("a %s is stored as %s, not %s%s", k, .kind_type[[k]], typeof(x),
-                   if (typeof(x) == "double") base_arith_hint(k) else ""))
+                   if (typeof(x) == "double") base_arith_hint() else ""))
   }
   if (!is.null(attr(x, "tzone", exact = TRUE)))
-    return(paste0("it carries a POSIXct's `tzone` attribute", base_arith_hint(k)))
+    return(paste0("it carries a POSIXct's `tzone` attribute", base_arith_hint()))
   if (!is.null(attr(x, "units", exact = TRUE)))
-    return(paste0("it carries a difftime's `units` attribute", base_arith_hint(k)))
+    return(paste0("it carries a difftime's `units` attribute", base_arith_hint()))
   if (k == "datetime" && !is_one_string(attr(x, "tz", exact = TRUE)))
     return(sprintf("its zone (attribute `tz`) must be one string, not %s", describe(attr(x, "tz", exact = TRUE))))
   NULL
 }
 
-base_arith_hint <- function(k) {
+base_arith_hint <- function() {
   paste0(" (R's own arithmetic builds such objects from a kalo and a Date, POSIXct or difftime; ",
          "convert those with `kalo()` or `tdiff()` first, e.g. `x - kalo(d)`)")
 }
@@ -341,4 +352,20 @@ check_nomatch <- function(nomatch, call = sys.call(sys.parent())) {
               call)
   }
   as.integer(nomatch)
+}
+
+# The recycling rule of every function of several vector arguments and of
+# the operators: lengths 1 or one common length; any other pair of lengths
+# is an error that names both. `args` is a named list of the arguments, or
+# the two operands of the operator `op`.
+check_lengths <- function(args, call = sys.call(sys.parent()), op = NULL) {
+  lens <- lengths(args)
+  long <- which(lens != 1L)
+  if (length(long) < 2L || all(lens[long] == lens[long[1L]])) return(invisible())
+  j <- long[lens[long] != lens[long[1L]]][1L]
+  i <- long[1L]
+  who <- if (is.null(op)) sprintf("`%s` and `%s`", names(args)[i], names(args)[j]) else
+    sprintf("Both sides of `%s`", op)
+  kalo_stop(sprintf("%s must have one length, or one of them length 1; they have lengths %d and %d.",
+                    who, lens[[i]], lens[[j]]), call)
 }

@@ -26,12 +26,30 @@ need_sorted <- function(x, arg, call) {
     shown <- format(x[c(down_at - 1L, down_at)])
     what <- sprintf("element %d (%s) is smaller than element %d (%s)", down_at, shown[2L], down_at - 1L,
                     shown[1L])
-    fix <- sprintf("Sort it with `sort(%s)`.", arg)
+    fix <- if (in_fold(x, c(down_at - 1L, down_at))) {
+      sprintf(paste0("Both are local times shown twice in %s, when the clocks went back: texts without an offset ",
+                     "were read with one offset (see `ambiguous` in `kalo()`). Read them with their offsets, ",
+                     "e.g. \"02:30+0100\", or sort with `sort(%s)` if the order does not matter."),
+              resolve_tz(attr(x, "tz", exact = TRUE)), arg)
+    } else {
+      sprintf("Sort it with `sort(%s)`.", arg)
+    }
   } else {
     what <- sprintf("element %d is NA", na_at)
     fix <- sprintf("Sort it with `sort(%s)`, which also drops the NAs.", arg)
   }
   kalo_stop(sprintf("`%s` must be sorted and hold no NA; %s.\n%s", arg, what, fix), call)
+}
+
+# Whether elements i of date-time x all show a local time that exists twice
+# in their zone (an hour repeated when the clocks went back).
+in_fold <- function(x, i) {
+  if (kind_of(x) != "datetime") return(FALSE)
+  tz <- attr(x, "tz", exact = TRUE)
+  if (is_utc_name(resolve_tz(tz))) return(FALSE)
+  v <- as.double(raw_of(x)[i])
+  l <- v + tz_offsets(v, tz)
+  all(local_to_utc(l, tz, "earliest", "NA") != local_to_utc(l, tz, "latest", "NA"))
 }
 
 # The zone of x on a date-time result (the routines copy only the class).
@@ -200,7 +218,7 @@ check_tolerance <- function(tolerance, x, call) {
     }
     return(as.double(tolerance))
   }
-  u <- read_unit(tolerance, "tolerance", call)
+  u <- read_unit(tolerance, "tolerance", call, sign = "nonnegative")
   f <- .tol_factor[[kind]][u$letter]
   if (is.na(f) || is.na(u$n) || u$n < 0) {
     kalo_stop(sprintf("`tolerance` in %ss does not measure a kalo %s; give it in %s.", .tdiff_units[[u$letter]],

@@ -40,7 +40,7 @@ tick_steps <- function(kind) {
 # [lo, hi] of a kind: a sequence at a third of the block length (so no block
 # is missed where blocks are shorter, as months or days around
 # daylight-saving changes), rounded down to the blocks by floor_to().
-tick_bounds <- function(kind, tz, lo, hi, l, n, len, odd_days = FALSE) {
+tick_bounds <- function(kind, tz, lo, hi, l, n, len, odd_days = FALSE, call = sys.call(sys.parent())) {
   g <- seq(lo - len, hi + len, by = len / 3)
   # Whole microseconds, the resolution of date-times and times of day.
   g <- if (.kind_double[[kind]]) round(g * 1e6) / 1e6 else unique(floor(g))
@@ -49,11 +49,11 @@ tick_bounds <- function(kind, tz, lo, hi, l, n, len, odd_days = FALSE) {
   if (!length(g)) return(g)
   x <- as_index(if (.kind_double[[kind]]) as.double(g) else as.integer(g), kind, tz)
   if (isTRUE(odd_days)) {
-    b <- floor_to(x, "day")
+    b <- round_by(x, "day", call = call)
     day <- day_of(b)
     return(unique(raw_of(b)[!is.na(day) & day %% 2L == 1L & day <= 29L]))
   }
-  b <- raw_of(floor_to(x, as_tdiff(if (l == "t") as.double(n) else as.integer(n), l)))
+  b <- raw_of(round_by(x, as_tdiff(if (l == "t") as.double(n) else as.integer(n), l), call = call))
   b <- b[!is.na(b)]
   if (l != "t") return(unique(b))
   # Blocks of seconds: whole microseconds, and one tick per block where
@@ -104,7 +104,7 @@ kalo_ticks <- function(kind, tz, lo, hi, step = NULL, format = NULL, locale = NU
     if (is.na(i)) i <- nrow(s)
     step <- s[i, ]
   }
-  at <- tick_bounds(kind, tz, lo, hi, step$l, step$n, step$len, step$odd_days)
+  at <- tick_bounds(kind, tz, lo, hi, step$l, step$n, step$len, step$odd_days, call)
   at <- as.double(at[at >= lo & at <= hi])
   list(at = at, labels = tick_labels(at, kind, tz, step, format, locale), step = step)
 }
@@ -301,12 +301,14 @@ hist.kalo <- function(x, breaks = NULL, ..., plot = TRUE, freq = TRUE, format = 
       i <- which(s$len * ceiling(log2(length(v)) + 1) >= hi - lo)[1L]
       step <- s[if (is.na(i)) nrow(s) else i, ]
     }
-    # Boundaries around the data: the last bin must start at or before the
-    # largest value and end after it.
-    b <- sort(tick_bounds(kind, tz, lo, hi + step$len, step$l, step$n, step$len))
-    b <- b[max(1L, sum(b <= lo)):min(length(b), sum(b <= hi) + 1L)]
-    h <- graphics::hist(v, breaks = as.double(b), right = FALSE, include.lowest = FALSE, plot = FALSE)
-    h$equidist <- TRUE
+    b <- hist_bounds(kind, tz, lo, hi, step, call)
+    # Counted exactly: hist() moves its breaks by a fuzz of a ten-millionth of
+    # a bin, hours for bins of centuries, which would count a value in the
+    # bin next to its own.
+    counts <- tabulate(findInterval(v, b), length(b) - 1L)
+    h <- structure(list(breaks = b, counts = counts, density = counts / (length(v) * diff(b)),
+                        mids = (b[-1L] + b[-length(b)]) / 2, xname = xlab, equidist = TRUE),
+                   class = "histogram")
   } else {
     if (is_kalo(breaks)) breaks <- tick_positions(breaks, kind, call)
     h <- graphics::hist(v, breaks = breaks, right = FALSE, plot = FALSE)
@@ -319,7 +321,45 @@ hist.kalo <- function(x, breaks = NULL, ..., plot = TRUE, freq = TRUE, format = 
   invisible(h)
 }
 
+# The bin boundaries of a histogram of values in [lo, hi]: the block starts
+# from the last at or before lo to the first after hi. A block that starts
+# before the kind's first value (the year of the first date-time) starts its
+# bin at that value; a block after the last one lies past the kind's last
+# value, so the last bin ends one raw unit (a second for date-times) after
+# it; a time of day's last block ends at 24:00.
+hist_bounds <- function(kind, tz, lo, hi, step, call) {
+  b <- sort(unique(tick_bounds(kind, tz, lo, hi + step$len, step$l, step$n, step$len, call = call)))
+  lim <- as.double(raw_of(kalo_limits(kind)))
+  if (!length(b) || b[1L] > lo) b <- c(lim[1L], b)
+  b <- b[max(1L, sum(b <= lo)):length(b)]
+  inside <- sum(b <= hi)
+  b <- b[seq_len(min(length(b), inside + 1L))]
+  if (length(b) == inside) {
+    b <- c(b, if (kind == "time" && hi < lim[2L]) lim[2L] else lim[2L] + 1)
+  }
+  as.double(b)
+}
+
 # ---- ggplot2 ------------------------------------------------------------------
+
+# The raw positions of kalo values x on an axis of `kind`: x's own, or those
+# of the coarser kind x converts to (a date's month on a month axis, a
+# date-time's local date on a date axis). A finer kind has no one position on
+# a coarser axis's scale the other way round (which day of a month?), and
+# weeks and months do not nest: those are errors.
+axis_raw <- function(x, kind, what, call) {
+  k <- kind_of(x)
+  if (k == kind) return(as.double(raw_of(x)))
+  coarser <- list(year = c("quarter", "month", "date", "datetime"), quarter = c("month", "date", "datetime"),
+                  month = c("date", "datetime"), week = c("date", "datetime"), date = "datetime")
+  if (!k %in% coarser[[kind]]) {
+    kalo_stop(sprintf(paste0("%s (kalo %s values) can't be drawn on a kalo %s axis: a %s is no single %s; ",
+                             "the axis takes %ss and the finer kinds that fall in one.\n",
+                             "Convert them first, e.g. `kalo(x, \"%s\")`, or plot them on a %s axis."),
+                      what, k, kind, k, kind, kind, kind, k), call)
+  }
+  as.double(raw_of(convert_kind(x, k, kind, call = call)))
+}
 
 need_ggplot2 <- function(call) {
   if (!requireNamespace("ggplot2", quietly = TRUE)) {
@@ -341,19 +381,23 @@ kalo_scale_proto <- function() {
   ggplot2::ggproto("ScaleContinuousKalo", parent,
     kalo_kind = NULL,
     kalo_tz = NULL,
+    kalo_limits = NULL,
     kalo_unit = NULL,
     kalo_format = NULL,
     kalo_locale = NULL,
     transform = function(self, x) {
+      # Base dates and date-times are read as kalo values: a Date on a month
+      # axis is drawn at its month, not at its count of days.
+      if (!is_kalo(x) && inherits(x, c("Date", "POSIXt"))) x <- kalo(x)
       if (is_kalo(x)) {
-        k <- kind_of(x)
-        if (!is.null(self$kalo_kind) && self$kalo_kind != k) {
-          kalo_stop(sprintf("A kalo scale shows one kind; it has %s and %s values.", self$kalo_kind, k),
-                    call("scale_kalo"))
+        if (is.null(self$kalo_kind)) {
+          self$kalo_kind <- kind_of(x)
+          self$kalo_tz <- attr(x, "tz", exact = TRUE)
+          if (!is.null(self$kalo_limits)) {
+            self$limits <- axis_raw(self$kalo_limits, self$kalo_kind, "`limits`", call("scale_kalo"))
+          }
         }
-        self$kalo_kind <- k
-        self$kalo_tz <- attr(x, "tz", exact = TRUE)
-        x <- as.double(raw_of(x))
+        x <- axis_raw(x, self$kalo_kind, "A layer", call("scale_kalo"))
       }
       ggplot2::ggproto_parent(parent, self)$transform(x)
     },
@@ -386,11 +430,14 @@ kalo_scale <- function(aesthetics, name, breaks, labels, step, format, locale, l
     breaks <- ggplot2::waiver()
   }
   if (!is.null(step)) step <- read_unit(step, "breaks", call)
-  if (is_kalo(limits)) {
+  kalo_limits <- NULL
+  if (is_kalo(limits) || inherits(limits, c("Date", "POSIXt"))) {
     if (length(limits) != 2L) {
       kalo_stop(sprintf("`limits` must be two values, not %d.", length(limits)), call)
     }
-    limits <- as.double(raw_of(limits))
+    # Read in the axis's kind once the data shows it.
+    kalo_limits <- if (is_kalo(limits)) limits else kalo(limits)
+    limits <- as.double(raw_of(kalo_limits))
   }
   args <- list(aesthetics = aesthetics, palette = identity, name = name, breaks = breaks,
                labels = labels, limits = limits, expand = expand, position = position,
@@ -401,6 +448,7 @@ kalo_scale <- function(aesthetics, name, breaks, labels, step, format, locale, l
   # The step's length depends on the kind, which the scale learns from the
   # data: the unit is kept as read and sized when ticks are made.
   sc$kalo_unit <- step
+  sc$kalo_limits <- kalo_limits
   sc$kalo_format <- format
   sc$kalo_locale <- locale
   sc
@@ -414,6 +462,13 @@ kalo_scale <- function(aesthetics, name, breaks, labels, step, format, locale, l
 #' yourself to choose the step, the format or the limits. The ticks and
 #' labels are those of [axis_kalo()].
 #'
+#' The axis has the kind of the first kalo values it meets. Values of a finer
+#' kind are drawn at the value of the axis's kind that holds them, as
+#' [kalo()] converts them: a date (a kalo date or a base Date) on a month
+#' axis at its month, a date-time on a date axis at its local date. Values of
+#' a coarser kind (a year on a month axis), or weeks with months or
+#' quarters, have no one position there and are an error.
+#'
 #' @param name The axis title.
 #' @param breaks The ticks: `waiver()` to choose them from the range, a unit
 #'   text such as "3 months" or a tdiff for that step, a kalo vector, raw
@@ -423,7 +478,8 @@ kalo_scale <- function(aesthetics, name, breaks, labels, step, format, locale, l
 #' @param format A format string for the labels (see [format.kalo()]).
 #' @param locale Month and weekday names for the labels, from
 #'   [kalo_locale()].
-#' @param limits NULL, or a kalo vector of two values.
+#' @param limits NULL, or two values: a kalo vector, Date or POSIXct, read
+#'   in the axis's kind as layers are.
 #' @param expand Expansion of the range, as for ggplot2's continuous scales.
 #' @param position Where the axis goes.
 #' @param ... Passed to `ggplot2::continuous_scale()` (`minor_breaks`,

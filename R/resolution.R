@@ -164,7 +164,7 @@ is_regular <- function(x, step = NULL) {
     l <- .kind_unit[[kind]]
     list(letter = l, n = tdiff_counts(step, l, "step"))
   } else {
-    read_unit(step, "step", kind = kind)
+    read_unit(step, "step", kind = kind, sign = "nonzero")
   }
   if (length(u$n) != 1L || is.na(u$n) || u$n == 0) {
     kalo_stop(sprintf("`step` must be a single non-zero step, not %s.", describe(step)))

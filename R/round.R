@@ -2,7 +2,7 @@
 
 # The routines that round each unit's own index to blocks of n units.
 .round_routines <- list(y = c("floor_yqm", "ceiling_y"), q = c("floor_yqm", "ceiling_q"),
-                        m = c("floor_yqm", "ceiling_m"), w = c("floor_w", "ceiling_w"),
+                        m = c("floor_yqm", "ceiling_m"), w = c("floor_w", "ceiling_w_ext"),
                         d = c("floor_d", "ceiling_d"), t = c("floor_h", "ceiling_h"))
 .round_kind <- c(y = "year", q = "quarter", m = "month", w = "week", d = "date", t = "time")
 # The units each kind rounds to: its own and the coarser ones it converts to.

@@ -42,8 +42,9 @@ check_ints <- function(x, arg, lo, hi, what, call = sys.call(sys.parent())) {
 #'
 #' Weekdays are numbers 1 (Monday) to 7 (Sunday), as [weekday_of()] gives
 #' them. Years are whole numbers or kalo vectors that carry a year (the ISO
-#' year for `year_weeks()`). Arguments recycle to the longest; names come
-#' from the first full-length argument that has them; NA gives NA.
+#' year for `year_weeks()`). Arguments have length 1 or one common length
+#' (other lengths are an error); names come from the first full-length
+#' argument that has them; NA gives NA.
 #'
 #' @param x Years (`easter_of()`, `is_leap()`, `year_weeks()`); a kalo month,
 #'   date or date-time (`nth_weekday_in()`, `last_weekday_in()`,
@@ -105,6 +106,7 @@ quarter_days <- function(x) {
 nth_weekday_in <- function(x, wday, n = 1L) {
   cl <- sys.call()
   m <- as_kind_raw(x, "month", c("month", "date", "datetime"), cl)
+  check_lengths(list(x = x, wday = wday, n = n), cl)
   as_index(kc("nthdwinmonth", check_ints(n, "n", 1L, 5L, "counts", cl), check_ints(wday, "wday", 1L, 7L, "weekdays", cl),
               m), "date")
 }
@@ -114,6 +116,7 @@ nth_weekday_in <- function(x, wday, n = 1L) {
 last_weekday_in <- function(x, wday) {
   cl <- sys.call()
   m <- as_kind_raw(x, "month", c("month", "date", "datetime"), cl)
+  check_lengths(list(x = x, wday = wday), cl)
   as_index(kc("lastdwinmonth", check_ints(wday, "wday", 1L, 7L, "weekdays", cl), m), "date")
 }
 
@@ -122,6 +125,7 @@ last_weekday_in <- function(x, wday) {
 weekday_after <- function(x, wday, n = 1L) {
   cl <- sys.call()
   d <- raw_of(need_kind(x, "date", call = cl))
+  check_lengths(list(x = x, wday = wday, n = n), cl)
   as_index(kc("nthdwafter", check_ints(n, "n", 1L, .Machine$integer.max, "counts", cl),
               check_ints(wday, "wday", 1L, 7L, "weekdays", cl), d), "date")
 }
@@ -131,6 +135,7 @@ weekday_after <- function(x, wday, n = 1L) {
 weekday_before <- function(x, wday, n = 1L) {
   cl <- sys.call()
   d <- raw_of(need_kind(x, "date", call = cl))
+  check_lengths(list(x = x, wday = wday, n = n), cl)
   as_index(kc("nthdwbefore", check_ints(n, "n", 1L, .Machine$integer.max, "counts", cl),
               check_ints(wday, "wday", 1L, 7L, "weekdays", cl), d), "date")
 }

@@ -16,11 +16,19 @@ series_step <- function(x, step, call) {
   u <- if (is.numeric(step) && !is.object(step)) {
     if (length(step) != 1L) kalo_stop(sprintf("`step` must be a single step, not %s.", describe(step)), call)
     l <- .kind_unit[[kind]]
-    list(letter = l, n = tdiff_counts(step, l, "step", call))
+    n <- tdiff_counts(step, l, "step", call)
+    if (is.na(n) && !is.na(step)) {
+      kalo_stop(sprintf("`step` must be a step within the range of %ss (about 10000 years), not %s.",
+                        .tdiff_units[[l]], format(step)), call)
+    }
+    list(letter = l, n = n)
   } else {
     read_unit(step, "step", call)
   }
-  if (is.na(u$n) || u$n <= 0) kalo_stop(sprintf("`step` must be a single positive step, not %s.", describe(step)), call)
+  if (is.na(u$n) || u$n <= 0) {
+    kalo_stop(sprintf("`step` must be a single positive step, not %s.",
+                      if (is.numeric(step) && length(step) == 1L) format(step) else describe(step)), call)
+  }
   u
 }
 
@@ -146,8 +154,7 @@ ord_complete <- function(x, step = NULL) {
 series_periods <- function(x, unit, n, dots, call) {
   need_kind(x, .kinds, "x", call)
   need_sorted(x, "x", call)
-  f <- tryCatch(do.call(floor_to, c(list(x, unit, n), dots)),
-                error = function(e) kalo_stop(conditionMessage(e), call))
+  f <- round_by(x, unit, n, dots = dots, call = call)
   raw <- raw_of(f)
   names(raw) <- NULL
   st <- kc("run_starts", raw)
@@ -214,6 +221,18 @@ ord_periods <- function(x, unit, n = 1, ...) {
 
 .agg_ops <- c(sum = 1L, mean = 2L, min = 3L, max = 4L, first = 5L, last = 6L, count = 7L)
 
+# The compiled summary `fun` (a name of .agg_ops) of plain numeric or logical
+# values v over the runs that start at `start`, in one pass. With na.rm a
+# run left without a value is kept: its count and sum are 0, its mean NaN,
+# its min, max, first and last NA. ord_aggregate() and batch_aggregate()
+# both summarise through here.
+run_summary <- function(v, start, fun, na.rm) {
+  op <- .agg_ops[[fun]]
+  if (is.logical(v) && op %in% 1:2) v <- as.integer(v)
+  attributes(v) <- NULL
+  kc("agg_runs", v, start, op, na.rm)
+}
+
 #' @rdname ord_periods
 #' @export
 ord_aggregate <- function(v, x, unit, fun = "sum", n = 1, ..., na.rm = FALSE) {
@@ -235,12 +254,14 @@ ord_aggregate <- function(v, x, unit, fun = "sum", n = 1, ..., na.rm = FALSE) {
     kalo_stop(sprintf("`v` must be a vector with one value per element of `x` (%d), not %s of length %d.",
                       length(x), describe(v), length(v)), call)
   }
+  if (!is.na(op) && op %in% .agg_ops[c("sum", "mean")] && !(is.numeric(v) || is.logical(v) || is.object(v))) {
+    kalo_stop(sprintf("`v` must be numeric or logical for a %s, not %s.\nGive `fun` as a function for other values.",
+                      names(.agg_ops)[op], describe(v)), call)
+  }
   p <- series_periods(x, unit, n, list(...), call)
   native <- !is.na(op) && (is.numeric(v) || is.logical(v)) && is.null(oldClass(v))
   value <- if (native) {
-    vv <- if (is.logical(v) && op %in% 1:2) as.integer(v) else v
-    attributes(vv) <- NULL
-    kc("agg_runs", vv, p$start, op, na.rm)
+    run_summary(v, p$start, names(.agg_ops)[op], na.rm)
   } else {
     if (!is.function(fun)) {
       fun <- switch(names(.agg_ops)[op], count = length, first = function(z) z[1L],

@@ -51,13 +51,19 @@ all_na <- function(x) is.logical(x) && all(is.na(x))
 #' vectors. An interval is never missing (`is.na()` is `FALSE`): an interval
 #' with both bounds NA holds every time.
 #'
+#' `x + by` and `x - by`, with a tdiff or whole numbers `by`, shift both
+#' bounds as the indices shift (`x + tdiff(1, "month")` moves each bound by
+#' a calendar month); a bound shifted out of the valid range is an error,
+#' since NA would open it. `==` and `!=` compare intervals. Other operators
+#' (an interval plus a date-time, a difference of intervals) are errors.
+#'
 #' @param start Starts: a kalo vector, texts or another date class read by
 #'   [kalo()], or NA for open starts. With `end` missing, texts holding both
 #'   bounds around `sep`, optionally followed by a remark in parentheses
 #'   (`"2024-01-01 -- 2024-03-31 (91 days)"`); empty, `"NA"` or dotted bounds
 #'   (`"..."`) are open.
-#' @param end Ends, of the kind of `start`. `start` and `end` recycle when
-#'   one has length 1.
+#' @param end Ends, of the kind of `start`. `start` and `end` have one
+#'   length, or one of them length 1.
 #' @param ... Passed to [kalo()] when texts are read: `kind`, `format`,
 #'   `orders`, `tz`, ... Both bounds of every element are read as one kind.
 #' @param sep The separator between the bounds in texts.
@@ -75,6 +81,7 @@ all_na <- function(x) is.logical(x) && all(is.na(x))
 #' tint_end(q)
 #' data.frame(period = q, label = c("Q1", "Q2"))
 #' format(q, sep = " to ")
+#' q + tdiff(1, "quarter")
 #' @export
 tinterval <- function(start, end, ..., sep = " -- ") {
   call <- sys.call()
@@ -86,10 +93,7 @@ tinterval <- function(start, end, ..., sep = " -- ") {
   }
   ns <- length(start)
   ne <- length(end)
-  if (ns != ne && ns != 1L && ne != 1L) {
-    kalo_stop(sprintf("`start` and `end` must have one length, or one of them length 1; they have lengths %d and %d.",
-                      ns, ne), call)
-  }
+  check_lengths(list(start = start, end = end), call)
   if (!is_kalo(start) && !is_kalo(end)) {
     if (is_text(start) && is_text(end)) {
       both <- kalo(c(as.character(start), as.character(end)), ...)
@@ -256,16 +260,45 @@ is.na.kalo_tinterval <- function(x) {
   `names<-`(logical(length(x)), names(x))
 }
 
-#' @export
-Ops.kalo_tinterval <- function(e1, e2) {
-  if (!.Generic %in% c("==", "!=") || !is_tinterval(e1) || !is_tinterval(e2)) {
-    kalo_stop(sprintf("`%s` is not defined for kalo intervals; they take `==` and `!=` between intervals.\nUse `tint_start()` and `tint_end()` for their bounds.",
-                      .Generic), call = sys.call())
+# The operators of intervals (reached through Ops.kalo, which intervals
+# share with the indices and time differences so that R dispatches mixed
+# operands to one method): `==` and `!=` between intervals, and `+`/`-` of a
+# tdiff or a whole number, which shift both bounds as they shift an index.
+# Everything else (a date-time plus an interval, a difference of intervals)
+# has no meaning and is an error.
+tint_ops <- function(e1, e2, op, unary, call) {
+  t1 <- is_tinterval(e1)
+  t2 <- !unary && is_tinterval(e2)
+  if (!unary && op %in% c("==", "!=") && t1 && t2) {
+    e2 <- same_tint_kind(e2, e1, "e2", call)
+    check_lengths(list(e1, e2), call, op)
+    same <- function(a, b) (!is.na(a) & !is.na(b) & a == b) | (is.na(a) & is.na(b))
+    eq <- same(raw_of(e1), raw_of(e2)) & same(attr(e1, "end", exact = TRUE), attr(e2, "end", exact = TRUE))
+    return(if (op == "==") eq else !eq)
   }
-  e2 <- same_tint_kind(e2, e1, "e2", sys.call())
-  same <- function(a, b) (!is.na(a) & !is.na(b) & a == b) | (is.na(a) & is.na(b))
-  eq <- same(raw_of(e1), raw_of(e2)) & same(attr(e1, "end", exact = TRUE), attr(e2, "end", exact = TRUE))
-  if (.Generic == "==") eq else !eq
+  by <- if (t1 && !unary) e2 else e1
+  step <- inherits(by, "kalo_tdiff") || (is.numeric(by) || is.logical(by)) && !is.object(by)
+  if (!unary && xor(t1, t2) && step && (op == "+" || (op == "-" && t1))) {
+    x <- if (t1) e1 else e2
+    valid_kalo(x)
+    check_lengths(list(x, by), call, op)
+    s <- kalo_arith(tint_side(x, "start"), by, op, FALSE, call)
+    e <- kalo_arith(tint_side(x, "end"), by, op, FALSE, call)
+    rs <- raw_of(s)
+    re <- raw_of(e)
+    gone <- which((is.na(rs) & !is.na(rep_len(raw_of(x), length(rs)))) |
+                    (is.na(re) & !is.na(rep_len(attr(x, "end", exact = TRUE), length(re)))))
+    if (length(gone)) {
+      kalo_stop(sprintf("Shifting interval %d moves a bound outside the valid %ss (see `kalo_limits()`), which would open it.",
+                        gone[1L], tint_kind(x)), call)
+    }
+    return(new_tinterval(rs, re, tint_kind(x), attr(x, "tz", exact = TRUE)))
+  }
+  kalo_stop(sprintf(paste0("`%s` is not defined %s.\nIntervals take `==` and `!=` between intervals, and `+`/`-` ",
+                           "with a tdiff or whole numbers, which shift both bounds; use `tint_start()` and ",
+                           "`tint_end()` for the bounds themselves."), op,
+                    if (unary) "for kalo intervals" else sprintf("between %s and %s", describe(e1), describe(e2))),
+            call)
 }
 
 #' @export

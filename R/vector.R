@@ -77,11 +77,15 @@ c.kalo <- function(...) {
 
 # The arguments of a c() method without the NULLs: the first, and each
 # argument (the first included) passed through cast(value, first, arg, call),
-# which gives its values in the first's terms or raises the error.
+# which gives its values in the first's terms or raises the error. The values
+# keep the arguments' names, so that unlist() names the result as c() names
+# plain vectors (`c(a = x)`, `a1`, `a2`, `a.b`).
 combine_args <- function(args, cast, call) {
   args <- args[!vapply(args, is.null, NA)]
   x <- args[[1L]]
-  list(first = x, values = lapply(seq_along(args), function(k) cast(args[[k]], x, sprintf("..%d", k), call)))
+  values <- lapply(seq_along(args), function(k) cast(args[[k]], x, sprintf("..%d", k), call))
+  names(values) <- names(args)
+  list(first = x, values = values)
 }
 
 #' @export
@@ -122,10 +126,13 @@ Ops.kalo <- function(e1, e2) {
     e1 <- from_base(e1, .Generic)
     e2 <- from_base(e2, .Generic)
   }
+  if (inherits(e1, "kalo_tinterval") || (!missing(e2) && inherits(e2, "kalo_tinterval")))
+    return(tint_ops(e1, if (!missing(e2)) e2, .Generic, missing(e2), sys.call()))
   if (inherits(e1, "kalo_tdiff") || (!missing(e2) && inherits(e2, "kalo_tdiff")))
     return(kalo_arith(e1, e2, .Generic, missing(e2)))
   cmp <- .Generic %in% c("==", "!=", "<", ">", "<=", ">=")
   if (cmp) {
+    check_lengths(list(e1, e2), sys.call(), .Generic)
     k <- if (is_kalo(e1)) e1 else e2
     a <- if (is_kalo(e1) && identical(kind_of(e1), kind_of(k))) raw_of(e1) else cast_to(e1, k, "e1")
     b <- if (is_kalo(e2) && identical(kind_of(e2), kind_of(k))) raw_of(e2) else cast_to(e2, k, "e2")

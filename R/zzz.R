@@ -5,6 +5,7 @@
   s3_register_lazy("vctrs", register_vctrs_methods)
   s3_register_lazy("ggplot2", register_ggplot2_methods)
   s3_register_lazy("nanoarrow", register_nanoarrow_methods)
+  s3_register_lazy("pillar", register_pillar_methods)
   invisible()
 }
 
@@ -46,4 +47,18 @@ register_vctrs_methods <- function() {
   reg("vec_ptype_abbr", "kalo_tinterval", function(x, ...) "tint")
   reg("vec_ptype2", "kalo_tinterval.kalo_tinterval", function(x, y, ...) x[0L])
   reg("vec_cast", "kalo_tinterval.kalo_tinterval", function(x, to, ...) x)
+}
+
+# Tibble columns at their full width, as pillar shows Date and POSIXct: a
+# time index cut to "2024-..." says nothing. Missing values in pillar's NA.
+register_pillar_methods <- function() {
+  shaft <- function(x, ...) {
+    out <- format(x)
+    out[is.na(out)] <- NA
+    names(out) <- NULL
+    pillar::new_pillar_shaft_simple(out, align = "left", na = pillar::style_na("NA"))
+  }
+  for (cl in c("kalo", "kalo_tdiff", "kalo_tinterval")) {
+    registerS3method("pillar_shaft", cl, shaft, envir = asNamespace("pillar"))
+  }
 }

@@ -25,9 +25,10 @@ or years).}
 \item{weekend}{The weekend days, weekday numbers from 1 (Monday) to 7
 (Sunday); \code{integer()} for none.}
 
-\item{n}{Whole numbers of business days, recycled with \code{x}.}
+\item{n}{Whole numbers of business days, of length 1 or the length of
+\code{x}.}
 
-\item{from, to}{Kalo date vectors, recycled.}
+\item{from, to}{Kalo date vectors of one length, or one of them of length 1.}
 }
 \value{
 \code{is_bizday()}: a logical vector. \code{add_bizdays()} and

@@ -62,8 +62,9 @@ quarter of each element.
 \details{
 Weekdays are numbers 1 (Monday) to 7 (Sunday), as \code{\link[=weekday_of]{weekday_of()}} gives
 them. Years are whole numbers or kalo vectors that carry a year (the ISO
-year for \code{year_weeks()}). Arguments recycle to the longest; names come
-from the first full-length argument that has them; NA gives NA.
+year for \code{year_weeks()}). Arguments have length 1 or one common length
+(other lengths are an error); names come from the first full-length
+argument that has them; NA gives NA.
 }
 \examples{
 easter_of(2024:2026)

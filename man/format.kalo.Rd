@@ -51,7 +51,8 @@ fraction digits as the vector needs, \verb{\%OS0} to \verb{\%OS6} with that many
 (cut, not rounded).}
 \item{Instant and zone}{\verb{\%s} seconds since 1970-01-01 00:00 UTC (of
 the instant for date-times, in any zone; of midnight UTC for dates);
-\verb{\%z} the UTC offset as +hhmm ("Z" in UTC); \verb{\%Z} the zone
+\verb{\%z} the UTC offset as +hhmm ("+0000" in UTC, as base R writes it;
+the default form writes "Z" there); \verb{\%Z} the zone
 abbreviation.}
 \item{Composites}{\verb{\%F} is \verb{\%Y-\%m-\%d}; \verb{\%T} is \verb{\%H:\%M:\%S}; \verb{\%R} is
 \verb{\%H:\%M}; \verb{\%D} is \verb{\%m/\%d/\%y}. \verb{\%c}, \verb{\%x}, \verb{\%X} and \verb{\%r} take their

@@ -59,8 +59,8 @@ A kalo vector.
 \code{from_ym()} months, \code{from_yw()} ISO weeks (or, with \code{weekday}, the dates
 of those weekdays), \code{from_yj()} dates from the day of the year,
 \code{from_hms()} times of day, and \code{from_local()} date-times from a local
-date, a local time of day and a zone. Components recycle to the longest;
-names come from the first full-length component that has them; an
+date, a local time of day and a zone. Components have length 1 or one
+common length (other lengths are an error); names come from the first full-length component that has them; an
 invalid combination (2023-02-29, week 53 of a 52-week year) is NA.
 }
 \examples{

@@ -103,7 +103,7 @@ date-times and times of day go to whole seconds.
 \item \code{julian(x, origin)} of dates and date-times: the days (or \code{units})
 since \code{origin}, as base R's difftime with attribute \code{origin}.
 \item \code{cut(x, breaks)}: a factor of the blocks holding x. \code{breaks} is a
-unit text ("month", "2 weeks", "quarter"), with levels the block starts
+unit text ("month", "2 weeks", "quarter") or a tdiff, with levels the block starts
 from the first to the last block holding x, empty blocks kept (blocks
 of several units follow the grid of \code{\link[=floor_to]{floor_to()}}, so "2 weeks" counts
 from ISO week 1 where \code{cut.Date} counts from the first date); or a
@@ -125,7 +125,9 @@ seconds, days or weeks) or "months", "quarters", "years" (for months,
 quarters and years); \code{units(x)} gives the unit. \verb{tdiff(<difftime>)}
 converts a base difftime; \code{as.difftime(as.numeric(x, units = "hours"), units = "hours")} converts back (\code{as.difftime(x)} itself refuses a
 time difference, which \code{is.numeric()} calls no plain number, as it
-does a difftime).
+does a difftime). \code{is.numeric()} is \code{FALSE} for every kind and for
+intervals too, as for \code{Date} and \code{POSIXct}; \code{as.numeric()} gives the
+raw values.
 \item The \code{Math} group (\code{abs()}, \code{sqrt()}, \code{floor()}, \code{cumsum()}, ...) is
 an error that says what to use instead.
 }
@@ -156,7 +158,9 @@ and read them back with \code{kalo()}.
 
 With vctrs and pillar installed, tibble columns show each kind's own
 type: \verb{<kyear>}, \verb{<qtr>}, \verb{<mth>}, \verb{<isowk>}, \verb{<kdate>}, \verb{<kdttm>},
-\verb{<ktime>}, \verb{<tdiff>} and \verb{<tint>}.
+\verb{<ktime>}, \verb{<tdiff>} and \verb{<tint>}. Their values are shown whole, as
+pillar shows Date and POSIXct columns: on a narrow screen a column moves
+below the table rather than being cut.
 }
 
 \section{The package at a glance}{

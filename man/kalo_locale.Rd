@@ -23,8 +23,8 @@ Monday first; abbreviations as for months.}
 
 \item{ampm}{The two markers, such as \code{c("AM", "PM")}.}
 
-\item{lc_time}{A locale to take the names from, or NULL for the
-session's.}
+\item{lc_time}{A locale to take the names from, NULL for the session's,
+or "" for the one the environment sets (as for \code{\link[=Sys.setlocale]{Sys.setlocale()}}).}
 }
 \value{
 A character vector of 40 names of class \code{kalo_locale}, in UTF-8.

@@ -44,7 +44,8 @@ breaks or NULL for none.}
 \item{locale}{Month and weekday names for the labels, from
 \code{\link[=kalo_locale]{kalo_locale()}}.}
 
-\item{limits}{NULL, or a kalo vector of two values.}
+\item{limits}{NULL, or two values: a kalo vector, Date or POSIXct, read
+in the axis's kind as layers are.}
 
 \item{expand}{Expansion of the range, as for ggplot2's continuous scales.}
 
@@ -61,6 +62,14 @@ A kalo column mapped to x or y gets these scales by itself (through
 ggplot2's \code{scale_type()}, when kalo is attached): \code{ggplot(df, aes(month, value)) + geom_line()} labels the axis with calendar texts. Add them
 yourself to choose the step, the format or the limits. The ticks and
 labels are those of \code{\link[=axis_kalo]{axis_kalo()}}.
+}
+\details{
+The axis has the kind of the first kalo values it meets. Values of a finer
+kind are drawn at the value of the axis's kind that holds them, as
+\code{\link[=kalo]{kalo()}} converts them: a date (a kalo date or a base Date) on a month
+axis at its month, a date-time on a date axis at its local date. Values of
+a coarser kind (a year on a month axis), or weeks with months or
+quarters, have no one position there and are an error.
 }
 \examples{
 if (requireNamespace("ggplot2", quietly = TRUE)) {

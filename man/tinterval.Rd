@@ -19,8 +19,8 @@ bounds around \code{sep}, optionally followed by a remark in parentheses
 (\code{"2024-01-01 -- 2024-03-31 (91 days)"}); empty, \code{"NA"} or dotted bounds
 (\code{"..."}) are open.}
 
-\item{end}{Ends, of the kind of \code{start}. \code{start} and \code{end} recycle when
-one has length 1.}
+\item{end}{Ends, of the kind of \code{start}. \code{start} and \code{end} have one
+length, or one of them length 1.}
 
 \item{...}{Passed to \code{\link[=kalo]{kalo()}} when texts are read: \code{kind}, \code{format},
 \code{orders}, \code{tz}, ... Both bounds of every element are read as one kind.}
@@ -49,6 +49,12 @@ The intervals behave as a vector: \code{length()}, \code{[}, \code{[[}, \verb{[<
 with its end. \code{tint_start()} and \code{tint_end()} give the bounds back as kalo
 vectors. An interval is never missing (\code{is.na()} is \code{FALSE}): an interval
 with both bounds NA holds every time.
+
+\code{x + by} and \code{x - by}, with a tdiff or whole numbers \code{by}, shift both
+bounds as the indices shift (\code{x + tdiff(1, "month")} moves each bound by
+a calendar month); a bound shifted out of the valid range is an error,
+since NA would open it. \code{==} and \code{!=} compare intervals. Other operators
+(an interval plus a date-time, a difference of intervals) are errors.
 }
 \examples{
 q <- tinterval(kalo(c("2024-01-01", "2024-04-01")), kalo(c("2024-03-31", "2024-06-30")))
@@ -59,6 +65,7 @@ tint_start(q)
 tint_end(q)
 data.frame(period = q, label = c("Q1", "Q2"))
 format(q, sep = " to ")
+q + tdiff(1, "quarter")
 }
 \seealso{
 \code{\link[=tint_match]{tint_match()}}, \code{\link[=tint_intersect]{tint_intersect()}} and \verb{\%in_tint\%} for the

@@ -48,9 +48,7 @@ extern "C" SEXP ceiling_m(SEXP x, SEXP mult) {
 }
 
 // Week blocks restart at ISO week 1 of every ISO year; week 53 joins the
-// block of week 52. The block starts of a year are its weeks 1 + k n up to
-// week 52; a ceiling is the first of them on or after v, else week 1 of the
-// next ISO year, so that ceilings and floors share their blocks.
+// block of week 52.
 extern "C" SEXP floor_w(SEXP x, SEXP mult) {
   return blocks(x, mult, [](int v, int n) {
     const int64_t k0 = static_cast<int64_t>(cal::iso_week(v)) - 1;
@@ -58,7 +56,30 @@ extern "C" SEXP floor_w(SEXP x, SEXP mult) {
     return narrow(static_cast<int64_t>(v) - k0 + (c - c % n));
   });
 }
+// The ceiling steps from week k0 of the year to the next multiple of n; the
+// block start at week 53 is week 1 of the next year, and a multiple that does
+// not divide 52 may step past the year's end into the next ISO year.
 extern "C" SEXP ceiling_w(SEXP x, SEXP mult) {
+  return blocks(x, mult, [](int v, int n) {
+    const int y = cal::iso_year(v);
+    const int64_t k0 = static_cast<int64_t>(static_cast<uint32_t>(v) - static_cast<uint32_t>(cal::iso_week1(y)));
+    int64_t r;
+    if (k0 == 52) {
+      r = static_cast<int64_t>(v) + 1;
+    } else if (k0 % n == 0) {
+      r = v;
+    } else {
+      const int64_t o = static_cast<int64_t>(n) * (k0 / n + 1);
+      r = static_cast<int64_t>(v) + (o != 52 ? o : cal::iso_weeks(y)) - k0;
+    }
+    return r > cal::kWeekMax ? kNaInt : narrow(r);
+  });
+}
+// Week ceilings on the floors' blocks, for rounding in the R layer: the block
+// starts of a year are its weeks 1 + k n up to week 52; a ceiling is the first
+// of them on or after v, else week 1 of the next ISO year, so that a ceiling
+// is always a floor of some week. Weeks outside the valid range are NA.
+extern "C" SEXP ceiling_w_ext(SEXP x, SEXP mult) {
   return blocks(x, mult, [](int v, int n) {
     if (v < cal::kWeekMin || v > cal::kWeekMax) return kNaInt;
     const int y = cal::iso_year(v);

@@ -38,10 +38,8 @@ cetype_t mark_of(SEXP s, cetype_t so_far) {
   return mark == CE_UTF8 || mark == CE_LATIN1 ? mark : so_far;
 }
 
-}  // namespace
-
-extern "C" SEXP format(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP fmt,
-                       SEXP locale_names) {
+SEXP format_call(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP fmt, SEXP locale_names,
+                 bool extended) {
   need_chr(type, "type");
   need_chr(fmt, "fmt");
   need_chr_or_null(zones, "zones");
@@ -72,11 +70,12 @@ extern "C" SEXP format(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP
   // caller's vector lacks are empty names.
   text::Name names[text::kLocaleNames];
   size_t longest = 0;
-  // The texts are written in the encoding of the names and the format: marked
-  // UTF-8 when any of them is UTF-8, so that "M\u00e4rz" reads right in any
-  // session locale; else Latin-1 when one is Latin-1; else native. ASCII
-  // texts stay unmarked whatever the mark asked for.
-  cetype_t ce = mark_of(STRING_ELT(fmt, 0), CE_NATIVE);
+  // The extended formatter writes its texts in the encoding of the names and
+  // the format: marked UTF-8 when any of them is UTF-8, so that "M\u00e4rz"
+  // reads right in any session locale; else Latin-1 when one is Latin-1; else
+  // native. ASCII texts stay unmarked whatever the mark asked for. The base
+  // formatter writes native texts.
+  cetype_t ce = extended ? mark_of(STRING_ELT(fmt, 0), CE_NATIVE) : CE_NATIVE;
   const R_xlen_t n_names = locale_names != R_NilValue ? XLENGTH(locale_names) : 0;
   for (int k = 0; k < text::kLocaleNames; ++k) {
     names[k] = text::Name{"", 0};
@@ -84,7 +83,7 @@ extern "C" SEXP format(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP
       SEXP s = STRING_ELT(locale_names, k);
       names[k] = text::Name{R_CHAR(s), static_cast<size_t>(XLENGTH(s))};
       if (names[k].n > longest) longest = names[k].n;
-      ce = mark_of(s, ce);
+      if (extended) ce = mark_of(s, ce);
     }
   }
 
@@ -97,7 +96,7 @@ extern "C" SEXP format(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP
       if (k > prec) prec = k;
     }
 
-  const text::Format f{fp, static_cast<size_t>(fn), kind, prec, names, text::format_needs(fp, static_cast<size_t>(fn))};
+  const text::Format f{fp, static_cast<size_t>(fn), kind, prec, names, text::format_needs(fp, static_cast<size_t>(fn)), extended};
 
   SEXP out = PROTECT(Rf_allocVector(STRSXP, n));
   const uint64_t cap0 = 2 * (longest + 1 > 16 ? static_cast<uint64_t>(longest) + 1 : 16);
@@ -132,6 +131,19 @@ extern "C" SEXP format(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP
   copy_names(lead, out);
   UNPROTECT(1);
   return out;
+}
+
+}  // namespace
+
+extern "C" SEXP format(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP fmt,
+                       SEXP locale_names) {
+  return format_call(x, h, offsets, zones, type, fmt, locale_names, false);
+}
+
+// The R layer's formatter: the same with R's strftime directives as well.
+extern "C" SEXP format_ext(SEXP x, SEXP h, SEXP offsets, SEXP zones, SEXP type, SEXP fmt,
+                           SEXP locale_names) {
+  return format_call(x, h, offsets, zones, type, fmt, locale_names, true);
 }
 
 // The first fault of a format string as a format of one kind (type: a kind

@@ -81,12 +81,14 @@ extern "C" SEXP h2char(SEXP h) {
   return out;
 }
 
-// The offset suffix of a default date-time text: sign and HHMM, then the
-// offset's seconds when they are not zero (local mean time: +054116), so
-// that the text reads back to the same instant.
-inline char* put_offset_form(char* p, int off) {
+namespace {
+
+// The offset suffix of a default date-time text: sign and HHMM, leftover
+// seconds dropped; with_seconds adds them when they are not zero (local mean
+// time: +054116), so that the text reads back to the same instant.
+inline char* put_offset_form(char* p, int off, bool with_seconds) {
   p = text::put_offset(p, off);
-  if (off == text::kNaInt) return p;
+  if (!with_seconds || off == text::kNaInt) return p;
   const uint32_t a = off < 0 ? 0u - static_cast<uint32_t>(off) : static_cast<uint32_t>(off);
   if (a % 60u != 0u) p = text::put2(p, a % 60u);
   return p;
@@ -95,7 +97,7 @@ inline char* put_offset_form(char* p, int off) {
 // Suffixes of t2char, by which of offsets and zones are given.
 enum Suffix { kNone, kOffset, kZulu, kZone, kUtc };
 
-extern "C" SEXP t2char(SEXP d, SEXP h, SEXP offsets, SEXP zones) {
+SEXP t2char_call(SEXP d, SEXP h, SEXP offsets, SEXP zones, bool offset_seconds) {
   need_int(d, "d");
   need_dbl(h, "h");
   if (offsets != R_NilValue) need_int(offsets, "offsets");
@@ -156,7 +158,7 @@ extern "C" SEXP t2char(SEXP d, SEXP h, SEXP offsets, SEXP zones) {
     e = text::put_tod_form(e, text::split_tod(hh[i]), digits);
     switch (suffix) {
       case kOffset:
-        e = put_offset_form(e, i < XLENGTH(offsets) ? INTEGER(offsets)[i] : text::kNaInt);
+        e = put_offset_form(e, i < XLENGTH(offsets) ? INTEGER(offsets)[i] : text::kNaInt, offset_seconds);
         break;
       case kZulu:
         *e++ = 'Z';
@@ -179,4 +181,15 @@ extern "C" SEXP t2char(SEXP d, SEXP h, SEXP offsets, SEXP zones) {
   copy_names(d, out);
   UNPROTECT(1);
   return out;
+}
+
+}  // namespace
+
+extern "C" SEXP t2char(SEXP d, SEXP h, SEXP offsets, SEXP zones) {
+  return t2char_call(d, h, offsets, zones, false);
+}
+
+// The R layer's default text of date-times: offsets keep their seconds.
+extern "C" SEXP t2char_ext(SEXP d, SEXP h, SEXP offsets, SEXP zones) {
+  return t2char_call(d, h, offsets, zones, true);
 }

@@ -60,6 +60,7 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(ceiling_m, 2),
     CALLDEF(floor_w, 2),
     CALLDEF(ceiling_w, 2),
+    CALLDEF(ceiling_w_ext, 2),
     CALLDEF(floor_d, 2),
     CALLDEF(ceiling_d, 2),
 
@@ -97,9 +98,11 @@ static const R_CallMethodDef kCallRoutines[] = {
 
     // Parsing by field orders
     CALLDEF(parse, 7),
+    CALLDEF(parse_ext, 7),
 
     // Format-directed parsing
     CALLDEF(strpkalo, 7),
+    CALLDEF(strpkalo_ext, 7),
 
     // Parsing of time differences and intervals
     CALLDEF(parse_tdiff_yqmwd, 1),
@@ -109,10 +112,12 @@ static const R_CallMethodDef kCallRoutines[] = {
     // Default text forms
     CALLDEF(yqmwd2char, 2),
     CALLDEF(t2char, 4),
+    CALLDEF(t2char_ext, 4),
     CALLDEF(h2char, 1),
 
     // Format-directed formatting
     CALLDEF(format, 7),
+    CALLDEF(format_ext, 7),
     CALLDEF(format_check, 2),
 
     // Formatting of time differences and intervals

@@ -41,7 +41,8 @@ inline Text text_of(SEXP s) {
 // position of the first failing element. A trial call (tolerant 0) answers
 // NULL at the first failure, or when no element was attempted.
 template <bool kOrders>
-SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_names, SEXP zones, SEXP cutoff) {
+SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_names, SEXP zones, SEXP cutoff,
+                bool extended) {
   need_chr(x, "x");
   need_chr(patterns, kOrders ? "orders" : "formats");
   need_chr(type, "type");
@@ -87,6 +88,7 @@ SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_nam
   text::ParseSetup setup;
   setup.mode = mode;
   setup.cutoff = scalar_int(cutoff);
+  setup.extended = extended;
   const R_xlen_t n_names = XLENGTH(locale_names);
   for (int k = 0; k < text::kLocaleNames; ++k)
     setup.names[k] = k < n_names ? text_of(ns[k]) : Text{nullptr, 0};
@@ -122,7 +124,7 @@ SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_nam
     text::Step* steps = reinterpret_cast<text::Step*>(buf + zone_bytes + pat_bytes);
     for (size_t k = 0; k < n_pat; ++k) {
       const Text f = text_of(ps[k]);
-      formats[k] = text::compile_format(f, steps);
+      formats[k] = text::compile_format(f, steps, extended);
       steps += text::steps_needed(f);
     }
   }
@@ -181,9 +183,22 @@ SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_nam
 
 extern "C" SEXP strpkalo(SEXP x, SEXP formats, SEXP type, SEXP tolerant, SEXP locale_names, SEXP zones,
                          SEXP cutoff) {
-  return parse_call<false>(x, formats, type, tolerant, locale_names, zones, cutoff);
+  return parse_call<false>(x, formats, type, tolerant, locale_names, zones, cutoff, false);
 }
 
 extern "C" SEXP parse(SEXP x, SEXP orders, SEXP type, SEXP tolerant, SEXP locale_names, SEXP zones, SEXP cutoff) {
-  return parse_call<true>(x, orders, type, tolerant, locale_names, zones, cutoff);
+  return parse_call<true>(x, orders, type, tolerant, locale_names, zones, cutoff, false);
+}
+
+// The R layer's readers: the same calls with the extended rules of the text
+// engine (R's strptime directives, offsets with seconds, a sign before
+// minutes or seconds starting an offset).
+extern "C" SEXP strpkalo_ext(SEXP x, SEXP formats, SEXP type, SEXP tolerant, SEXP locale_names, SEXP zones,
+                             SEXP cutoff) {
+  return parse_call<false>(x, formats, type, tolerant, locale_names, zones, cutoff, true);
+}
+
+extern "C" SEXP parse_ext(SEXP x, SEXP orders, SEXP type, SEXP tolerant, SEXP locale_names, SEXP zones,
+                          SEXP cutoff) {
+  return parse_call<true>(x, orders, type, tolerant, locale_names, zones, cutoff, true);
 }

@@ -61,6 +61,7 @@ SEXP ceiling_q(SEXP, SEXP);
 SEXP ceiling_m(SEXP, SEXP);
 SEXP floor_w(SEXP, SEXP);
 SEXP ceiling_w(SEXP, SEXP);
+SEXP ceiling_w_ext(SEXP, SEXP);
 SEXP floor_d(SEXP, SEXP);
 SEXP ceiling_d(SEXP, SEXP);
 
@@ -98,9 +99,11 @@ SEXP ceiling_h(SEXP, SEXP);
 
 // Parsing by field orders (parse.cpp)
 SEXP parse(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP parse_ext(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 
 // Format-directed parsing (parse.cpp)
 SEXP strpkalo(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP strpkalo_ext(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 
 // Parsing of time differences and intervals (parse_tdiff.cpp)
 SEXP parse_tdiff_yqmwd(SEXP);
@@ -110,10 +113,12 @@ SEXP parse_tinterval(SEXP, SEXP);
 // Default text forms (format_default.cpp)
 SEXP yqmwd2char(SEXP, SEXP);
 SEXP t2char(SEXP, SEXP, SEXP, SEXP);
+SEXP t2char_ext(SEXP, SEXP, SEXP, SEXP);
 SEXP h2char(SEXP);
 
 // Format-directed formatting (format.cpp)
 SEXP format(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP format_ext(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP format_check(SEXP, SEXP);
 
 // Formatting of time differences and intervals (format_tdiff.cpp)

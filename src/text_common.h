@@ -29,6 +29,15 @@ constexpr bool is_directive(char c) {
   return false;
 }
 
+// The letters of that list that R's strptime adds to the base set; the
+// routines that keep to the base set treat them as no directive.
+constexpr char kExtendedDirectives[] = "CUWwklsFTDRhcxXr";
+constexpr bool is_extended_directive(char c) {
+  for (const char* p = kExtendedDirectives; *p; ++p)
+    if (*p == c) return true;
+  return false;
+}
+
 // Directives that stand for a sequence of simpler ones; %c %x %X %r take
 // their C-locale layouts, with the month, weekday and AM/PM names of the
 // call. Each expansion holds only simple directives and literals.

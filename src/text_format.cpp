@@ -185,6 +185,8 @@ size_t walk(Buf* b, size_t len, const char* s, size_t n, const Format& fmt, cons
     }
     if (++i == n) break;  // "%" ends the format: nothing to write
     const char d = s[i++];
+    // Without the extended set, R's strptime letters are no directives.
+    if (!fmt.extended && is_extended_directive(d)) continue;
     char* w;
     switch (d) {
       case 'Y':

@@ -173,6 +173,7 @@ struct Format {
   int prec;                // default precision of %OS, 0 ... 6
   const Name* names;       // kLocaleNames entries
   unsigned needs;          // kNeed... bits of the directives used
+  bool extended;           // R's strptime directives too (%C %U %W %w %k %l %s, the composites)
 };
 
 // What varies per element besides its fields.

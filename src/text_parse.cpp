@@ -183,7 +183,7 @@ const char* read_meridiem(const char* p, const char* e, const ParseSetup& su, Fi
 // seconds are written for local mean time, such as +05:41:16). The value is kept as read (hhmm as a
 // decimal number, or hours); the zone code is computed and checked once the
 // attempt has matched. Marks add up; the value is the last one read.
-const char* read_offset(const char* p, const char* e, Fields& f) {
+const char* read_offset(const char* p, const char* e, bool with_seconds, Fields& f) {
   if (p == e) return nullptr;
   if (*p == 'Z') {
     f.zone = 0;
@@ -198,12 +198,12 @@ const char* read_offset(const char* p, const char* e, Fields& f) {
   int hh;
   int mm;
   int ss;
-  if (get_digits(q, n, 6, &v)) {
+  if (with_seconds && get_digits(q, n, 6, &v)) {
     f.zone = sign * v;
     f.marks |= bit(kZoneHMS);
     return q + 6;
   }
-  if (n >= 8 && q[2] == ':' && q[5] == ':' && get_digits(q, 2, 2, &hh) && get_digits(q + 3, 2, 2, &mm) &&
+  if (with_seconds && n >= 8 && q[2] == ':' && q[5] == ':' && get_digits(q, 2, 2, &hh) && get_digits(q + 3, 2, 2, &mm) &&
       get_digits(q + 6, 2, 2, &ss)) {
     f.zone = sign * (10000 * hh + 100 * mm + ss);
     f.marks |= bit(kZoneHMS);
@@ -460,8 +460,23 @@ inline Step step(Op op, int width = 0, int slot = 0, char lit = 0) {
   return Step{op, static_cast<uint8_t>(width), static_cast<uint8_t>(slot), lit, 0, 0, 0};
 }
 
-// The step of directive d, false for a letter that is not a directive.
-bool directive_step(char d, Step* s) {
+// The steps of the directives R's strptime adds.
+bool extended_step(char d, Step* s) {
+  switch (d) {
+    case 'C': *s = step(kOpD2, 2, kCentury); return true;
+    case 'U': *s = step(kOpD2, 2, kWeekU); return true;
+    case 'W': *s = step(kOpD2, 2, kWeekW); return true;
+    case 'w': *s = step(kOpWday0, 1, kWday); return true;
+    case 'k': *s = step(kOpSpace2, 2, kHour); return true;
+    case 'l': *s = step(kOpSpace2, 2, kHour12); return true;
+    case 's': *s = step(kOpEpoch); return true;
+    default: return false;
+  }
+}
+
+// The step of directive d, false for a letter that is not a directive. The
+// extended set adds the directives of R's strptime.
+bool directive_step(char d, bool extended, Step* s) {
   switch (d) {
     case 'Y': *s = step(kOpD4, 4, kYear); return true;
     case 'y': *s = step(kOpYear2, 2, kYear); return true;
@@ -489,14 +504,7 @@ bool directive_step(char d, Step* s) {
     case 'p': *s = step(kOpAmPm); return true;
     case 'z': *s = step(kOpOffset); return true;
     case 'Z': *s = step(kOpZoneAbbr); return true;
-    case 'C': *s = step(kOpD2, 2, kCentury); return true;
-    case 'U': *s = step(kOpD2, 2, kWeekU); return true;
-    case 'W': *s = step(kOpD2, 2, kWeekW); return true;
-    case 'w': *s = step(kOpWday0, 1, kWday); return true;
-    case 'k': *s = step(kOpSpace2, 2, kHour); return true;
-    case 'l': *s = step(kOpSpace2, 2, kHour12); return true;
-    case 's': *s = step(kOpEpoch); return true;
-    default: return false;
+    default: return extended && extended_step(d, s);
   }
 }
 
@@ -676,7 +684,7 @@ bool match_format(const char* p, const char* e, const Format& fmt, const ParseSe
         if ((p = read_meridiem(p, e, su, f)) == nullptr) return false;
         break;
       case kOpOffset:
-        if ((p = read_offset(p, e, f)) == nullptr) return false;
+        if ((p = read_offset(p, e, su.extended, f)) == nullptr) return false;
         break;
       case kOpZoneAbbr:
         if ((p = read_zone_name(p, e, su, f)) == nullptr) return false;
@@ -716,7 +724,7 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
       while (p < e && is_blank(*p)) ++p;
     } else if (c == 'm' || c == 'u' || c == 'p') {
       while (p < e && !is_word_char(*p)) ++p;
-    } else if (c == 'M' || c == 'S') {
+    } else if (su.extended && (c == 'M' || c == 'S')) {
       // A sign between the fields of a time starts an offset: "05:33+10" is
       // 05:33 at +10:00, never 05:33:10, so the attempt fails here and an
       // order with a zone field reads the text.
@@ -799,7 +807,7 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
       case 'z':
         // "Z" alone is UTC; a longer capitalised name is an abbreviation.
         if (*p == '+' || *p == '-' || (*p == 'Z' && name_run(p, e) == 1)) {
-          p = read_offset(p, e, f);
+          p = read_offset(p, e, su.extended, f);
         } else {
           p = read_zone_name(p, e, su, f);
         }
@@ -821,7 +829,7 @@ namespace {
 
 // Appends the steps of the format p[0 .. len) at steps[n]; false when it has
 // a bad directive. Composite directives add the steps of their expansion.
-bool add_steps(const char* p, size_t len, Step* steps, size_t& n) {
+bool add_steps(const char* p, size_t len, bool extended, Step* steps, size_t& n) {
   for (size_t i = 0; i < len; ++i) {
     const char c = p[i];
     if (c != '%') {
@@ -831,17 +839,18 @@ bool add_steps(const char* p, size_t len, Step* steps, size_t& n) {
     // "%" at the end, or before a letter that is not a directive, can never
     // match; neither can "%O" with no letter after it to skip.
     if (++i == len) return false;
-    const char* comp = composite_of(p[i]);
+    const char* comp = extended ? composite_of(p[i]) : nullptr;
     if (comp != nullptr) {
-      if (!add_steps(comp, std::strlen(comp), steps, n)) return false;
+      if (!add_steps(comp, std::strlen(comp), extended, steps, n)) return false;
       continue;
     }
     Step s;
-    if (!directive_step(p[i], &s)) return false;
+    if (!directive_step(p[i], extended, &s)) return false;
     if (s.op == kOpSecFrac) {
       if (++i == len) return false;
-      // "%OS0" ... "%OS6": the precision digit only matters for writing.
-      if (p[i] == 'S' && i + 1 < len && p[i + 1] >= '0' && p[i + 1] <= '6') ++i;
+      // "%OS0" ... "%OS6": the precision digit only matters for writing, so
+      // the extended set skips it; otherwise it is literal text.
+      if (extended && p[i] == 'S' && i + 1 < len && p[i + 1] >= '0' && p[i + 1] <= '6') ++i;
     }
     // A field takes a literal byte that stands right before it.
     if (s.op < kOpFixedEnd && s.op != kOpLit && n > 0 && steps[n - 1].op == kOpLit) {
@@ -870,11 +879,11 @@ size_t steps_needed(Text fmt) {
   return k;
 }
 
-Format compile_format(Text fmt, Step* steps) {
+Format compile_format(Text fmt, Step* steps, bool extended) {
   Format out{steps, 0, false, 0};
   if (fmt.p == nullptr || fmt.n > kMaxFormatBytes) return out;
   size_t n = 0;
-  if (!add_steps(fmt.p, fmt.n, steps, n)) return out;
+  if (!add_steps(fmt.p, fmt.n, extended, steps, n)) return out;
   // Bytes and steps from each fixed-width step to the end of its run, filled
   // backwards. Runs are counted in 32 bits; composite directives can make a
   // run longer than the format itself, so a format whose run would not fit

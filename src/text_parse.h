@@ -47,6 +47,10 @@ struct ParseSetup {
   size_t n_zones;     // at most kZoneNamesMax
   int cutoff;         // two-digit years below it are 20xx, the others 19xx; kNaInt makes all 19xx
   ParseMode mode;
+  // The R layer's reading: offsets with seconds (local mean time, +05:41:16),
+  // and before minutes and seconds a sign ends an order's attempt (it starts
+  // an offset). Formats take the extended directive set of compile_format.
+  bool extended;
 };
 
 // The result of one element. Only the parts of the mode are set: index (not
@@ -88,7 +92,11 @@ constexpr size_t kMaxFormatBytes = 2147483647u;
 // more for directives that stand for several.
 size_t steps_needed(Text fmt);
 // Compiles fmt into steps (room for steps_needed(fmt) of them).
-Format compile_format(Text fmt, Step* steps);
+// The extended set adds R's strptime directives (%C %U %W %w %k %l %s and
+// the composites %F %T %D %R %h %c %x %X %r) and reads a digit after "%OS" as
+// a precision to skip; without it such a digit is literal text and those
+// letters are no directives.
+Format compile_format(Text fmt, Step* steps, bool extended = false);
 
 // Reads x by the compiled formats, tried in turn. The first format that
 // matches the whole text decides: its fields either give valid values (true,

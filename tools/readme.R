@@ -1,5 +1,5 @@
-# The README's "Getting started" and "Working with series" examples are real: each ```r block is run
-# and its output written below the code as "#>" lines.
+# The README's examples are real: each ```r block is run and its output
+# written below the code as "#>" lines.
 #   Rscript tools/readme.R          rewrites the outputs in README.md
 # The test suite (test-readme.R) runs the same blocks and compares.
 
@@ -28,11 +28,12 @@ run_block <- function(code, env) {
 }
 
 # The blocks of a section: list(start line, end line, code lines, shown output).
+# A NULL section is the whole file.
 readme_blocks <- function(lines, section = "## Getting started") {
-  from <- match(section, lines)
+  from <- if (is.null(section)) 0L else match(section, lines)
   if (is.na(from)) return(list())
   to <- c(which(startsWith(lines, "## ")), length(lines) + 1L)
-  to <- min(to[to > from]) - 1L
+  to <- if (is.null(section)) length(lines) + 1L else min(to[to > from]) - 1L
   opens <- which(lines == "```r")
   opens <- opens[opens > from & opens < to]
   lapply(opens, function(o) {
@@ -43,16 +44,27 @@ readme_blocks <- function(lines, section = "## Getting started") {
   })
 }
 
-# The sections whose examples are run, in the README's order.
-readme_sections <- c("## Getting started", "## Working with series")
-readme_all_blocks <- function(lines) do.call(c, lapply(readme_sections, readme_blocks, lines = lines))
+# Every ```r block of the README, in its order.
+readme_all_blocks <- function(lines) readme_blocks(lines, NULL)
+
+# Runs every block in order in one environment, in a scratch directory (the
+# blocks may write files) with plots drawn on a null device; the outputs of
+# each block.
+run_all_blocks <- function(blocks) {
+  env <- new.env(parent = globalenv())
+  dir.create(scratch <- tempfile("readme"))
+  old <- setwd(scratch)
+  on.exit({ setwd(old); unlink(scratch, recursive = TRUE) })
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off(), add = TRUE, after = FALSE)
+  lapply(blocks, function(b) run_block(paste(b$code, collapse = "\n"), env))
+}
 
 render_readme <- function(path = "README.md") {
   lines <- readLines(path, encoding = "UTF-8")
-  env <- new.env(parent = globalenv())
   blocks <- readme_all_blocks(lines)
   # Run in order, then replace from the end so line numbers stay valid.
-  outs <- lapply(blocks, function(b) run_block(paste(b$code, collapse = "\n"), env))
+  outs <- run_all_blocks(blocks)
   for (i in rev(seq_along(blocks))) {
     b <- blocks[[i]]
     o <- outs[[i]]

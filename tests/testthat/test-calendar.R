@@ -160,6 +160,16 @@ test_that("floor and ceiling follow their block rules", {
     list("ceiling_w", c(2661L, 2660L), 2L, c(2662L, 2662L)),
     list("ceiling_w", 2663L, 13L, 2675L),
     list("ceiling_w", 418983L, 4L, NA_integer_),
+    # a multiple that does not divide 52 steps past the year's end: 2020-W52
+    # with 5 is 2021-W03, 2019-W52 with 7 is 2020-W05
+    list("ceiling_w", c(2658L, 2660L, 2661L, 2608L), 5L, c(2659L, 2664L, 2662L, 2612L)),
+    list("ceiling_w", 2608L, 7L, 2613L),
+    # the R layer's ceilings keep to the floors' blocks: week 1 of the next year
+    list("ceiling_w_ext", c(2658L, 2660L, 2661L, 2608L), 5L, c(2659L, 2662L, 2662L, 2609L)),
+    list("ceiling_w_ext", c(2608L, 2663L), 7L, c(2609L, 2669L)),
+    list("ceiling_w_ext", c(2661L, 2660L), 2L, c(2662L, 2662L)),
+    list("ceiling_w_ext", 2663L, 13L, 2675L),
+    list("ceiling_w_ext", c(418983L, WEEK_MIN - 1L, WEEK_MAX + 1L), 4L, rep(NA_integer_, 3)),
     list("floor_d", 19883L, 2L, 19881L),
     list("floor_d", 19883L, 3L, 19880L),
     list("ceiling_d", 19881L, 3L, 19884L),
@@ -202,11 +212,21 @@ test_that("week floors and ceilings stay on ISO block starts", {
     expect_true(all((K("w2week", ce[ok]) - 1L) %% n == 0L))
     expect_identical(ce[k0 %% n == 0L & k0 < 52L], w[k0 %% n == 0L & k0 < 52L])
   }
+  # The R layer's ceiling is the earliest start of a floor block on or after
+  # the week, for any multiple; for multiples that divide 52 it is ceiling_w.
+  for (n in c(2L, 4L, 5L, 7L, 13L, 26L, 30L, 52L, 60L)) {
+    starts <- w[K("floor_w", w, n) == w]
+    want <- starts[findInterval(w, starts, left.open = TRUE) + 1L]
+    got <- K("ceiling_w_ext", w, n)
+    expect_identical(got, want, info = n)
+    if (52L %% n == 0L) expect_identical(K("ceiling_w", w, n), got, info = n)
+  }
 })
 
 test_that("a multiple of 1 returns the argument itself; bad multiples give all NA", {
   x <- structure(c(a = 3L, b = NA), class = "myclass", extra = "kept")
-  for (r in c("floor_yqm", "ceiling_y", "ceiling_q", "ceiling_m", "floor_w", "ceiling_w", "floor_d", "ceiling_d")) {
+  for (r in c("floor_yqm", "ceiling_y", "ceiling_q", "ceiling_m", "floor_w", "ceiling_w", "ceiling_w_ext", "floor_d",
+              "ceiling_d")) {
     expect_identical(K(r, x, 1L), x, info = r)
     for (bad in list(0L, -2L, NA_integer_, integer(0), NULL, NA_real_, 0))
       expect_identical(K(r, c(a = 3L, b = 5L), bad), c(a = NA_integer_, b = NA_integer_), info = r)

@@ -128,9 +128,9 @@ test_that("t2char writes date, time and the suffix its arguments choose", {
   cases <- list(
     list(NULL, NULL, c("2024-07-15 13:05:09.25", "2024-07-15 13:05:00.00")),
     list(c(7200L, -16200L), NULL, c("2024-07-15 13:05:09.25+0200", "2024-07-15 13:05:00.00-0430")),
-    # seconds of an offset are written when they are not zero, so the text reads back
-    list(c(0L, 19830L), NULL, c("2024-07-15 13:05:09.25+0000", "2024-07-15 13:05:00.00+053030")),
-    list(c(-20468L, -3600L), NULL, c("2024-07-15 13:05:09.25-054108", "2024-07-15 13:05:00.00-0100")),
+    # leftover seconds of an offset are dropped
+    list(c(0L, 19830L), NULL, c("2024-07-15 13:05:09.25+0000", "2024-07-15 13:05:00.00+0530")),
+    list(c(-20468L, -3600L), NULL, c("2024-07-15 13:05:09.25-0541", "2024-07-15 13:05:00.00-0100")),
     list(c(54000L, -54000L), NULL, c("2024-07-15 13:05:09.25+1500", "2024-07-15 13:05:00.00-1500")),
     list(integer(), NULL, c("2024-07-15 13:05:09.25Z", "2024-07-15 13:05:00.00Z")),
     list(NULL, c("CEST", NA), c("2024-07-15 13:05:09.25 CEST", "2024-07-15 13:05:00.00 NA")),
@@ -146,6 +146,25 @@ test_that("t2char writes date, time and the suffix its arguments choose", {
   )
   got <- lapply(cases, function(k) K("t2char", d, h, k[[1]], k[[2]]))
   expect_identical(got, lapply(cases, `[[`, 3))
+})
+
+test_that("t2char_ext writes the seconds of an offset, and is t2char otherwise", {
+  d <- c(19919L, 19919L, NA, 19919L)
+  h <- c(47109.25, 47100, 0, 0)
+  cases <- list(
+    # seconds of an offset are written when they are not zero, so the text reads back
+    list(c(0L, 19830L, 0L, -16200L), c("+0000", "+053030", NA, "-0430")),
+    list(c(-20468L, -3600L, 1L, -57368L), c("-054108", "-0100", NA, "-155608")),
+    list(c(54000L, -59L, 0L, NA), c("+1500", "-000059", NA, "+-????"))
+  )
+  for (k in cases) {
+    want <- ifelse(is.na(k[[2]]), NA, paste0(K("t2char", d, h, NULL, NULL), k[[2]]))
+    expect_identical(K("t2char_ext", d, h, k[[1]], NULL), want)
+  }
+  # without offsets it writes what t2char writes
+  for (z in list(NULL, integer(), character(), c("CET", "CEST", NA, "UTC")))
+    expect_identical(K("t2char_ext", d, h, if (is.integer(z)) z, if (is.character(z)) z),
+                     K("t2char", d, h, if (is.integer(z)) z, if (is.character(z)) z))
 })
 
 test_that("t2char chooses the width over the elements whose date is there", {

@@ -6,6 +6,9 @@ LOC <- c(month.abb, month.name, c("Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun
 F <- function(x, type, fmt, h = NULL, offsets = NULL, zones = NULL, loc = LOC)
   K("format", x, h, offsets, zones, type, fmt, loc)
 FH <- function(h, fmt, loc = LOC) K("format", NULL, h, NULL, NULL, "h", fmt, loc)
+# The R layer's formatter, with R's strftime directives as well.
+FX <- function(x, type, fmt, h = NULL, offsets = NULL, zones = NULL, loc = LOC)
+  K("format_ext", x, h, offsets, zones, type, fmt, loc)
 
 test_that("every directive on every kind letter", {
   all <- "%Y|%y|%G|%g|%q|%m|%b|%B|%d|%e|%j|%V|%u|%a|%A|%H|%I|%p|%M|%S|%OS|%z|%Z|%n|%t|%%"
@@ -61,10 +64,17 @@ test_that("the worked examples of each kind", {
 
 test_that("unknown directives write nothing and consume their letter", {
   chars <- strsplit(rawToChar(as.raw(32:126)), "")[[1]]
-  unknown <- setdiff(chars, strsplit("YyGgCqmbBhdejVUWuwaAHkIlpMSOzZsntFTDRcxXr%", "")[[1]])
-  got <- vapply(unknown, function(ch) F(19919L, "d", paste0("a%", ch, "b")), "")
-  expect_identical(unname(got), rep("ab", length(unknown)))
-  expect_identical(F(19919L, "d", "%\xe9|%"), "|")
+  base <- strsplit("YyGgqmbBdejVuaAHIpMSOzZnt%", "")[[1]]
+  extended <- strsplit("CUWwklsFTDRhcxXr", "")[[1]]
+  for (fn in c("format", "format_ext")) {
+    unknown <- setdiff(chars, c(base, if (fn == "format_ext") extended))
+    got <- vapply(unknown, function(ch) K(fn, 19919L, 47109.25, 7200L, "CEST", "t", paste0("a%", ch, "b"), LOC), "")
+    expect_identical(unname(got), rep("ab", length(unknown)), info = fn)
+    expect_identical(K(fn, 19919L, NULL, NULL, NULL, "d", "%\xe9|%", LOC), "|", info = fn)
+  }
+  # R's strftime letters are no directives for format: "a%kb" gives "ab"
+  got <- vapply(extended, function(ch) F(19919L, "t", paste0("a%", ch, "b"), h = 47109.25, offsets = 7200L), "")
+  expect_identical(unname(got), rep("ab", length(extended)))
 })
 
 test_that("the strftime directives R users bring, and their C-locale composites", {
@@ -92,14 +102,14 @@ test_that("the strftime directives R users bring, and their C-locale composites"
     list(8098L, "q", NULL, NULL, "%C", "20"),
     list(NULL, "h", 47109.25, NULL, "%T %k", "13:05:09 13")
   )
-  got <- vapply(cases, function(k) F(k[[1]], k[[2]], k[[5]], h = k[[3]], offsets = k[[4]]), "")
+  got <- vapply(cases, function(k) FX(k[[1]], k[[2]], k[[5]], h = k[[3]], offsets = k[[4]]), "")
   expect_identical(got, vapply(cases, `[[`, "", 6))
 })
 
 # %U %W %w %C of every date in the range, against base R.
 sweep_uwc <- function(d) {
   fmt <- "%U %W %w %C"
-  expect_identical(F(as.integer(d), "d", fmt), format(d, fmt))
+  expect_identical(FX(as.integer(d), "d", fmt), format(d, fmt))
 }
 
 test_that("%U %W %w %C agree with base R on a sample of 1900 ... 2099", {
@@ -342,4 +352,16 @@ test_that("format survives gctorture", {
   expect_identical(a, c(x = paste0(strrep("-", 100), "July Monday"), y = NA))
   expect_identical(b, c("00:00:00.5 AM", "00:01:00.0 AM"))
   expect_identical(c, c("+0100 CET", paste0("+-???? ", strrep("X", 100))))
+})
+
+test_that("format writes native texts; format_ext keeps the mark of UTF-8 names", {
+  loc <- LOC
+  loc[3] <- enc2utf8("M\u00e4r")
+  base <- F(19800L, "d", "%b %Y", loc = loc)
+  ext <- FX(19800L, "d", "%b %Y", loc = loc)
+  expect_identical(charToRaw(base), charToRaw(ext))
+  expect_identical(Encoding(base), "unknown")
+  expect_identical(Encoding(ext), "UTF-8")
+  # ASCII texts carry no mark either way
+  expect_identical(Encoding(FX(19800L, "d", "%Y", loc = loc)), "unknown")
 })

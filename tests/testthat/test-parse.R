@@ -99,11 +99,11 @@ test_that("strpkalo reads every directive by the rules of its field", {
   ))
 })
 
-test_that("strpkalo reads the strftime directives R users bring", {
+test_that("strpkalo_ext reads the strftime directives R users bring", {
   d <- date_of("2024-07-15")
   t <- function(x, f, index = NA, tod = NA, zone = NA) cs(x, f, type = "t", index = index, tod = tod, zone = zone)
   h <- function(x, f, tod) cs(x, f, type = "h", tod = tod)
-  run_cases("strpkalo", list(
+  run_cases("strpkalo_ext", list(
     cs("2024-07-15", "%F", index = d),
     cs("07/15/24", "%D", index = d),
     cs("07/15/24", "%x", index = d),
@@ -156,7 +156,35 @@ test_that("strpkalo reads the strftime directives R users bring", {
   # a composite expands to more steps than its bytes
   fmt <- strrep("%c|", 200)
   x <- strrep("Mon Jul 15 13:05:09 2024|", 200)
-  expect_identical(strp(x, fmt, "t")[1:3], list(d, 47109, NA_integer_))
+  expect_identical(K("strpkalo_ext", x, fmt, "t", 1L, LN, ZONES, 69L)[1:3], list(d, 47109, NA_integer_))
+  expect_identical(strp(x, fmt, "t")[1:3], list(NA_integer_, NA_real_, NA_integer_))
+})
+
+test_that("strpkalo keeps to its own directives; strpkalo_ext adds R's", {
+  d <- date_of("2024-07-15")
+  h <- function(x, f, tod) cs(x, f, type = "h", tod = tod)
+  both <- list(
+    h("10:00:05.25", "%H:%M:%OS", 36005.25),
+    h("10:00:05", "%H:%M:%S", 36005),
+    cs("2024-07-15", "%Y-%m-%d", index = d)
+  )
+  # a digit after %OS is literal text for strpkalo, a precision to skip for
+  # strpkalo_ext; R's strptime letters are no directives for strpkalo
+  only <- list(
+    list(h("1000053", "%H%M%OS3", 36005), h("1000053", "%H%M%OS3", NA)),
+    list(h("10:00:05.253", "%H:%M:%OS3", NA), h("10:00:05.253", "%H:%M:%OS3", 36005.253)),
+    list(h("10:00:05.2533", "%H:%M:%OS3", NA), h("10:00:05.2533", "%H:%M:%OS3", 36005.2533)),
+    list(h("10:00:056", "%H:%M:%OS6", 36005), h("10:00:056", "%H:%M:%OS6", NA)),
+    # 7 is no precision: literal text for both
+    list(h("10:00:057", "%H:%M:%OS7", 36005), h("10:00:057", "%H:%M:%OS7", 36005)),
+    list(cs("2024-07-15", "%F", index = NA), cs("2024-07-15", "%F", index = d)),
+    list(h("13:05:09", "%T", NA), h("13:05:09", "%T", 47109)),
+    list(h(" 9:05", "%k:%M", NA), h(" 9:05", "%k:%M", 32700)),
+    list(cs("2024 28 1", "%Y %U %u", index = NA), cs("2024 28 1", "%Y %U %u", index = d)),
+    list(cs("1721001600", "%s", index = NA), cs("1721001600", "%s", index = d))
+  )
+  run_cases("strpkalo", c(both, lapply(only, `[[`, 1)))
+  run_cases("strpkalo_ext", c(both, lapply(only, `[[`, 2)))
 })
 
 test_that("strpkalo reads times of day, meridiems and fractions", {
@@ -205,13 +233,10 @@ test_that("strpkalo reads zone offsets and names into zone codes", {
     bad("+1530", "%z"),
     bad("+16", "%z"),
     bad("+0560", "%z"),
-    # offsets with seconds (local mean time), up to 15:59:59
-    t("+054116", "%z", zone = 20476),
-    t("-15:56:08", "%z", zone = -57368),
-    t("+05:41:16", "%z", zone = 20476),
-    bad("+054160", "%z"),
-    bad("+160000", "%z"),
-    bad("+05:41:6", "%z"),
+    # offsets with seconds are no offset form: "+0541" leaves "16"
+    bad("+054116", "%z"),
+    t("+054116", "%z16", zone = 20460),
+    t("+05:41:16", "%z:16", zone = 20460),
     t("Z", "%z", zone = 0),
     t("+05", "%z", zone = 18000),
     t("-05", "%z", zone = -18000),
@@ -230,6 +255,17 @@ test_that("strpkalo reads zone offsets and names into zone codes", {
     t("Z +0100", "%z %z", zone = 3600),
     bad("+0100 CET", "%z %Z"),
     t("2024-07-15 13:05:09.25+0200", "%Y-%m-%d %H:%M:%OS%z", index = 19919, tod = 47109.25, zone = 7200)
+  ))
+  run_cases("strpkalo_ext", list(
+    # offsets with seconds (local mean time), up to 15:59:59
+    t("+054116", "%z", zone = 20476),
+    t("-15:56:08", "%z", zone = -57368),
+    t("+05:41:16", "%z", zone = 20476),
+    bad("+054160", "%z"),
+    bad("+160000", "%z"),
+    bad("+05:41:6", "%z"),
+    t("+0530", "%z", zone = 19800),
+    t("-05", "%z", zone = -18000)
   ))
   expect_identical(strp("CET", "%Z", "t", zones = character())[[1]], NA_integer_)
   expect_identical(strp("CET", "%Z", "t", zones = NULL)[[1]], NA_integer_)
@@ -292,18 +328,34 @@ test_that("parse reads fields by orders with separator skips", {
     cs("2020-01-01T10:30:15Z", "ymdHMSz", type = "t", index = 18262, tod = 37815, zone = 0),
     cs("2020-01-01 10:30 -0430", "ymdHMz", type = "t", index = 18262, tod = 37800, zone = -16200),
     cs("2020-01-01 10:30 +1600", c("ymdHMz", "ymdHM"), type = "t", index = NA, tod = NA, zone = NA),
-    # a sign between time fields starts an offset, never a minute or a second
-    cs("1985-03-09 05:33+10", c("ymdHMSz", "ymdHMS", "ymdHMz"), type = "t", index = 5546, tod = 19980, zone = 36000),
-    cs("1985-03-09 05:33-10", c("ymdHMS", "ymdHM"), type = "t", index = NA, tod = NA, zone = NA),
-    cs("1985-03-09 05+10", c("ymdHM", "ymdHz"), type = "t", index = 5546, tod = 18000, zone = 36000),
-    cs("1985-03-09 05:33:10+0530", c("ymdHMS", "ymdHMSz"), type = "t", index = 5546, tod = 19990, zone = 19800),
-    cs("1900-01-01 05:41:16+054116", "ymdHMSz", type = "t", index = -25567, tod = 20476, zone = 20476),
+    # every non-digit before a minute or a second is skipped, a sign too
+    cs("1985-03-09 05:33+10", c("ymdHMSz", "ymdHMS", "ymdHMz"), type = "t", index = 5546, tod = 19990, zone = NA),
+    cs("1985-03-09 05+10", c("ymdHM", "ymdHz"), type = "t", index = 5546, tod = 18600, zone = NA),
+    cs("02-30", "HM", type = "h", tod = 9000),
+    cs("2056-01-24T20-05:13.902192-11", "ymdHMSz", type = "t", index = date_of("2056-01-24"),
+       tod = 72313.902192, zone = -39600),
+    # an offset with seconds is no offset: "+0541" leaves "16"
+    cs("1900-01-01 05:41:16+054116", "ymdHMSz", type = "t", index = NA, tod = NA, zone = NA),
     cs("2020-01-01 10:30 CET", "ymdHMz", type = "t", index = 18262, tod = 37800, zone = 200000),
     cs("2020-01-01 10:30 EST", "ymdHMz", type = "t", index = NA, tod = NA, zone = NA),
     cs("2020-01-01 10", "ymdH", type = "t", index = 18262, tod = 36000, zone = NA),
     cs("2020-01-01 1", "ymdH", type = "t", index = NA, tod = NA, zone = NA),
     # A failed time of day fails only its order, and its value is not kept.
     cs("2020-01-25", c("ymH", "ymd"), type = "t", index = 18286, tod = 0, zone = NA)
+  ))
+  run_cases("parse_ext", list(
+    # a sign between time fields starts an offset, never a minute or a second
+    cs("1985-03-09 05:33+10", c("ymdHMSz", "ymdHMS", "ymdHMz"), type = "t", index = 5546, tod = 19980, zone = 36000),
+    cs("1985-03-09 05:33-10", c("ymdHMS", "ymdHM"), type = "t", index = NA, tod = NA, zone = NA),
+    cs("1985-03-09 05+10", c("ymdHM", "ymdHz"), type = "t", index = 5546, tod = 18000, zone = 36000),
+    cs("1985-03-09 05:33:10+0530", c("ymdHMS", "ymdHMSz"), type = "t", index = 5546, tod = 19990, zone = 19800),
+    cs("02-30", "HM", type = "h", tod = NA),
+    cs("2056-01-24T20-05:13.902192-11", "ymdHMSz", type = "t", index = NA, tod = NA, zone = NA),
+    cs("1900-01-01 05:41:16+054116", "ymdHMSz", type = "t", index = -25567, tod = 20476, zone = 20476),
+    # elsewhere it reads as parse does
+    cs("01/02/2020", c("ymd", "dmy"), index = 18293),
+    cs("2020-13-01", c("ymd", "ydm"), index = 18274),
+    cs("2020-01-01 10:30 -0430", "ymdHMz", type = "t", index = 18262, tod = 37800, zone = -16200)
   ))
 })
 

@@ -20,6 +20,37 @@ test_that("tdiff reads counts, unit names and texts", {
   expect_error(tdiff(list(1), "day"), "must be an integer vector, not a list")
 })
 
+test_that("a unit's count meets one check, given as a text or as a tdiff", {
+  # Each argument with the counts it takes: blocks and units positive, steps
+  # of sequences and of is_regular() non-zero, tolerances non-negative.
+  ds <- kalo(c("2024-01-15", "2024-02-20", "2024-03-03"))
+  utc <- kalo("2024-01-01 10:00", tz = "UTC")
+  uses <- list(
+    positive = list(function(u) floor_to(ds, u), function(u) ceiling_to(utc, u),
+                    function(u) ord_periods(ds, u), function(u) ord_aggregate(1:3, ds, u),
+                    function(u) cut(ds, u), function(u) ord_gaps(ds, u), function(u) tdiff(1, u)),
+    nonzero = list(function(u) seq(ds[1], by = u, length.out = 2), function(u) is_regular(ds, u)),
+    nonnegative = list(function(u) ord_match(ds, ds, roll = "backward", tolerance = u)))
+  counts <- list(list(tdiff(-1, "month"), "-1 month"), list(tdiff(0, "month"), "0 months"),
+                 list(tdiff(0, "sec"), "0 sec"), list(tdiff(-2, "day"), "-2 days"),
+                 list(tdiff(NA, "day"), NULL))
+  refused <- function(f, u) tryCatch({ f(u); FALSE }, error = function(e) grepl("count", conditionMessage(e)))
+  sgn <- function(u) { n <- as.numeric(u); if (is.na(n)) NA else sign(n) }
+  for (kind in names(uses)) for (f in uses[[kind]]) for (cs in counts) {
+    s <- sgn(cs[[1L]])
+    want <- is.na(s) || switch(kind, positive = s <= 0, nonzero = s == 0, nonnegative = s < 0)
+    for (u in cs[!vapply(cs, is.null, NA)]) {
+      expect_identical(refused(f, u), want, info = paste(kind, deparse(body(f)), format(u)))
+    }
+  }
+  expect_error(floor_to(ds, tdiff(-1, "month")), "positive count.*got the time difference -1m")
+  expect_error(floor_to(utc, tdiff(0, "sec")), "positive count.*got the time difference 0s")
+  expect_error(floor_to(ds, "-1 month"), "positive count.*got \"-1 month\"")
+  expect_error(ord_match(ds, ds, roll = "backward", tolerance = tdiff(-1, "day")), "`tolerance`.*non-negative count")
+  expect_identical(seq(ds[1], by = "-1 day", length.out = 2), seq(ds[1], by = tdiff(-1, "day"), length.out = 2))
+  expect_identical(ord_match(ds, ds, roll = "backward", tolerance = "0 days"), 1:3)
+})
+
 test_that("unit texts: printed forms read back, and a bare m is refused where minutes exist", {
   ru <- function(u, kind = NULL) {
     r <- tryCatch(kalo:::read_unit(u, kind = kind), error = function(e) "error")
@@ -78,6 +109,10 @@ test_that("tdiff formats, prints, combines and summarises", {
   expect_identical(format(x), c(a = "1d", b = "45d", c = NA))
   expect_identical(format(x, aux = TRUE)[["b"]], "45d (~1.5m)")
   expect_identical(format(tdiff(93784.5, "sec")), "1d02h03m04.5s")
+  # a format string is refused, never silently ignored
+  for (call in list(quote(format(x, "%d")), quote(format(x, format = "%d")), quote(format(x, aux = NA))))
+    expect_error(eval(call), "takes no format string|`aux` must be TRUE or FALSE", info = deparse(call))
+  expect_identical(as.character(format(data.frame(d = x))$d), c("1d", "45d", "NA"))
   expect_output(print(x), "<kalo tdiff\\[3\\]> days")
   expect_identical(as.numeric(x), c(1, 45, NA))
   expect_identical(unname(c(x, tdiff(2, "day"))[4]), tdiff(2, "day"))

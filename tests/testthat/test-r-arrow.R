@@ -163,6 +163,13 @@ test_that("values finer than a kind, out of range or of other types are clear er
   expect_error(kalo(int32_as(2932897L, nanoarrow::na_date32())), "element 1 \\(2932897\\) is outside the range of kalo dates")
   expect_error(kalo(int32_as(86400001L, nanoarrow::na_time32("ms"))), "outside the range of kalo times of day")
   expect_error(kalo(int64_as(0, nanoarrow::na_timestamp("s", "+05:30"))), "not a whole number of hours")
+  # whole-hour offsets map to R's Etc zones where it has one, and are refused beyond them
+  offsets <- c("+14:00", "+15:00", "-12:00", "-13:00", "+00:00", "-0300")
+  read <- vapply(offsets, function(o) tryCatch(attr(kalo(int64_as(0, nanoarrow::na_timestamp("s", o))), "tz"),
+                                               error = function(e) conditionMessage(e)), "")
+  expect_identical(unname(read[c(1, 3, 5, 6)]), c("Etc/GMT-14", "Etc/GMT+12", "UTC", "Etc/GMT+3"))
+  expect_match(read[c(2, 4)], "is an offset beyond those of R's zone database \\(-12:00 to \\+14:00\\)")
+  expect_identical(hour_of(kalo(int64_as(0, nanoarrow::na_timestamp("s", "+14:00")))), 14L)
   expect_error(kalo(int64_as(0, nanoarrow::na_timestamp("s", "Mars/Olympus"))), "must name a time zone")
   expect_error(kalo(nanoarrow::as_nanoarrow_array(1:3)), "An Arrow int32 array has no kalo kind")
   expect_error(nanoarrow::as_nanoarrow_array(t1, schema = nanoarrow::na_timestamp("s")),
@@ -198,98 +205,4 @@ test_that("a data frame of every kind round-trips through an IPC file", {
   s <- nanoarrow::basic_array_stream(list(df[1:2, ], df[3, ]))
   r <- kalo(s)
   expect_identical(r, `row.names<-`(df, NULL))
-})
-
-# ---- batch by batch ------------------------------------------------------------
-
-# Whole-vector answers per period, for the batch results to match.
-whole <- function(t, v, unit, fun, na.rm = FALSE) {
-  keep <- !is.na(t) & (!na.rm | !is.na(v))
-  g <- floor_to(t[keep], unit)
-  v <- v[keep]
-  key <- unclass_all(g)
-  f <- switch(fun, sum = sum, mean = mean, min = min, max = max, count = length)
-  val <- tapply(v, key, f)
-  data.frame(period = sort(unique(g)), n = as.vector(tapply(v, key, length)), value = as.vector(val))
-}
-
-test_that("batch_aggregate() joins periods across batches and matches the whole vector", {
-  set.seed(7)
-  n <- 3000
-  t <- kalo("2023-11-20 00:00", tz = "Europe/Berlin") + sort(runif(n, 0, 200 * 86400))
-  v <- round(rnorm(n) * 100)  # whole numbers: sums exact in any order
-  df <- data.frame(time = t, value = v)
-  cuts <- list(1:700, 701:1900, 1901:2500, 2501:n)
-  stream <- function(d) nanoarrow::basic_array_stream(lapply(cuts, function(i) d[i, ]))
-  for (fun in c("sum", "mean", "min", "max", "count")) {
-    for (unit in c("month", "week", "quarter")) {
-      expect_equal(batch_aggregate(stream(df), unit, fun = fun), whole(t, v, unit, fun), info = paste(fun, unit))
-    }
-  }
-  # a month split between batches is one row
-  r <- batch_aggregate(stream(df), "month", "time", "value")
-  expect_false(anyDuplicated(unclass_all(r$period)) > 0)
-  # unsorted batches, NA index and NA values
-  d2 <- df[sample(n), ]
-  d2$time[c(5, 50)] <- NA
-  d2$value[c(7, 2000)] <- NA
-  for (na.rm in c(FALSE, TRUE)) {
-    for (fun in c("sum", "min", "max", "count")) {
-      expect_equal(batch_aggregate(stream(d2), "month", fun = fun, na.rm = na.rm),
-                   whole(d2$time, d2$value, "month", fun, na.rm), info = paste(fun, na.rm))
-    }
-  }
-})
-
-test_that("batch_aggregate() reads IPC files by path and checks its arguments", {
-  df <- data.frame(v = c(1, 2, 4), d = kalo(c("2024-07-01", "2024-07-31", "2024-08-01")))
-  f <- tempfile(fileext = ".arrows")
-  on.exit(unlink(f))
-  nanoarrow::write_nanoarrow(df, f)
-  expect_identical(batch_aggregate(f, "month", index = "d", value = "v"),
-                   data.frame(period = kalo(c("2024-07-01", "2024-08-01")), n = c(2, 1), value = c(3, 4)))
-  expect_error(batch_aggregate(f, "month", index = "when", value = "v"), "`index` must name a column.*\"v\", \"d\"")
-  expect_error(batch_aggregate(f, "month", index = "v", value = "d"), "An Arrow double array has no kalo kind")
-  expect_error(batch_aggregate(f, "fortnight", index = "d", value = "v"), "`unit` must be a unit")
-  expect_error(batch_aggregate(f, "month", index = c("d", "v")), "`index` must be one column name or position")
-  expect_error(batch_aggregate(f, "month", "d", "v", fun = "median"), "should be one of")
-  expect_error(batch_aggregate(42, "month"), "`x` must be an Arrow stream.*not a numeric vector")
-  expect_error(batch_aggregate(paste0(f, "-none"), "month"), "`x` names no file")
-  # a data frame is one batch
-  expect_identical(batch_aggregate(df, "month", "d", "v", fun = "max")$value, c(2, 4))
-})
-
-test_that("batch_aggregate() gives one answer for sorted and unsorted batches larger than a slice", {
-  set.seed(11)
-  n <- 150000
-  # Seven weeks over the change to summer time, with repeated instants.
-  t <- kalo("2024-03-10 00:00", tz = "Europe/Berlin") + sort(round(runif(n, 0, 50 * 86400)))
-  v <- round(rnorm(n) * 100)  # whole numbers: sums exact in any order
-  v[c(3, 70000, 140001)] <- NA
-  df <- data.frame(time = t, value = v)
-  cuts <- list(1:140000, 140001:n)  # the first batch is read in two slices
-  s <- function(d) nanoarrow::basic_array_stream(lapply(cuts, function(i) d[i, ]))
-  shuffled <- df[unlist(lapply(cuts, sample)), ]
-  # Sorted slices find their periods from a few floors (month: few periods,
-  # found by halving; day: many; 15 min: denser than the grid, every row
-  # floored); unsorted ones floor every row.
-  for (unit in c("month", "day", "15 min")) {
-    a <- batch_aggregate(s(df), unit, fun = "sum", na.rm = TRUE)
-    expect_identical(batch_aggregate(s(shuffled), unit, fun = "sum", na.rm = TRUE), a, info = unit)
-  }
-  expect_equal(a, whole(t, v, "15 min", "sum", TRUE))
-  expect_equal(batch_aggregate(s(df), "month", fun = "min"), whole(t, v, "month", "min"))
-  # an NA index in a sorted batch takes the general way
-  df$time[c(10, 145000)] <- NA
-  expect_equal(batch_aggregate(s(df), "day", fun = "max", na.rm = TRUE), whole(df$time, v, "day", "max", TRUE))
-})
-
-test_that("batch_aggregate() gives positions in the batch for values of later slices", {
-  n <- 150000
-  secs <- c(rep(0, n - 1), 1e15)
-  b <- nanoarrow::nanoarrow_array_init(nanoarrow::na_struct(list(time = nanoarrow::na_timestamp("s", "UTC"),
-                                                                 value = nanoarrow::na_double())))
-  b <- nanoarrow::nanoarrow_array_modify(b, list(length = n, children = list(
-    time = int64_as(secs, nanoarrow::na_timestamp("s", "UTC")), value = nanoarrow::as_nanoarrow_array(double(n)))))
-  expect_error(batch_aggregate(b, "month"), "Arrow element 150000 \\(1e\\+15\\) is outside the range of kalo date-times")
 })

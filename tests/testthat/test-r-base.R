@@ -141,6 +141,18 @@ test_that("summary() shows the mean and base R's quartiles", {
   expect_identical(m[["Median"]], "2024-03")
 })
 
+test_that("is.numeric() is FALSE for every kind, tdiffs and intervals, as for Date and POSIXct", {
+  vals <- list(kalo("2024"), kalo("2024Q3"), kalo("2024-07"), kalo("2024-W29"), kalo("2024-07-15"),
+               kalo("2024-07-15 13:05", tz = "UTC"), kalo("13:05"), tdiff(3, "day"), tdiff(3, "sec"),
+               tinterval(kalo("2024-01"), kalo("2024-03")))
+  expect_identical(vapply(vals, is.numeric, NA), rep(FALSE, length(vals)))
+  expect_identical(c(is.numeric(as.Date("2024-07-15")), is.numeric(as.POSIXct("2024-07-15", tz = "UTC"))),
+                   c(FALSE, FALSE))
+  # the raw values stay numbers, and plots and summaries still take the indices
+  expect_true(all(vapply(vals[1:7], function(v) is.numeric(as.numeric(v)), NA)))
+  expect_identical(range(kalo(c("2024-07", "2024-01"))), kalo(c("2024-01", "2024-07")))
+})
+
 test_that("the Math group says what to use instead", {
   d <- kalo("2024-07-15")
   tbl <- list(c("sqrt", "as.numeric"), c("abs", "diff"), c("floor", "floor_to"), c("ceiling", "ceiling_to"),

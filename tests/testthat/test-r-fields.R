@@ -127,6 +127,7 @@ test_that("quarter labels, calendar and fiscal", {
   expect_identical(quarter_label(d), c(a = "2024Q1", b = "2024Q2", c = NA))
   expect_identical(quarter_label(d, fiscal_start = 4), c(a = "FY2024Q4", b = "FY2025Q1", c = NA))
   expect_identical(quarter_label(kalo("2024Q4"), fiscal_start = 10), "FY2025Q1")
+  for (fs in c(1, 4)) expect_identical(quarter_label(kalo(character(), "month"), fiscal_start = fs), character())
   expect_identical(quarter_label(kalo(c("2023Q4", "2024Q3"))), format(kalo(c("2023Q4", "2024Q3"))))
   expect_error(quarter_label(kalo("2024")), "`x` must be a kalo quarter, month, date or datetime vector")
 })

@@ -186,6 +186,21 @@ test_that("hist counts in calendar bins and draws a calendar axis", {
   expect_identical(hist(m, "quarter", plot = FALSE)$counts, c(2L, 0L, 0L, 1L))
   t <- kalo("2024-07-15 00:00", tz = "UTC") + c(0, 1, 3599, 3600, 7199, 7200)
   expect_identical(hist(t, "hour", plot = FALSE)$counts, c(3L, 2L, 1L))
+  # The last bin, and bins at a kind's limits, exist: each value counts once.
+  lim_t <- kalo_limits("datetime")
+  edge <- list(
+    list(kalo(c("01:00", "06:00", "18:00")), NULL, c(0, 21600, 43200, 64800, 86400), c(1L, 1L, 0L, 1L)),
+    list(kalo(c("00:00", "24:00")), "12 hours", c(0, 43200, 86400, 86401), c(1L, 0L, 1L)),
+    list(kalo(c("9999-01-01", "9999-12-31")), "year", c(2932532, 2932897), 2L),
+    list(kalo(c("0000-01-01", "0000-01-02")), "year", c(-719528, -719162), 2L),
+    list(kalo(c("9999-07", "9999-12")), "quarter", c(119994, 119997, 120000), c(1L, 1L)),
+    list(lim_t, "5000 years", c(raw_num(lim_t)[1], 95617584000, raw_num(lim_t)[2] + 1), c(1L, 1L)),
+    list(kalo("2024-05-05"), "month", raw_num(kalo(c("2024-05-01", "2024-06-01"))), 1L))
+  for (e in edge) {
+    h <- hist(e[[1]], e[[2]], plot = FALSE)
+    expect_identical(list(h$breaks, h$counts), list(as.double(e[[3]]), e[[4]]), info = format(e[[1]])[1])
+  }
+  expect_lt(length(hist(lim_t, plot = FALSE)$breaks), 10L)
   expect_error(hist(kalo(NA, "date")), "at least one value")
   expect_error(hist(m, "day"), "month axis can't have ticks in steps of days")
   expect_error(hist(kalo(c("2000-01-01 00:00", "2024-01-01 00:00"), tz = "UTC"), "1 sec"),
@@ -232,8 +247,47 @@ test_that("kalo scales refuse bad arguments and mixed kinds", {
   p <- ggplot2::ggplot(df, ggplot2::aes(m, v)) + ggplot2::geom_point() + scale_x_kalo(breaks = "1 hour")
   expect_error(ggplot2::ggplot_build(p), "ticks in steps of seconds")
   p <- ggplot2::ggplot(df, ggplot2::aes(m, v)) + ggplot2::geom_point() +
-    ggplot2::geom_vline(xintercept = kalo("2022-01-15"))
-  expect_error(ggplot2::ggplot_build(p), "one kind; it has month and date values")
+    ggplot2::geom_vline(xintercept = kalo("2022"))
+  expect_error(ggplot2::ggplot_build(p), "A layer \\(kalo year values\\) can't be drawn on a kalo month axis")
+})
+
+test_that("layers and limits of another kind are drawn in the axis's kind or refused", {
+  skip_if_not(has_pkg("ggplot2"))
+  # On each axis, values of a finer kind are drawn at the axis value that
+  # holds them (base Date and POSIXct as kalo dates and date-times); values
+  # of a coarser kind, or weeks with months, are errors.
+  axes <- list(month = seq(kalo("2022-01"), by = 1, length.out = 24),
+               quarter = seq(kalo("2022Q1"), by = 1, length.out = 8),
+               year = seq(kalo("2020"), by = 1, length.out = 5),
+               week = seq(kalo("2022-W01"), by = 1, length.out = 30),
+               date = kalo("2022-01-01") + 0:40)
+  layer <- list(base_date = as.Date("2022-02-15"), kalo_date = kalo("2022-02-15"),
+                base_dttm = as.POSIXct("2022-02-15 13:00", tz = "UTC"), month = kalo("2022-02"),
+                year = kalo("2022"))
+  xpos <- function(ax, v) {
+    p <- ggplot2::ggplot(data.frame(x = ax, y = seq_along(ax)), ggplot2::aes(x, y)) + ggplot2::geom_point() +
+      ggplot2::geom_vline(xintercept = v)
+    tryCatch(ggplot2::ggplot_build(p)$data[[2]]$xintercept, error = function(e) "error")
+  }
+  in_kind <- function(v, k) as.double(unclass_all(kalo(kalo(v), k)))
+  for (k in names(axes)) {
+    for (l in names(layer)) {
+      v <- layer[[l]]
+      lk <- kind_of_r(kalo(v))
+      ok <- lk == k || switch(k, year = lk %in% c("month", "date", "datetime"),
+                              quarter = lk %in% c("month", "date", "datetime"),
+                              month = , week = lk %in% c("date", "datetime"), date = lk == "datetime")
+      expect_identical(xpos(axes[[k]], v), if (ok) in_kind(v, k) else "error", info = paste(k, l))
+    }
+  }
+  # limits of another kind, kalo or base, are read in the axis's kind
+  p <- ggplot2::ggplot(data.frame(m = axes$month, v = 1:24), ggplot2::aes(m, v)) + ggplot2::geom_point()
+  for (lim in list(kalo(c("2022-06-10", "2023-06-01")), as.Date(c("2022-06-10", "2023-06-01")))) {
+    pp <- suppressWarnings(panel_x(p + scale_x_kalo(limits = lim)))
+    expect_identical(pp$x$get_limits(), raw_num(kalo(c("2022-06", "2023-06"))))
+  }
+  expect_error(ggplot2::ggplot_build(p + scale_x_kalo(limits = kalo(c("2022", "2023")))),
+               "`limits` \\(kalo year values\\) can't be drawn on a kalo month axis.*kalo\\(x, \"month\"\\)")
 })
 
 test_that("without ggplot2 the scales say how to install it", {

@@ -136,6 +136,43 @@ test_that("tint_intersect gives the common days of two sorted lists", {
   expect_identical(list(bounds(r), zone_of(tint_start(r))), list(list(100, 200), "UTC"))
 })
 
+test_that("intervals shift by tdiffs and whole numbers; other arithmetic is refused", {
+  d <- tinterval(kalo(c(a = "2024-01-31", b = NA)), kalo(c("2024-02-05", "2024-03-01")))
+  t <- tinterval(kalo(c("2024-03-31 01:30", "2024-01-02 10:00"), tz = "Europe/Berlin"),
+                 kalo(c("2024-03-31 04:00", "2024-01-02 12:00"), tz = "Europe/Berlin"))
+  shifted <- function(x, by, op = "+") {
+    f <- get(op)
+    tinterval(f(tint_start(x), by), f(tint_end(x), by))
+  }
+  # both bounds move as indices move, open bounds stay open, names kept
+  ok <- list(
+    list(d + 1, shifted(d, 1)), list(1 + d, shifted(d, 1)), list(d - 1L, shifted(d, 1L, "-")),
+    list(d + tdiff(1, "month"), shifted(d, tdiff(1, "month"))),
+    list(tdiff(2, "week") + d, shifted(d, tdiff(2, "week"))),
+    list(d + tdiff(1:2, "day"), shifted(d, tdiff(1:2, "day"))),
+    list(t + tdiff(90, "min"), shifted(t, tdiff(90, "min"))),
+    list(t - tdiff(1, "day"), shifted(t, tdiff(1, "day"), "-")),
+    list(t + 3600, shifted(t, 3600)))
+  for (k in seq_along(ok)) expect_identical(ok[[k]][[1]], ok[[k]][[2]], info = k)
+  expect_identical(names(d + 1), c("a", "b"))
+  expect_identical(unname(format(tint_start(d + tdiff(1, "month"))))[1], "2024-02-29")
+  # no meaning: refused, never R's own arithmetic on the starts alone
+  x <- kalo("2024-01-01 10:00", tz = "UTC")
+  bad <- list(quote(x + t), quote(t + x), quote(t - t), quote(1 - d), quote(-d), quote(d * 2),
+              quote(d + kalo("2024-01-01")), quote(tdiff(1, "day") - d))
+  for (b in bad) expect_error(eval(b), "is not defined (between|for) .*\nIntervals take `==` and `!=`",
+                              info = deparse(b))
+  expect_error(tinterval(kalo("9999-12-30"), kalo("9999-12-31")) + 1,
+               "Shifting interval 1 moves a bound outside the valid dates")
+  # what R's own arithmetic builds is refused by the validator
+  built <- structure(unclass_all(tint_start(t)) + 1e9, end = unclass_all(tint_end(t)), kind = "datetime",
+                     tz = "Europe/Berlin", class = "kalo_tinterval")
+  expect_error(format(built), "not a valid kalo interval vector: interval 1 ends before it starts")
+  with_units <- d
+  attr(with_units, "units") <- "hours"
+  expect_error(format(with_units), "not a valid kalo interval vector: it carries a POSIXct's `tzone` or a difftime's `units`")
+})
+
 test_that("wrong arguments are errors that say what to do", {
   q <- tinterval(c("2024-01-01 -- 2024-03-31", "2024-04-01 -- 2024-06-30"))
   bad <- list(
@@ -157,7 +194,7 @@ test_that("wrong arguments are errors that say what to do", {
     list(quote(tint_intersect(q, c(q, q))), "`y` must be a sorted interval list.*interval 3"),
     list(quote(tint_intersect(q, tinterval("2024 -- 2025"))), "`y` must be kalo date intervals like `x`, not kalo year"),
     list(quote(c(q, tinterval("2024 -- 2025"))), "`..2` must be kalo date intervals, not kalo year intervals"),
-    list(quote(q + 1), "`\\+` is not defined for kalo intervals"),
+    list(quote(q * 2), "`\\*` is not defined between a kalo interval vector and a numeric vector"),
     list(quote(max(q)), "`max\\(\\)` is not defined for kalo intervals")
   )
   for (b in bad) expect_error(eval(b[[1]]), b[[2]], info = deparse(b[[1]]))

@@ -21,6 +21,26 @@ test_that("subsetting, assignment, combining and reordering keep kind, zone and 
   expect_identical(as.numeric(kalo("13:05:09.25")), 47109.25)
 })
 
+test_that("c() names its result as base R names plain vectors, for every kind, tdiffs and intervals", {
+  one <- list(year = kalo("2024"), quarter = kalo("2024Q3"), month = kalo("2024-07"), week = kalo("2024-W29"),
+              date = kalo("2024-07-15"), datetime = kalo("2024-07-15 13:05", tz = "Asia/Tokyo"),
+              time = kalo("13:05"), tdiff = tdiff(3, "month"), secs = tdiff(90, "sec"),
+              interval = tinterval(kalo("2024-01"), kalo("2024-03")))
+  for (k in names(one)) {
+    x <- one[[k]]
+    two <- c(x, x)
+    named <- two
+    names(named) <- c("x", "y")
+    # each shape of argument names and element names, against plain integers
+    shapes <- list(list(a = x, b = x), list(a = x, x), list(x, b = x), list(a = two, x), list(a = named, b = x),
+                   list(named, x), list(x, x))
+    for (sh in shapes) {
+      plain <- lapply(sh, function(v) `names<-`(seq_along(v), names(v)))
+      expect_identical(names(do.call(c, sh)), names(do.call(c, plain)), info = paste(k, deparse(names(sh))))
+    }
+  }
+})
+
 test_that("assignment reads texts as the kind and refuses other kinds", {
   d <- kalo(c("2024-01-01", "2024-01-02", "2024-01-03"))
   d[2] <- "2025-12-31"
@@ -97,6 +117,24 @@ test_that("each kind has its own type label in tibbles", {
   tb <- tibble::as_tibble(cols[c("kyear", "qtr", "mth", "isowk", "kdate")])
   expect_output(print(tb), "<kyear> +<qtr> +<mth> +<isowk> +<kdate>")
   expect_output(print(tibble::as_tibble(cols[c("kdttm", "tdiff")])), "<kdttm> +<tdiff>")
+  # Narrow screens move columns out whole, as for Date and POSIXct; none is
+  # cut to "2024-..." and no label is shortened.
+  cols$kdttm <- kalo(c("2024-07-15 13:05:09.25", NA), tz = "Europe/Berlin")[1]
+  tb <- tibble::as_tibble(c(cols, list(date = as.Date("2024-07-15"))))
+  for (w in c(20, 30, 45, 60, 80, 120, 200)) {
+    old <- options(width = w)
+    out <- utils::capture.output(print(tb))
+    options(old)
+    body <- out[!startsWith(out, "#")]
+    expect_false(any(grepl("\u2026|\\.\\.\\.$", body)), info = w)
+    shown <- regmatches(body[2L], gregexpr("<[^>]*>", body[2L]))[[1L]]
+    expect_true(all(substr(shown, 2L, nchar(shown) - 1L) %in% c(names(cols), "date")), info = w)
+    for (k in names(cols)) {
+      if (any(grepl(paste0("<", k, ">"), body[2L], fixed = TRUE))) {
+        expect_true(any(grepl(format(cols[[k]])[1L], body[3L], fixed = TRUE)), info = paste(w, k))
+      }
+    }
+  }
 })
 
 test_that("no exported name masks one of base R or the peer packages", {

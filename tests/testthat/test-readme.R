@@ -1,4 +1,4 @@
-# The README's "Getting started" and "Working with series" examples run and print what the README
+# Every example of the README runs as written and prints what the README
 # shows (tools/readme.R writes those outputs). Runs from the source tree;
 # skipped where the README is not at hand (an installed package's check).
 
@@ -7,15 +7,17 @@ test_that("the README's examples print what the README shows", {
   readme <- file.path(root, "README.md")
   tool <- file.path(root, "tools", "readme.R")
   skip_if_not(file.exists(readme) && file.exists(tool), "README not at hand")
+  # Every block runs, with the packages its examples use.
+  for (p in c("nanoarrow", "ggplot2", "data.table")) skip_if_not(has_pkg(p), paste(p, "not installed"))
   sys.source(tool, envir = tenv <- new.env())
-  blocks <- tenv$readme_all_blocks(readLines(readme, encoding = "UTF-8"))
-  expect_gt(length(blocks), 8L)
-  env <- new.env(parent = globalenv())
+  lines <- readLines(readme, encoding = "UTF-8")
+  blocks <- tenv$readme_all_blocks(lines)
+  expect_identical(length(blocks), sum(lines == "```r"))
   old <- options(width = 80)
   on.exit(options(old))
-  for (b in blocks) {
-    got <- unlist(tenv$run_block(paste(b$code, collapse = "\n"), env), use.names = FALSE)
-    expect_identical(got, b$out, info = b$code[1])
+  outs <- tenv$run_all_blocks(blocks)
+  for (i in seq_along(blocks)) {
+    expect_identical(unlist(outs[[i]], use.names = FALSE), blocks[[i]]$out, info = blocks[[i]]$code[1])
   }
 })
 

@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                : mode == 1 ? kalo::text::ParseMode::kTimeOfDay
                            : kalo::text::ParseMode::kDateTime;
   setup.cutoff = cut == 0x80 ? kalo::text::kNaInt : static_cast<int>(static_cast<int8_t>(cut));
+  setup.extended = (flags & 16) != 0;
   const int n_names = (flags & 4) ? 20 : kalo::text::kLocaleNames;
   Text names[kalo::text::kLocaleNames];
   for (int k = 0; k < kalo::text::kLocaleNames; ++k) {
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t k = 1; k < n_pieces; ++k) {
       const size_t need = kalo::text::steps_needed(pieces[k]);
       steps[k] = static_cast<kalo::text::Step*>(std::malloc(need == 0 ? 1 : need * sizeof(kalo::text::Step)));
-      formats[k] = kalo::text::compile_format(pieces[k], steps[k]);
+      formats[k] = kalo::text::compile_format(pieces[k], steps[k], setup.extended);
     }
     const bool ok = kalo::text::parse_by_formats(x, formats + 1, n_pieces - 1, setup, &out);
     for (size_t k = 1; k < n_pieces; ++k) std::free(steps[k]);

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const Bytes zone = n_pieces > 1 ? pieces[1] : Bytes{nullptr, 0};
     const unsigned needs = text::format_needs(fmt.p, fmt.n);
-    const text::Format f{fmt.p, fmt.n, kind, prec_flags % 7, names, needs};
+    const text::Format f{fmt.p, fmt.n, kind, prec_flags % 7, names, needs, (prec_flags & 0x40) != 0};
     const text::Extra e{offset, (prec_flags & 0x80) != 0, zone.p, zone.n};
 
     text::Fields fields;
