@@ -1,7 +1,7 @@
-# Time differences and arithmetic: tdiff vectors, x + n, x + tdiff, x - y,
-# diff() and seq().
+# Units and arithmetic: reading units, x + n, x + tdiff, x - y, diff() and
+# seq(). The tdiff class itself is in tdiff.R.
 
-# ---- time differences --------------------------------------------------------
+# ---- units ---------------------------------------------------------------------
 
 # The units of a difference: name (the `unit` attribute), letter of the
 # native routines, validation routine and approximate length in days (used
@@ -61,7 +61,7 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = 
                 if (nzchar(cnt) && p[[1L]] != 1L) "s" else "")
       kalo_stop(sprintf(paste0("`%s` \"%s\" is ambiguous for a kalo %s: a bare \"m\" is months in kalo's ",
                                "printed form (\"3m\") and minutes in \"0h15m\"; %s."),
-                        arg, unit, if (kind == "time") "time of day" else "date-time", fix), call)
+                        arg, unit, if (kind == "time") "time of day" else "date-time", fix), call, "unit")
     }
     if (is.null(p)) p <- kc("parse_tdiff_t", unit)
     if (!is.null(p) && !is.na(p[[1L]])) u <- list(letter = p[[2L]], n = p[[1L]])
@@ -70,7 +70,7 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = 
     kalo_stop(sprintf(paste0("`%s` must be a unit such as \"month\", \"day\", \"hour\", or a text with a ",
                              "%s count such as \"15 min\" or \"2 weeks\"; got %s."), arg,
                       .unit_sign_word[[sign]],
-                      if (is.character(unit) && length(unit) == 1L) show_value(unit) else describe(unit)), call)
+                      if (is.character(unit) && length(unit) == 1L) show_value(unit) else describe(unit)), call, "unit")
   }
   n <- u$n
   ok <- !is.na(n) && switch(sign, positive = n > 0, nonzero = n != 0, nonnegative = n >= 0)
@@ -78,231 +78,11 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = 
     got <- if (is.character(unit)) show_value(unit) else if (is.na(n)) "a missing time difference" else
       sprintf("the time difference %s", format(as_tdiff(n, u$letter)))
     kalo_stop(sprintf("`%s` must be a unit with a %s count, such as \"15 min\" or `tdiff(2, \"week\")`; got %s.",
-                      arg, .unit_sign_word[[sign]], got), call)
+                      arg, .unit_sign_word[[sign]], got), call, "unit")
   }
   u
 }
 .unit_sign_word <- c(positive = "positive", nonzero = "non-zero", nonnegative = "non-negative")
-
-# The unit letter of a time difference, after the check of its shape.
-tdiff_letter <- function(x) {
-  if (!is.null(kalo_fault(x))) not_valid(x)
-  names(.tdiff_units)[match(attr(x, "unit", exact = TRUE), .tdiff_units)]
-}
-
-# Builds a tdiff from raw counts (integer) or seconds (double) of unit letter l.
-as_tdiff <- function(v, l) {
-  nm <- names(v)
-  attributes(v) <- NULL
-  if (!is.null(nm)) names(v) <- nm
-  structure(v, unit = .tdiff_units[[l]], class = "kalo_tdiff")
-}
-
-# Whole counts of unit l from numbers, validated to the unit's range.
-tdiff_counts <- function(n, l, arg = "n", call = sys.call(sys.parent())) {
-  if (l == "t") {
-    if (!is.numeric(n) && !(is.logical(n) && all(is.na(n))) || is.object(n))
-      kalo_stop(sprintf("`%s` must be a numeric vector, not %s.", arg, describe(n)), call)
-    return(kc("validate_tdiff_t", as_double(n)))
-  }
-  if (is.double(n) && is.null(oldClass(n))) n[!(abs(n) <= 4e6)] <- NA
-  kc(.tdiff_validate[[l]], as_int(n, arg, call))
-}
-
-#' Time differences
-#'
-#' A time difference counts whole years, quarters, months, weeks or days
-#' (stored as integers) or seconds (stored as doubles, to the microsecond).
-#' Calendar units shift indices on the calendar: a month added to a date
-#' keeps its day of the month (clamped to the month's end), a year added to
-#' a week keeps its ISO week. Seconds are exact durations.
-#'
-#' A date-time shifted by days, weeks, months, quarters or years moves on
-#' its local calendar and keeps its local wall-clock time, which is then
-#' read in its zone by one rule: a time shown once is that instant; a time
-#' shown twice (the hour after the clocks are set back) keeps the offset of
-#' the date-time being shifted when it is shown with it, else it is the
-#' earlier instant; a time that does not exist (inside the gap when the
-#' clocks are set forward) moves forward by the gap's length. So a zero
-#' shift is the date-time itself, and each element of `x + tdiff(<vector>)`
-#' is the shift of its own element of `x` (recycled): with
-#' `x <- kalo("2024-01-27 02:30", tz = "Europe/Berlin")`,
-#' `(x + tdiff(0:9, "month"))[10]` is `x + tdiff(9, "month")`, 02:30+0100
-#' on 27 October (x is +0100), not 02:30+0200.
-#'
-#' `unit` is a name ("year", "quarter", "month", "week", "day", "sec",
-#' "min", "hour", plurals and the letters y q m w d s h) or a text with a
-#' count, such as "15 min", "2 weeks" or "1 day 2 hours"; `n` counts that
-#' unit (`tdiff(3, "15 min")` is 45 minutes). Minutes and hours are held as
-#' seconds. `n` may also be texts such as "3 months" or "1d02h", read whole.
-#'
-#' Unit texts (here and in [floor_to()], [ceiling_to()], [seq()][seq.kalo]
-#' and [is_regular()]) read the forms kalo prints as printed: "3m" is three
-#' months, "0h15m" fifteen minutes, "1d02h30m" 26.5 hours, "2d" two calendar
-#' days and "2d00h" 48 hours. A bare "m" ("15m", "15 m") is months, so for
-#' date-times and times of day, which also count minutes, it is an error
-#' that asks for "15 min" or "15 months". The other letters each name one
-#' unit: y q w d calendar units, h s hours and seconds.
-#'
-#' Differences print with unit letters ("3m", "-2w", "1d02h03m04.5s"), with
-#' approximate months or years beside long day and week counts.
-#' `as.numeric()` gives the counts (seconds for second-based differences).
-#' They compare, combine with `c()` (one unit), subset, `sum()`, `min()`,
-#' `max()`, add and subtract within one unit, and multiply by whole numbers.
-#' Values outside the valid range of the unit (about ±10000 years) are NA.
-#'
-#' @param n Counts of `unit` (whole numbers for calendar units), or texts
-#'   such as "3 months" or "1 day 2 hours".
-#' @param unit The unit (see Details).
-#' @return A `kalo_tdiff` vector with the names of `n`: integer counts with
-#'   attribute `unit` "year", "quarter", "month", "week" or "day", or double
-#'   seconds with unit "second".
-#' @examples
-#' tdiff(1, "month")
-#' tdiff(c(a = 90, b = 93784.5), "sec")
-#' tdiff(2, "15 min")
-#' tdiff(c("3 months", "-1 month"))
-#' tdiff(c(45L, 400L), "day")
-#' kalo("2024-01-31") + tdiff(1, "month")
-#' sum(tdiff(1:4, "week"))
-#' @export
-tdiff <- function(n, unit = "day") {
-  if (inherits(n, "difftime")) return(tdiff_from_difftime(n))
-  if (is.character(n) || is.factor(n)) {
-    txt <- as.character(n)
-    names(txt) <- names(n)
-    p <- kc("parse_tdiff_yqmwd", txt)
-    if (is.null(p)) p <- kc("parse_tdiff_t", txt)
-    if (is.null(p)) {
-      kalo_stop(paste0("`n` must hold differences of one unit such as \"3 months\", \"-2 weeks\" or ",
-                       "\"1 day 2 hours\"; some texts could not be read or mix calendar units."))
-    }
-    v <- p[[1L]]
-    names(v) <- names(txt)
-    return(as_tdiff(v, p[[2L]]))
-  }
-  u <- read_unit(unit)
-  if (u$letter == "t") {
-    s <- tdiff_counts(n, "t") * u$n
-    return(as_tdiff(kc("validate_tdiff_t", s), "t"))
-  }
-  v <- tdiff_counts(n, u$letter)
-  if (u$n != 1L) v <- tdiff_counts(as.double(v) * u$n, u$letter)
-  as_tdiff(v, u$letter)
-}
-
-#' @rdname tdiff
-#' @param x A `kalo_tdiff` vector.
-#' @param aux Whether to add approximate equivalents ("~1.5m") as in printing.
-#' @param ... Unused.
-#' @export
-format.kalo_tdiff <- function(x, aux = FALSE, ...) {
-  if (is.character(aux) || "format" %in% names(list(...))) {
-    kalo_stop(paste0("`format()` of a time difference takes no format string; it writes kalo's own form ",
-                     "(\"3m\", \"1d02h\").\nFormat the counts instead, e.g. ",
-                     "`format(as.numeric(x, units = \"days\"))`."), sys.call())
-  }
-  aux <- check_flag(aux, "aux", sys.call())
-  l <- tdiff_letter(x)
-  v <- raw_of(x)
-  out <- if (l == "t") kc("tdiff_t2char", v) else kc("tdiff_yqmwd2char", v, l)
-  if (isTRUE(aux) && l %in% c("d", "w", "m", "q")) {
-    a <- kc("aux_tdiff", v, l)
-    has <- which(nzchar(a))
-    out[has] <- paste0(out[has], " (", a[has], ")")
-  }
-  names(out) <- names(x)
-  out
-}
-
-#' @export
-as.character.kalo_tdiff <- function(x, ...) `names<-`(format.kalo_tdiff(x), NULL)
-
-#' @export
-print.kalo_tdiff <- function(x, ..., max = NULL) {
-  tdiff_letter(x)
-  cat(sprintf("<kalo tdiff[%d]> %ss\n", length(x), attr(x, "unit", exact = TRUE)))
-  if (length(x)) {
-    l <- tdiff_letter(x)
-    v <- raw_of(x)
-    txt <- format.kalo_tdiff(x)
-    txt[is.na(txt)] <- "NA"
-    a <- if (l %in% c("d", "w", "m", "q")) kc("aux_tdiff", v, l) else rep("", length(v))
-    out <- kc("format_tdiff", txt, a)
-    names(out) <- names(x)
-    print(out, quote = FALSE, max = max, ...)
-  }
-  invisible(x)
-}
-
-#' @export
-`[.kalo_tdiff` <- function(x, i, ...) as_tdiff(NextMethod(), tdiff_letter(x))
-
-#' @export
-`[[.kalo_tdiff` <- function(x, i, ...) as_tdiff(NextMethod(), tdiff_letter(x))
-
-#' @export
-`[<-.kalo_tdiff` <- function(x, i, ..., value) {
-  v <- raw_of(x)
-  value <- same_unit(value, x, "value", sys.call())
-  if (missing(i)) v[] <- value else v[i] <- value
-  as_tdiff(v, tdiff_letter(x))
-}
-
-#' @export
-rep.kalo_tdiff <- function(x, ...) as_tdiff(NextMethod(), tdiff_letter(x))
-
-#' @export
-unique.kalo_tdiff <- function(x, incomparables = FALSE, ...) {
-  as_tdiff(unique(raw_of(x), incomparables = incomparables, ...), tdiff_letter(x))
-}
-
-#' @export
-c.kalo_tdiff <- function(...) {
-  a <- combine_args(list(...), same_unit, sys.call())
-  as_tdiff(unlist(a$values), tdiff_letter(a$first))
-}
-
-#' @export
-as.data.frame.kalo_tdiff <- function(x, row.names = NULL, optional = FALSE, ...,
-                                     nm = deparse1(substitute(x))) {
-  tdiff_letter(x)
-  df_column(x, if (is.null(row.names)) .set_row_names(length(x)) else row.names, optional, nm)
-}
-
-#' @export
-Summary.kalo_tdiff <- function(..., na.rm = FALSE) {
-  args <- list(...)
-  x <- if (length(args) > 1L) do.call(c.kalo_tdiff, args) else args[[1L]]
-  if (!.Generic %in% c("sum", "min", "max", "range")) {
-    kalo_stop(sprintf("`%s()` is not defined for a time difference; use `sum()`, `min()`, `max()` or `range()`.",
-                      .Generic), call = sys.call())
-  }
-  l <- tdiff_letter(x)
-  v <- raw_of(x)
-  r <- if (.Generic == "sum") {
-    s <- sum(as.double(v), na.rm = na.rm)
-    if (l == "t") s else tdiff_counts(s, l)
-  } else {
-    r <- kc("range", v, isTRUE(na.rm))
-    switch(.Generic, min = r[1L], max = r[2L], r)
-  }
-  as_tdiff(if (l == "t") kc("validate_tdiff_t", r) else r, l)
-}
-
-# A value given to a tdiff (in `[<-` or `c()`): a tdiff of the same unit, or NA.
-same_unit <- function(value, x, arg, call) {
-  if (inherits(value, "kalo_tdiff")) {
-    if (identical(attr(value, "unit", exact = TRUE), attr(x, "unit", exact = TRUE))) return(raw_of(value))
-    kalo_stop(sprintf("Can't combine differences in %ss with differences in %ss.\nMake both one unit first, e.g. `tdiff(12 * as.numeric(%s), \"month\")` for years.",
-                      attr(x, "unit", exact = TRUE), attr(value, "unit", exact = TRUE), arg), call)
-  }
-  if (is.logical(value) && all(is.na(value))) {
-    return(if (tdiff_letter(x) == "t") as_double(value) else raw_of(`storage.mode<-`(value, "integer")))
-  }
-  kalo_stop(sprintf("`%s` must be a time difference in %ss (see `tdiff()`), not %s.",
-                    arg, attr(x, "unit", exact = TRUE), describe(value)), call)
-}
 
 # ---- shifting indices ------------------------------------------------------------
 
@@ -366,7 +146,7 @@ kalo_arith <- function(e1, e2, op, unary, call = sys.call(-1L)) {
       l <- tdiff_letter(e1)
       return(as_tdiff(if (op == "-") kc(.tdiff_validate[[l]], -raw_of(e1)) else e1, l))
     }
-    kalo_stop(sprintf("Unary `%s` is not defined for %s.", op, describe(e1)), call)
+    kalo_stop(sprintf("Unary `%s` is not defined for %s.", op, describe(e1)), call, "operator")
   }
   td2 <- inherits(e2, "kalo_tdiff")
   k1 <- is_kalo(e1)
@@ -417,7 +197,7 @@ kalo_arith <- function(e1, e2, op, unary, call = sys.call(-1L)) {
   }
   kalo_stop(sprintf("`%s` is not defined between %s and %s.\n%s", op, describe(e1), describe(e2),
                     "Time indices take `+`/`-` with whole numbers and tdiffs; tdiffs also compare and multiply by whole numbers."),
-            call)
+            call, "operator")
 }
 
 #' @export

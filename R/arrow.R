@@ -24,9 +24,13 @@
 
 need_nanoarrow <- function(call = sys.call(sys.parent())) {
   if (!requireNamespace("nanoarrow", quietly = TRUE)) {
-    kalo_stop("Arrow conversion needs the nanoarrow package; install it with `install.packages(\"nanoarrow\")`.", call)
+    kalo_stop("Arrow conversion needs the nanoarrow package; install it with `install.packages(\"nanoarrow\")`.",
+              call, "package")
   }
 }
+
+# The errors of Arrow conversions, of family "arrow".
+arrow_stop <- function(msg, call) kalo_stop(msg, call, "arrow")
 
 # ---- 64-bit integers ----------------------------------------------------------
 
@@ -192,7 +196,7 @@ seconds_array <- function(v, schema, m, what, call) {
   if (m < 1e6) {
     bad <- which(ok & p$f %% (1e6 / m) != 0)
     if (length(bad)) {
-      kalo_stop(sprintf("%s element %d has a fraction of a second finer than the Arrow unit (%s); write it in a finer unit such as \"us\", or round it first with `floor_to()`.",
+      arrow_stop(sprintf("%s element %d has a fraction of a second finer than the Arrow unit (%s); write it in a finer unit such as \"us\", or round it first with `floor_to()`.",
                         what, bad[1L], names(.arrow_units)[match(m, .arrow_units)]), call)
     }
   }
@@ -203,7 +207,7 @@ seconds_array <- function(v, schema, m, what, call) {
   big <- which(ok & (p$s > top | (p$s == top & fm > rest) | p$s < -top - 1 |
                        (p$s == -top - 1 & fm < m - rest - 1)))
   if (length(big)) {
-    kalo_stop(sprintf("%s element %d is outside the range of 64-bit counts of the Arrow unit; use a coarser unit such as \"us\".",
+    arrow_stop(sprintf("%s element %d is outside the range of 64-bit counts of the Arrow unit; use a coarser unit such as \"us\".",
                       what, big[1L]), call)
   }
   if (all(abs(p$s) < 9007199254740992 / m / 2, na.rm = TRUE)) {
@@ -266,13 +270,13 @@ kalo_to_arrow <- function(x, schema = NULL, call = sys.call(sys.parent())) {
       s <- split_us(v)
       bad <- which(!is.na(v) & s$f %% (1e6 / m) != 0)
       if (length(bad)) {
-        kalo_stop(sprintf("%s element %d has a fraction of a second finer than the Arrow unit (%s); write it as time64 in \"us\".",
+        arrow_stop(sprintf("%s element %d has a fraction of a second finer than the Arrow unit (%s); write it as time64 in \"us\".",
                           what, bad[1L], p$time_unit), call)
       }
       return(int32_array(as.integer(s$s * m + s$f * m / 1e6), schema))
     }
   }
-  kalo_stop(sprintf("%s can't be written as the Arrow type %s.\nLeave `schema` NULL to use its own type (%s).",
+  arrow_stop(sprintf("%s can't be written as the Arrow type %s.\nLeave `schema` NULL to use its own type (%s).",
                     what, format_schema(schema), format_schema(arrow_schema_of(x))), call)
 }
 
@@ -295,12 +299,12 @@ arrow_tz <- function(tz, call) {
   if (length(m) == 4L) {
     h <- as.integer(m[[3L]])
     if (m[[4L]] != "00") {
-      kalo_stop(sprintf("The Arrow zone \"%s\" is an offset that is not a whole number of hours, and R's zone database has no zone for it; convert the column to a named zone or to UTC first.", tz), call)
+      arrow_stop(sprintf("The Arrow zone \"%s\" is an offset that is not a whole number of hours, and R's zone database has no zone for it; convert the column to a named zone or to UTC first.", tz), call)
     }
     # The Etc zones of whole hours run from -12:00 to +14:00; R reads a name
     # beyond them as UTC.
     if (h > (if (m[[2L]] == "+") 14L else 12L)) {
-      kalo_stop(sprintf("The Arrow zone \"%s\" is an offset beyond those of R's zone database (-12:00 to +14:00), which has no zone for it; convert the column to a named zone or to UTC first.", tz), call)
+      arrow_stop(sprintf("The Arrow zone \"%s\" is an offset beyond those of R's zone database (-12:00 to +14:00), which has no zone for it; convert the column to a named zone or to UTC first.", tz), call)
     }
     if (h == 0L) return("UTC")
     return(sprintf("Etc/GMT%s%d", if (m[[2L]] == "+") "-" else "+", h))
@@ -320,7 +324,7 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent()), at = 0) {
     meta <- ext_meta(p)
     if (ext == "kalo.tinterval") {
       k <- json_field(meta, "kind")
-      if (is.na(k) || !k %in% .kinds) kalo_stop(sprintf("The Arrow extension kalo.tinterval has metadata without a valid kind: %s.", meta), call)
+      if (is.na(k) || !k %in% .kinds) arrow_stop(sprintf("The Arrow extension kalo.tinterval has metadata without a valid kind: %s.", meta), call)
       kids <- lapply(a$children[c("start", "end")], function(ch) {
         if (k %in% c("date", "datetime", "time")) raw_of(arrow_to_kalo(ch, call, at)) else
           checked_int(arrow_int32(ch), k, call, at)
@@ -333,7 +337,7 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent()), at = 0) {
     if (ext == "kalo.tdiff") {
       u <- json_field(meta, "unit")
       l <- names(.tdiff_units)[match(u, .tdiff_units)]
-      if (is.na(l) || l == "t") kalo_stop(sprintf("The Arrow extension kalo.tdiff has metadata without a valid unit: %s.", meta), call)
+      if (is.na(l) || l == "t") arrow_stop(sprintf("The Arrow extension kalo.tdiff has metadata without a valid unit: %s.", meta), call)
       v <- arrow_int32(a)
       r <- kc(.tdiff_validate[[l]], v)
       out_of_range(v, r, sprintf("differences in %ss", u), call, at)
@@ -374,7 +378,7 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent()), at = 0) {
     out_of_range(v, r, if (k == "time") "times of day" else "date-times", call, at)
     return(as_index(r, k, if (k == "datetime") arrow_tz(p$timezone, call)))
   }
-  kalo_stop(sprintf(paste0("An Arrow %s array has no kalo kind.\nkalo reads date32, date64, timestamp, ",
+  arrow_stop(sprintf(paste0("An Arrow %s array has no kalo kind.\nkalo reads date32, date64, timestamp, ",
                            "time32, time64 and duration arrays and its own extension types (%s)."),
                     format_schema(schema), paste(.arrow_ext_names, collapse = ", ")), call)
 }
@@ -388,7 +392,7 @@ checked_int <- function(v, kind, call, at = 0) {
 out_of_range <- function(v, r, what, call, at = 0) {
   bad <- which(!is.na(v) & is.na(r))
   if (length(bad)) {
-    kalo_stop(sprintf("Arrow element %.0f (%s) is outside the range of kalo %s; see `kalo_limits()`.",
+    arrow_stop(sprintf("Arrow element %.0f (%s) is outside the range of kalo %s; see `kalo_limits()`.",
                       at + bad[1L], format(v[bad[1L]], digits = 15), what), call)
   }
 }
@@ -396,7 +400,7 @@ out_of_range <- function(v, r, what, call, at = 0) {
 finer <- function(bad, type, unit, call, at = 0) {
   bad <- which(bad)
   if (length(bad)) {
-    kalo_stop(sprintf("Arrow %s element %.0f is finer than %s, which is the finest step kalo holds; round it in the source first.",
+    arrow_stop(sprintf("Arrow %s element %.0f is finer than %s, which is the finest step kalo holds; round it in the source first.",
                       type, at + bad[1L], unit), call)
   }
 }
@@ -497,7 +501,7 @@ kalo.nanoarrow_array_stream <- function(x, kind = NULL, ...) {
     nanoarrow::nanoarrow_pointer_release(b)
   }
   x$release()
-  if (length(parts) == 0L) kalo_stop("The Arrow stream holds no batch, so it has no type to read.", call)
+  if (length(parts) == 0L) arrow_stop("The Arrow stream holds no batch, so it has no type to read.", call)
   if (length(parts) == 1L) {
     r <- parts[[1L]]
   } else if (is.data.frame(parts[[1L]])) {
@@ -521,7 +525,7 @@ arrow_convert <- function(array, to, ...) {
   call <- sys.call()
   r <- arrow_to_kalo(array, call)
   if (is_kalo(to)) {
-    if (!is_kalo(r)) kalo_stop(sprintf("Can't convert an Arrow %s array to a kalo %s.",
+    if (!is_kalo(r)) arrow_stop(sprintf("Can't convert an Arrow %s array to a kalo %s.",
                                        format_schema(nanoarrow::infer_nanoarrow_schema(array)), kind_of(to)), call)
     r <- kalo(r, kind_of(to))
     if (kind_of(to) == "datetime" && kind_of(r) == "datetime") {
@@ -530,11 +534,11 @@ arrow_convert <- function(array, to, ...) {
     }
   } else if (inherits(to, "kalo_tdiff")) {
     if (!inherits(r, "kalo_tdiff") || !identical(attr(r, "unit"), attr(to, "unit")))
-      kalo_stop(sprintf("Can't convert an Arrow %s array to differences in %ss.",
+      arrow_stop(sprintf("Can't convert an Arrow %s array to differences in %ss.",
                         format_schema(nanoarrow::infer_nanoarrow_schema(array)), attr(to, "unit")), call)
   } else if (is_tinterval(to)) {
     if (!is_tinterval(r) || tint_kind(r) != tint_kind(to))
-      kalo_stop(sprintf("Can't convert an Arrow %s array to intervals of %ss.",
+      arrow_stop(sprintf("Can't convert an Arrow %s array to intervals of %ss.",
                         format_schema(nanoarrow::infer_nanoarrow_schema(array)), tint_kind(to)), call)
   }
   r
@@ -560,16 +564,3 @@ arrow_ext_convert <- function(ext, array, to, ...) arrow_to_kalo(array, sys.call
 
 arrow_ext_as_array <- function(ext, x, ..., schema = NULL) kalo_to_arrow(x, schema, sys.call())
 
-register_nanoarrow_methods <- function() {
-  ns <- asNamespace("nanoarrow")
-  for (cl in c("kalo", "kalo_tdiff", "kalo_tinterval")) {
-    registerS3method("infer_nanoarrow_schema", cl, arrow_infer_schema, envir = ns)
-    registerS3method("as_nanoarrow_array", cl, arrow_as_array, envir = ns)
-    registerS3method("convert_array", cl, arrow_convert, envir = ns)
-  }
-  ext_type <- nanoarrow::nanoarrow_extension_spec(subclass = "kalo_arrow_extension")
-  registerS3method("infer_nanoarrow_ptype_extension", "kalo_arrow_extension", arrow_ext_ptype, envir = ns)
-  registerS3method("convert_array_extension", "kalo_arrow_extension", arrow_ext_convert, envir = ns)
-  registerS3method("as_nanoarrow_array_extension", "kalo_arrow_extension", arrow_ext_as_array, envir = ns)
-  for (e in .arrow_ext_names) nanoarrow::register_nanoarrow_extension(e, ext_type)
-}

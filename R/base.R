@@ -1,7 +1,8 @@
 # Base R habits on time indices: trunc(), round(), weekdays(), months(),
-# quarters(), julian(), cut(), summary() and units of time differences mean
-# what they mean for Date and POSIXt; the Math group is a clear error; base
-# Date, POSIXct and difftime values meet kalo operators as kalo values.
+# quarters(), julian(), cut() and summary() mean what they mean for Date and
+# POSIXt (those of time differences are in tdiff.R); the Math group is a
+# clear error; base Date, POSIXct and difftime values meet kalo operators as
+# kalo values.
 
 #' @rdname kalo
 #' @name kalo
@@ -69,6 +70,18 @@
 #' `df[] <- lapply(df, function(v) if (inherits(v, "kalo")) format(v) else v)`,
 #' and read them back with `kalo()`.
 #'
+#' @section Errors:
+#' kalo's errors are conditions of class `kalo_error` (and `simpleError`),
+#' with a class for their family: `kalo_error_argument` (a wrong argument),
+#' `kalo_error_kind` (a kalo vector of a kind the function does not take),
+#' `kalo_error_invalid` (a malformed kalo object), `kalo_error_length`
+#' (lengths that do not recycle: arguments have length 1 or one common
+#' length), `kalo_error_unit` (a unit or step that cannot be read or has the
+#' wrong sign), `kalo_error_unsorted`, `kalo_error_operator`,
+#' `kalo_error_arrow` and `kalo_error_package` (a suggested package not
+#' installed). Each names the call of the function you called, e.g.
+#' `tryCatch(floor_to(d, "fortnight"), kalo_error_unit = function(e) ...)`.
+#'
 #' @section Columns of tibbles:
 #' With vctrs and pillar installed, tibble columns show each kind's own
 #' type: `<kyear>`, `<qtr>`, `<mth>`, `<isowk>`, `<kdate>`, `<kdttm>`,
@@ -82,8 +95,8 @@ NULL
 # A Date, POSIXct or POSIXlt in `+`/`-` as a kalo vector, a difftime as a
 # time difference; other values as they are. (Comparisons read Date and
 # POSIXt values in the other operand's kind and zone through cast_to().)
-from_base <- function(x, op) {
-  if (inherits(x, "difftime")) return(tdiff_from_difftime(x))
+from_base <- function(x, op, call) {
+  if (inherits(x, "difftime")) return(tdiff_from_difftime(x, call))
   if (op %in% c("+", "-") && inherits(x, c("Date", "POSIXt"))) return(kalo(x))
   x
 }
@@ -101,63 +114,7 @@ chooseOpsMethod_kalo <- function(x, y, mx, my, cl, reverse) {
   inherits(y, c("Date", "POSIXt", "difftime"))
 }
 
-# A base difftime as a time difference: whole days and weeks keep their
-# unit, everything else is seconds.
-tdiff_from_difftime <- function(x) {
-  u <- attr(x, "units", exact = TRUE)
-  v <- unclass(x)
-  attributes(v) <- NULL
-  names(v) <- names(x)
-  f <- unname(c(secs = 1, mins = 60, hours = 3600, days = 86400, weeks = 604800)[u])
-  if (!is_one_string(u) || is.na(f)) {
-    kalo_stop(sprintf("A difftime must have units \"secs\", \"mins\", \"hours\", \"days\" or \"weeks\", not %s.",
-                      show_value(u)), user_call())
-  }
-  if (u %in% c("days", "weeks") && all(is.na(v) | (v == trunc(v) & abs(v) <= 4e6))) {
-    l <- if (u == "days") "d" else "w"
-    return(as_tdiff(tdiff_counts(v, l), l))
-  }
-  as_tdiff(kc("validate_tdiff_t", v * f), "t")
-}
-
-# ---- time differences -------------------------------------------------------------
-
-# Length of each unit a count can be given in: seconds for the duration
-# units, months for the calendar ones.
-.unit_len <- list(t = c(secs = 1, mins = 60, hours = 3600, days = 86400, weeks = 604800),
-                  m = c(months = 1, quarters = 3, years = 12))
-.tdiff_base_units <- c(y = "years", q = "quarters", m = "months", w = "weeks", d = "days", t = "secs")
-
-#' @export
-as.double.kalo_tdiff <- function(x, units = "auto", ...) {
-  l <- tdiff_letter(x)
-  v <- as.double(raw_of(x))
-  if (identical(units, "auto") || is.null(units)) return(v)
-  if (!is.character(units) || length(units) != 1L || is.na(units))
-    kalo_stop(sprintf("`units` must be one unit name such as \"hours\", not %s.", describe(units)), sys.call())
-  own <- .tdiff_base_units[[l]]
-  group <- if (l %in% c("y", "q", "m")) "m" else "t"
-  lens <- .unit_len[[group]]
-  u <- pmatch(units, names(lens))
-  if (is.na(u)) {
-    other <- names(.unit_len[[if (group == "m") "t" else "m"]])
-    kalo_stop(sprintf(paste0("`units` must be one of %s for a difference in %s, not %s.%s"),
-                      paste(dQuote(names(lens), FALSE), collapse = ", "), own, show_value(units),
-                      if (units %in% other) sprintf(" A %s has no fixed length in %s; shift a date by it and subtract instead.",
-                                                    sub("s$", "", if (group == "m") own else units),
-                                                    if (group == "m") units else own) else ""),
-              sys.call())
-  }
-  v * lens[[own]] / lens[[u]]
-}
-
-#' @export
-units.kalo_tdiff <- function(x) .tdiff_base_units[[tdiff_letter(x)]]
-
-# Not plain numbers, as base R says of difftime: so as.difftime(x, units =)
-# refuses a time difference instead of reading its counts in other units.
-#' @export
-is.numeric.kalo_tdiff <- function(x) FALSE
+# ---- not numbers ---------------------------------------------------------------
 
 # Time indices and intervals are no plain numbers either, as base R says of
 # Date and POSIXt.
@@ -368,16 +325,4 @@ Math.kalo <- function(x, ...) {
     "`as.numeric(x)` for the raw values"
   kalo_stop(sprintf("`%s()` is not defined for a kalo %s: it is a time index, not a number.\nUse %s instead.",
                     .Generic, kind, instead), call = sys.call())
-}
-
-#' @export
-Math.kalo_tdiff <- function(x, ...) {
-  l <- tdiff_letter(x)
-  if (.Generic %in% c("abs", "sign")) {
-    r <- get(.Generic, envir = baseenv())(raw_of(x))
-    if (.Generic == "sign") return(r)
-    return(as_tdiff(r, l))
-  }
-  kalo_stop(sprintf("`%s()` is not defined for a time difference.\nUse `as.numeric(x, units = \"%s\")` for the counts.",
-                    .Generic, .tdiff_base_units[[l]]), call = sys.call())
 }

@@ -153,16 +153,16 @@ batch_aggregate <- function(x, unit, index = 1L, value = 2L,
 # terms, with its own message after.
 read_ipc <- function(x, what, call) {
   tryCatch(nanoarrow::read_nanoarrow(x), error = function(e) {
-    kalo_stop(sprintf("`x` must be an Arrow IPC stream; %s is not one, or is cut short (%s).",
-                      if (is.character(x)) dQuote(what, FALSE) else what, conditionMessage(e)), call)
+    arrow_stop(sprintf("`x` must be an Arrow IPC stream; %s is not one, or is cut short (%s).",
+                       if (is.character(x)) dQuote(what, FALSE) else what, conditionMessage(e)), call)
   })
 }
 
 # The next batch of a stream, NULL after the last.
 next_batch <- function(s, call) {
   tryCatch(s$get_next(), error = function(e) {
-    kalo_stop(sprintf("The Arrow stream `x` could not be read to its end; the file may be cut short (%s).",
-                      conditionMessage(e)), call)
+    arrow_stop(sprintf("The Arrow stream `x` could not be read to its end; the file may be cut short (%s).",
+                       conditionMessage(e)), call)
   })
 }
 

@@ -5,12 +5,11 @@
 
 # The weekend as weekday numbers and the holidays as sorted raw dates.
 bizday_cal <- function(holidays, weekend, call) {
-  if (!is.numeric(weekend) || is.object(weekend) || anyNA(weekend) || any(weekend != trunc(weekend)) ||
-      any(weekend < 1 | weekend > 7)) {
+  if (!is.numeric(weekend) || is.object(weekend) || anyNA(weekend)) {
     kalo_stop(sprintf("`weekend` must hold weekday numbers from 1 (Monday) to 7 (Sunday), not %s.",
-                      if (is.numeric(weekend)) paste(format(weekend), collapse = ", ") else describe(weekend)), call)
+                      describe(weekend)), call)
   }
-  weekend <- as.integer(weekend)
+  weekend <- unname(check_weekdays(weekend, "weekend", call))
   if (all(1:7 %in% weekend)) {
     kalo_stop("`weekend` holds every day of the week, which leaves no business day.", call)
   }

@@ -15,6 +15,11 @@
 #' @param quarter,month,week,day,yday Quarter (1-4), month (1-12), ISO week
 #'   (1-53), day of the month, day of the year.
 #' @param weekday Optional weekday, 1 (Monday) to 7 (Sunday).
+#' @param system For `from_yw()`, the week system of `year` and `week`:
+#'   "iso" (ISO weeks: a kalo week, or with `weekday` a date), or "epi" and
+#'   "us" (weeks from Sunday to Saturday, see [week_of()]): the date of
+#'   `weekday` in that week, or without one the week's first day (for US
+#'   weeks, its first day in the year).
 #' @param hour,minute,second Hour (0-24, 24 only as 24:00:00), minute and
 #'   second (with fraction, rounded to the microsecond).
 #' @param date Local dates: a kalo date vector or texts.
@@ -30,6 +35,7 @@
 #' from_ym(2024, c(1, 7))
 #' from_yw(2020, 53)
 #' from_yw(2020, 53, weekday = 5)
+#' from_yw(2025, 1, system = "epi")   # Sunday 2024-12-29
 #' from_yj(2024, 366)
 #' from_hms(13, 5, 9.25)
 #' from_local(kalo("2024-07-15"), from_hms(13, 5), tz = "Europe/Berlin")
@@ -55,8 +61,18 @@ from_ym <- function(year, month) {
 
 #' @rdname from_ymd
 #' @export
-from_yw <- function(year, week, weekday = NULL) {
+from_yw <- function(year, week, weekday = NULL, system = c("iso", "us", "epi")) {
   check_lengths(list(year = year, week = week, weekday = weekday)[c(TRUE, TRUE, !is.null(weekday))])
+  system <- match_choice(system)
+  if (system != "iso") {
+    wd <- if (is.null(weekday)) NA_integer_ else as_int(weekday, "weekday")
+    y <- as_int(year, "year")
+    w <- as_int(week, "week")
+    r <- yw_dates(y, w, wd, system)
+    full <- Filter(function(a) length(a) == length(r) && !is.null(names(a)), list(y, w, wd))
+    if (length(full)) names(r) <- names(full[[1L]])
+    return(as_index(r, "date"))
+  }
   if (is.null(weekday)) return(as_index(kc("validate_yw", as_int(year, "year"), as_int(week, "week")), "week"))
   as_index(kc("validate_ywu", as_int(year, "year"), as_int(week, "week"), as_int(weekday, "weekday")), "date")
 }

@@ -102,7 +102,7 @@ month_of <- function(x) field_of(x, "month")
 #'   applies to a kalo week, which is an ISO week.
 #' @export
 week_of <- function(x, system = c("iso", "us", "epi")) {
-  system <- check_week_system(system)
+  system <- match_choice(system)
   if (system == "iso") return(field_of(x, "week"))
   d <- local_dates(x)
   if (system == "us") return(us_week(d))
@@ -124,7 +124,7 @@ isoyear_of <- function(x) field_of(x, "isoyear")
 #' @rdname fields
 #' @export
 weekyear_of <- function(x, system = c("iso", "us", "epi")) {
-  system <- check_week_system(system)
+  system <- match_choice(system)
   if (system == "iso") return(field_of(x, "isoyear"))
   d <- local_dates(x)
   if (system == "us") return(kc("d2y", d))
@@ -169,6 +169,10 @@ time_of <- function(x) {
 # week 1 is the week that holds January 4, the first with at least four days
 # of its year. s = 1 gives the ISO weeks, s = 7 the epidemiological weeks of
 # the CDC (MMWR weeks). Dates d are raw date indices.
+week_start_date <- function(d, s) d - (kc("day_of_week", d) - s) %% 7L
+week1_start <- function(y, s) week_start_date(kc("y2d", y) + 3L, s)
+
+# Week year and number (1 ... 53) of dates d in weeks starting on weekday s.
 week_parts <- function(d, s) list(year = kc("date_weeks", d, s, "y"), week = kc("date_weeks", d, s, "w"))
 
 # US weeks start on Sunday, and week 1 holds January 1: weeks 1 ... 54 of the
@@ -180,23 +184,6 @@ us_week <- function(d) kc("date_weeks", d, 7L, "u")
 # joins the block of week 52; results outside the date limits are NA.
 floor_weeks <- function(d, n, s) kc("round_dates", d, "w", as.integer(n), FALSE, as.integer(s), 1L)
 ceiling_weeks <- function(d, n, s) kc("round_dates", d, "w", as.integer(n), TRUE, as.integer(s), 1L)
-
-# A week system or week start argument.
-check_week_start <- function(week_start, call = sys.call(sys.parent())) {
-  if (is.numeric(week_start) && length(week_start) == 1L && !is.na(week_start) &&
-      week_start %in% 1:7) return(as.integer(week_start))
-  kalo_stop(sprintf(paste0("`week_start` must be the weekday weeks start on, 1 (Monday) to 7 (Sunday), ",
-                           "not %s."), if (is.numeric(week_start) && length(week_start) == 1L)
-                             format(week_start) else describe(week_start)), call)
-}
-
-check_week_system <- function(system, call = sys.call(sys.parent())) {
-  if (identical(system, c("iso", "us", "epi"))) return("iso")
-  if (is.character(system) && length(system) == 1L && system %in% c("iso", "us", "epi")) return(system)
-  kalo_stop(sprintf("`system` must be \"iso\", \"us\" or \"epi\", not %s.",
-                    if (is.character(system) && length(system) == 1L) dQuote(system, FALSE) else describe(system)),
-            call)
-}
 
 # The local dates of dates and date-times, as raw date indices with names.
 local_dates <- function(x, call = sys.call(sys.parent())) {
@@ -215,14 +202,6 @@ local_dates <- function(x, call = sys.call(sys.parent())) {
 # m - fiscal_shift(fs), give the fiscal year by %/% 12 and the fiscal quarter
 # by the remainder.
 fiscal_shift <- function(fs) if (fs == 1L) 0L else fs - 13L
-
-check_fiscal_start <- function(fiscal_start, call = sys.call(sys.parent())) {
-  if (is.numeric(fiscal_start) && length(fiscal_start) == 1L && !is.na(fiscal_start) &&
-      fiscal_start %in% 1:12) return(as.integer(fiscal_start))
-  kalo_stop(sprintf(paste0("`fiscal_start` must be the month fiscal years start in, 1 (January) to 12 ",
-                           "(December), not %s."), if (is.numeric(fiscal_start) && length(fiscal_start) == 1L)
-                             format(fiscal_start) else describe(fiscal_start)), call)
-}
 
 # The local month indices of months, quarters, dates and date-times, for
 # fiscal years starting in month fs (quarters only when their starts are

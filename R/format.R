@@ -107,12 +107,6 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
 
 # ---- directives ------------------------------------------------------------------
 
-# Directives that stand for others (as the engine expands them), for telling
-# the kind a reading format gives.
-.composite_directives <- c(F = "%Y-%m-%d", T = "%H:%M:%S", D = "%m/%d/%y", R = "%H:%M", h = "%b",
-                           c = "%a %b %e %H:%M:%S %Y", x = "%m/%d/%y", X = "%H:%M:%S",
-                           r = "%I:%M:%S %p")
-
 # Names of the fields behind the engine's field bits, and what to convert to
 # for them.
 .carry_names <- c("year", "quarter", "month", "day", "ISO week", "time of day", "zone offset",

@@ -16,11 +16,16 @@
 #' \item Fields: [year_of()], [quarter_of()], [month_of()], [week_of()],
 #'   [isoyear_of()], [day_of()], [weekday_of()], [yday_of()], [hour_of()],
 #'   [minute_of()], [second_of()], [date_of()], [time_of()], [weekyear_of()], [quarter_label()].
+#' \item Week systems and fiscal quarters for grouping: [week_label()],
+#'   `from_yw(system = "epi")`, [fiscal_quarter()]; rounding to the nearest
+#'   block with week and fiscal starts: [nearest_to()].
 #' \item Text: [format()][format.kalo], [kalo_locale()].
 #' \item Zones: [zone_of()], [in_zone()], [rezone()].
 #' \item Differences and arithmetic: [tdiff()], `x + n`, `x + tdiff(1, "month")`,
 #'   `x - y`, [diff()], [seq()][seq.kalo].
 #' \item Rounding: [floor_to()], [ceiling_to()].
+#' \item Whole units between dates: [count_between()]; decimal years:
+#'   [decimal_year()], [from_decimal()].
 #' \item Calendar rules: [easter_of()], [nth_weekday_in()], [last_weekday_in()],
 #'   [weekday_after()], [weekday_before()], [month_days()], [quarter_days()],
 #'   [year_weeks()], [is_leap()].
@@ -32,6 +37,10 @@
 #'   [ord_gaps()], [ord_complete()], [ord_periods()], [ord_aggregate()];
 #'   business days: [is_bizday()], [add_bizdays()], [bizdays_between()],
 #'   [nth_bizday_in()].
+#' \item Period summaries: [ord_summary()] (open, high, low, close and count
+#'   in one pass), [ord_summary_at()] (periods ending at given times),
+#'   [ord_first()], [ord_last()]; business-day conventions:
+#'   [adjust_bizday()], [bizdays_count()], [read_holidays()].
 #' \item Intervals: [tinterval()], [tint_start()], [tint_end()], [tint_match()],
 #'   [`%in_tint%`], [tint_intersect()].
 #' \item Vectors: `[`, `c()`, `sort()`, `unique()`, comparisons, `summary()`,
@@ -54,12 +63,16 @@
 #' field orders year-month-day ("2024/7/15", "20240715"), month-day-year
 #' ("7/15/2024", "July 15, 2024"), day-month-year ("15.07.2024",
 #' "15 Jul 2024"), month names with years ("Jul 2024"), date-times in those
-#' orders ("7/15/2024 1:05 PM") and 12-hour times ("1:05 PM"). When one
+#' orders ("7/15/2024 1:05 PM"), 12-hour times ("1:05 PM"), and quarter,
+#' month and week labels as other tools write them ("2013 Qtr 3",
+#' "Quarter 3 2013", "2019 M01", "2013 W3", "Week 3 2013"). When one
 #' form reads every non-missing element, it is the form. Otherwise the
 #' column is read element by element: the kind is that of the first
-#' readable text, and each text is read by the first form of that kind that
-#' reads it, so a column of mixed forms ("2024-07-15", "15.07.2024",
-#' "July 15, 2024") reads whole.
+#' readable text (however many unreadable texts come before it), and each
+#' text is read by the first form of that kind that reads it, so a column of
+#' mixed forms ("2024-07-15", "15.07.2024", "July 15, 2024") reads whole. A
+#' column of dates and date-times is read as date-times, each date at its
+#' midnight in `tz`, whichever comes first.
 #'
 #' Numeric dates that could be month first or day first ("01/02/2024") are
 #' decided once for the whole vector: month first, unless some text has a
@@ -72,9 +85,47 @@
 #'
 #' `format` gives format strings (tried in turn for each element) with the
 #' directives `%Y %y %G %g %q %m %b %B %d %e %j %V %u %a %A %H %I %p %M %S
-#' %OS %z %Z %%`; `orders` gives field orders such as "ymd", "dmy HMS",
-#' "Ymd", "ymd_hms" or "mdy", each naming the fields in the order they stand
-#' in the text, whatever separates them.
+#' %OS %z %Z %%` and R's `%C %U %W %w %k %l %s %F %T %D %R %h %c %x %X %r`,
+#' read by the input rules of R's [strptime()]: `%m %d %e %H %k %M %S %I %l`
+#' take one or two digits ("8/1/2012" by "%m/%d/%Y"), `%j` one to three,
+#' `%Y` one to four and `%y` one or two (below `cutoff` 20xx, else 19xx),
+#' each after any spaces; a blank in the format matches any run of blanks,
+#' none included; `%b`, `%B` and `%h` each take the short and the full month
+#' name, `%a` and `%A` the short and the full weekday name; `%OS` reads
+#' seconds with a fraction after "." or ",". Where kalo differs from
+#' `strptime()`: text left after the format makes the element NA (strptime
+#' ignores it); `%Z` reads zone abbreviations (below; strptime reads none);
+#' `%z` also reads "+hh", "+hh:mm" and offsets with seconds; `%V` and `%G`
+#' are read (strptime ignores `%V` on input); a field set that leaves the
+#' value open is an error, where strptime takes the current year.
+#'
+#' `orders` gives field orders such as "ymd", "dmy HMS", "Ymd", "ymd_hms"
+#' or "mdy", each naming the fields in the order they stand in the text:
+#' `y` a year of four or two digits (a compact "100102" by "ymd" is
+#' 2010-01-02), `Y` one of exactly four, `m` a month number or name (`b`,
+#' `B`), `d` a day, `j` a day of the year, `q` a quarter, `w` an ISO week,
+#' `u` a weekday number or name (`a`, `A`), `H` `I` `M` `S` hours, 12-hour
+#' hours, minutes and seconds of one or two digits (seconds with a fraction
+#' after "." or ","), `p` AM/PM, `z` an offset or zone abbreviation. Between
+#' the fields any separators may stand, but no other words: "1 aug 2024" is
+#' no "mdy" date and "02-Sep-2017" no "mdY" one, so `orders = c("mdY",
+#' "dbY")` reads it by the second. The words that may stand before a field
+#' are "T" before an hour, "Q", "Qtr" or "Quarter" before a quarter and "W",
+#' "Wk" or "Week" before a week; an ordinal suffix may follow a number
+#' ("July 1st, 2024"), and a "." an abbreviated name ("Sep. 5, 2024").
+#' Month names that begin with a digit, as Japanese and Korean ones do
+#' ("3月"), are read as names by the locale that has them; the Chinese,
+#' Japanese and Korean words for year, month, day, hour, minute and second
+#' separate fields as "-" and ":" do ("2019年3月5日" by "ymd").
+#'
+#' A format or orders must say a whole value; what is missing is an error
+#' that names it, never a default: a month, day, day of the year or quarter
+#' needs a year ("%m-%d", "%j" and orders "md" are errors), an ISO week
+#' (`%V`, `w`) needs its ISO year (`%G`; `%Y` is the calendar year, which
+#' differs around New Year), and `%G` does not go with a month or day. Times
+#' take what is written, as `strptime()` does: a 12-hour hour without AM/PM
+#' is a morning hour (12 is 0), and minutes and seconds without an hour are
+#' those of hour 0 ("03:03" by "MS" is 00:03:03).
 #'
 #' Month, weekday and AM/PM names are read in any case ("july 15, 2024") by
 #' default, in the script of the locale's names ("15 März 2024" with
@@ -84,19 +135,40 @@
 #' counted in one warning that gives their number and the first of them.
 #'
 #' Date-times without an offset in the text are wall-clock times in `tz`
-#' (see [rezone()] for the rule at daylight-saving changes); "+0200", "Z",
-#' "UTC" or "GMT" in the text give the instant directly. Offsets may carry
-#' seconds ("+054116", "+05:41:16"), as the default text writes local mean
-#' time. A sign after a time's hours or minutes always starts an offset:
-#' "05:33+10" is 05:33 at +10:00, never 05:33:10.
+#' (see [rezone()] for the rule at daylight-saving changes); "+0200", "Z"
+#' or a zone abbreviation in the text give the instant directly. Offsets may
+#' carry seconds ("+054116", "+05:41:16"), as the default text writes local
+#' mean time. A sign after a time's hours or minutes always starts an offset:
+#' "05:33+10" is 05:33 at +10:00, never 05:33:10. A zone in brackets after
+#' an offset (`"2024-07-15T13:05:00+02:00[Europe/Berlin]"`, as RFC 9557
+#' writes it) is set aside, the offset giving the instant; without an offset
+#' before it the text is not read (it would be a wall-clock time in a zone
+#' other than `tz`).
+#'
+#' Zone abbreviations read are those that name one offset wherever they are
+#' used, in hours east of UTC: UTC, GMT, UT and WET 0; WEST, CET and MET +1;
+#' CEST, MEST, EET and SAST +2; EEST and MSK +3; PKT +5; WIB +7; HKT, SGT
+#' and AWST +8; JST and KST +9; ACST +9.5; AEST +10; ACDT +10.5; AEDT +11;
+#' NZST +12; NZDT +13; NDT -2.5; NST -3.5; EDT -4; EST -5; MDT -6; MST -7;
+#' PDT -7; PST -8; AKDT -8; AKST -9; HST -10. Abbreviations that several
+#' zones share (CST, IST, BST, AST, ADT) are read only when given with
+#' `zones`, such as `zones = c(CST = -6)`, which also overrides the table.
 #'
 #' @section Numbers:
 #' Calendar numbers as written in data files: 2024 (year), 20243 (quarter),
 #' 202407 (month), 20240715 (date), and with `kind = "week"` 202429 (ISO
 #' year and week). Without `kind` the kind is detected when every element is
-#' one such number with its year in 1800 to 2199. With `kind = "datetime"`
-#' numbers are seconds since 1970-01-01 UTC, with `kind = "time"` seconds
-#' since midnight.
+#' one such number with its year in 1800 to 2199 (else the error names the
+#' first number that does not fit). With `kind = "datetime"` numbers are
+#' seconds since 1970-01-01 UTC, with `kind = "time"` seconds since
+#' midnight. Numbers that become NA are counted in one warning, as texts
+#' are. With `format` or `orders`, whole numbers are read as the texts of
+#' their digits: `kalo(20100201, orders = "ydm")` is 2010-01-02.
+#'
+#' @section Arguments:
+#' An argument that the method for `x` does not take is an error naming the
+#' nearest one it takes (`order =` for `orders =`, `timezone =` for `tz =`),
+#' never silently ignored.
 #'
 #' @section Other kinds:
 #' A kalo vector converts to another kind: a date to its month, quarter,
@@ -117,6 +189,9 @@
 #' @param ignore_case Read names regardless of case.
 #' @param ambiguous,nonexistent The rule for local times that exist twice or
 #'   not at all in `tz`; see [rezone()].
+#' @param zones Zone abbreviations to read in texts, with their offsets in
+#'   hours east of UTC, such as `c(CST = -6)`; they come before the table
+#'   above.
 #' @return A kalo vector, with the names of `x`.
 #' @examples
 #' kalo("2024-07-15")
@@ -143,6 +218,7 @@ kalo.default <- function(x, kind = NULL, ...) {
 #' @export
 kalo.kalo <- function(x, kind = NULL, ..., tz = NULL, ambiguous = c("earliest", "latest", "NA"),
                       nonexistent = c("shift", "NA")) {
+  check_dots("a kalo vector", c("kind", "tz", "ambiguous", "nonexistent"), ...)
   to <- match_kind(kind)
   from <- kind_of(x)
   if (is.null(to)) to <- from
@@ -196,6 +272,7 @@ convert_kind <- function(x, from, to, tz = NULL, ambiguous = "earliest", nonexis
 #' @rdname kalo
 #' @export
 kalo.Date <- function(x, kind = NULL, ..., tz = NULL) {
+  check_dots("a Date", c("kind", "tz"), ...)
   d <- unclass(x)
   attributes(d) <- NULL
   d <- floor(d)
@@ -208,6 +285,7 @@ kalo.Date <- function(x, kind = NULL, ..., tz = NULL) {
 #' @rdname kalo
 #' @export
 kalo.POSIXct <- function(x, kind = NULL, ..., tz = NULL) {
+  check_dots("a date-time", c("kind", "tz"), ...)
   z <- if (is.null(tz)) attr(x, "tzone", exact = TRUE)[1L] else tz
   if (is.null(z) || is.na(z)) z <- ""
   z <- check_tz(z)
@@ -221,16 +299,23 @@ kalo.POSIXct <- function(x, kind = NULL, ..., tz = NULL) {
 #' @rdname kalo
 #' @export
 kalo.POSIXlt <- function(x, kind = NULL, ..., tz = NULL) {
+  check_dots("a date-time", c("kind", "tz"), ...)
   kalo(as.POSIXct(x), kind, tz = tz)
 }
 
 #' @rdname kalo
 #' @export
-kalo.logical <- function(x, kind = NULL, ..., tz = "") {
+kalo.logical <- function(x, kind = NULL, ..., tz = "", format = NULL, orders = NULL) {
   if (!all(is.na(x))) {
     kalo_stop(sprintf("`x` must be texts, numbers or dates; a logical vector converts only when all NA, and this one has %d TRUE/FALSE values.",
                       sum(!is.na(x))))
   }
+  # All-NA texts in disguise: a format or orders say the kind they would give.
+  if (!is.null(format) || !is.null(orders)) {
+    return(kalo.character(`names<-`(as.character(x), names(x)), kind, ..., format = format, orders = orders,
+                          tz = tz))
+  }
+  check_dots("a logical vector", c("kind", "tz", "format", "orders"), ...)
   kind <- match_kind(kind)
   if (is.null(kind)) kind <- "date"
   v <- if (.kind_double[[kind]]) rep(NA_real_, length(x)) else rep(NA_integer_, length(x))
@@ -240,26 +325,72 @@ kalo.logical <- function(x, kind = NULL, ..., tz = "") {
 
 #' @rdname kalo
 #' @export
-kalo.numeric <- function(x, kind = NULL, ..., tz = "") {
-  kind <- match_kind(kind)
+kalo.numeric <- function(x, kind = NULL, ..., tz = "", format = NULL, orders = NULL) {
   if (inherits(x, "difftime")) kalo_stop("`x` is a difftime; use `tdiff()` for time differences.")
+  if (!is.null(format) || !is.null(orders)) {
+    # Numbers written as digits ("20100201" by "ydm"), read as those texts.
+    v <- as.double(x)
+    ok <- is.na(v) | (is.finite(v) & v == trunc(v) & abs(v) < 1e15)
+    if (!all(ok)) {
+      i <- which(!ok)[1L]
+      kalo_stop(sprintf("`x` must be whole numbers to be read by `%s`; element %.0f is %s.",
+                        if (is.null(format)) "orders" else "format", i, format(v[i], digits = 15L)))
+    }
+    txt <- sprintf("%.0f", v)
+    txt[is.na(v)] <- NA_character_
+    names(txt) <- names(x)
+    return(kalo.character(txt, kind, ..., format = format, orders = orders, tz = tz))
+  }
+  check_dots("numbers", c("kind", "tz", "format", "orders"), ...)
+  kind <- match_kind(kind)
   if (is.null(kind)) {
     r <- kc("autoparse_num", as_int(x, "x"))
-    if (is.null(r)) {
-      kalo_stop(paste0("Cannot tell the kind of these numbers: they are not all calendar numbers of one kind ",
-                       "(2024, 20243, 202407, 20240715) with years 1800 to 2199.\n",
-                       "Give `kind` (\"year\", \"quarter\", \"month\", \"week\", \"date\", \"datetime\" or \"time\")."))
-    }
+    if (is.null(r)) kalo_stop(numbers_kind_message(x))
     k <- names(.kind_letter)[match(r[[2L]], .kind_letter)]
     return(as_index(`names<-`(r[[1L]], names(x)), k))
   }
-  if (kind == "datetime") return(as_index(kc("validate_t", as_double(x)), "datetime", check_tz(tz)))
-  if (kind == "time") return(as_index(kc("validate_h", as_double(x)), "time"))
-  v <- as_int(x, "x")
-  r <- switch(kind, year = "validate_y", quarter = "num2q", month = "num2m", week = "num2w", date = "num2d")
-  out <- kc(r, v)
+  if (kind == "datetime") {
+    out <- kc("validate_t", as_double(x))
+  } else if (kind == "time") {
+    out <- kc("validate_h", as_double(x))
+  } else {
+    v <- as_int(x, "x")
+    r <- switch(kind, year = "validate_y", quarter = "num2q", month = "num2m", week = "num2w", date = "num2d")
+    out <- kc(r, v)
+  }
+  # Numbers that become NA are counted in one warning, as texts are.
+  if (anyNA(out)) {
+    bad <- which(is.na(out) & !is.na(x))
+    if (length(bad)) warn_unread(x, bad[1L], length(bad), "number")
+  }
   names(out) <- names(x)
-  as_index(out, kind)
+  as_index(out, kind, if (kind == "datetime") check_tz(tz))
+}
+
+# Why numbers give no one kind, naming the first element that does not fit
+# the kind of the first number (its count of digits says which it would be).
+numbers_kind_message <- function(x) {
+  v <- as.double(x)
+  lead <- paste0("Cannot tell the kind of these numbers: they are not all calendar numbers of one kind ",
+                 "(2024, 20243, 202407, 20240715) with years 1800 to 2199")
+  fix <- paste0("Give `kind` (\"year\", \"quarter\", \"month\", \"week\", \"date\", \"datetime\" or \"time\"), ",
+                "and numbers that are not of that kind become NA with a warning.")
+  i1 <- which(!is.na(v))[1L]
+  k <- if (is.na(i1)) NA_character_ else
+    switch(as.character(nchar(sprintf("%.0f", abs(v[i1])))), "4" = "year", "5" = "quarter", "6" = "month",
+           "8" = "date", NA_character_)
+  shown <- function(i) format(v[i], scientific = FALSE, digits = 15L)
+  if (is.na(k)) {
+    return(sprintf("%s; element %.0f (%s) is none.\n%s", lead, i1, shown(i1), fix))
+  }
+  r <- switch(k, year = "validate_y", quarter = "num2q", month = "num2m", date = "num2d")
+  yr <- switch(k, year = v, quarter = v %/% 10, month = v %/% 100, date = v %/% 10000)
+  # as_int() has checked that they are whole numbers of 32 bits.
+  fits <- !is.na(kc(r, as.integer(v))) & yr >= 1800 & yr <= 2199
+  j <- which(!is.na(v) & !fits)[1L]
+  if (is.na(j)) return(sprintf("%s.\n%s", lead, fix))
+  sprintf("%s; element %.0f (%s) is not a %s like element %.0f (%s).\n%s", lead, j, shown(j),
+          if (k == "date") "date" else paste(k, "number"), i1, shown(i1), fix)
 }
 
 #' @rdname kalo
@@ -274,7 +405,9 @@ kalo.factor <- function(x, kind = NULL, ...) {
 #' @export
 kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz = "", locale = NULL,
                            cutoff = 69L, ignore_case = TRUE, ambiguous = c("earliest", "latest", "NA"),
-                           nonexistent = c("shift", "NA")) {
+                           nonexistent = c("shift", "NA"), zones = NULL) {
+  check_dots("texts", c("kind", "format", "orders", "tz", "locale", "cutoff", "ignore_case", "ambiguous",
+                        "nonexistent", "zones"), ...)
   kind <- match_kind(kind)
   if (!is.null(format) && !is.null(orders)) kalo_stop("Give `format` or `orders`, not both.")
   if (!is.null(format) && (!is.character(format) || !length(format) || anyNA(format)))
@@ -289,9 +422,11 @@ kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz
   cutoff <- check_count(cutoff, "cutoff", min = 0L)
   ignore_case <- check_flag(ignore_case, "ignore_case")
   rd <- list(loc = locale_names(locale), tz = tz, cutoff = cutoff, ignore_case = ignore_case,
-             ambiguous = match_choice(ambiguous), nonexistent = match_choice(nonexistent))
+             ambiguous = match_choice(ambiguous), nonexistent = match_choice(nonexistent),
+             zones = zone_table(zones))
   if (!is.null(format)) {
     check_directives(format)
+    rd$user <- TRUE
     res <- read_texts(x, format, pattern_kind(format, FALSE), rd, orders = FALSE)
   } else if (!is.null(orders)) {
     ord <- normalize_orders(orders)
@@ -305,10 +440,33 @@ kalo.character <- function(x, kind = NULL, ..., format = NULL, orders = NULL, tz
 
 # ---- reading texts -----------------------------------------------------------
 
-# Zone names read by %Z and the order letter z, all UTC.
-.utc_names <- c("UTC", "GMT")
+# Zone abbreviations read by %Z and the order letter z, with their offsets
+# in hours east of UTC: those that name one offset wherever they are written.
+# Abbreviations that several zones use are not in it (CST: North America,
+# China or Cuba; IST: India, Ireland or Israel; BST, AST, ADT); the caller
+# gives them with `zones =`.
+.zone_abbrevs <- c(UTC = 0, GMT = 0, UT = 0, WET = 0, WEST = 1, CET = 1, CEST = 2, MET = 1, MEST = 2,
+                   EET = 2, EEST = 3, MSK = 3, EST = -5, EDT = -4, MST = -7, MDT = -6, PST = -8, PDT = -7,
+                   AKST = -9, AKDT = -8, HST = -10, NST = -3.5, NDT = -2.5, SAST = 2, PKT = 5, WIB = 7,
+                   HKT = 8, SGT = 8, AWST = 8, JST = 9, KST = 9, ACST = 9.5, ACDT = 10.5, AEST = 10,
+                   AEDT = 11, NZST = 12, NZDT = 13)
 
-# Orders as R users write them: separators dropped, "Y" for "y", "b"/"B" for
+# The zone table of a call: the caller's abbreviations first (they win over
+# the built-in ones), as names and offsets in seconds.
+zone_table <- function(zones, call = sys.call(sys.parent())) {
+  if (is.null(zones)) return(list(names = names(.zone_abbrevs), off = as.integer(.zone_abbrevs * 3600)))
+  nm <- names(zones)
+  if (!is.numeric(zones) || is.null(nm) || anyNA(zones) || any(abs(zones) > 15) ||
+      !all(grepl("^[A-Z][A-Za-z]*$", nm)) || anyDuplicated(nm) || any(round(zones * 3600) != zones * 3600)) {
+    kalo_stop(sprintf(paste0("`zones` must be offsets in hours east of UTC named by their abbreviations ",
+                             "(letters, the first a capital), such as `c(CST = -6, IST = 5.5)`; got %s."),
+                      describe(zones)), call)
+  }
+  z <- c(zones, .zone_abbrevs[setdiff(names(.zone_abbrevs), nm)])
+  list(names = names(z), off = as.integer(round(z * 3600)))
+}
+
+# Orders as R users write them: separators dropped, "b"/"B" for
 # month names, "a"/"A" for weekday names, "OS" for "S", "Z" for "z", and a
 # time part in lower case ("ymd_hms").
 normalize_orders <- function(orders, call = sys.call(sys.parent())) {
@@ -320,50 +478,46 @@ normalize_orders <- function(orders, call = sys.call(sys.parent())) {
                           chartr("hms", "HMS", substring(orders[lower], tp[lower])))
   o <- gsub("[[:space:]_./:,-]", "", orders)
   o <- gsub("OS", "S", o, fixed = TRUE)
-  o <- chartr("YbBaAZT", "ymmuuz ", o)
+  o <- chartr("bBaAZT", "mmuuz ", o)
   o <- gsub(" ", "", o, fixed = TRUE)
-  bad <- !nzchar(o) | grepl("[^yqmwdjuHIMSpz]", o)
+  bad <- !nzchar(o) | grepl("[^yYqmwdjuHIMSpz]", o)
   if (any(bad)) {
-    kalo_stop(sprintf(paste0("`orders` must be field orders made of the letters y q m w d j u H I M S p z ",
-                             "(also Y, b, B, a, A, OS, Z and separators); %s is not one."),
+    kalo_stop(sprintf(paste0("`orders` must be field orders made of the letters y Y q m w d j u H I M S p z ",
+                             "(also b, B, a, A, OS, Z and separators); %s is not one."),
                       show_value(orders[which(bad)[1L]])), call)
   }
   o
 }
 
-# The kind a format string or an order gives: its date fields decide the
-# index kind, its time fields make it a time of day or a date-time.
+# The kind a format string or an order gives, as the engine combines its
+# fields; a field set that cannot give one value for every text is an error
+# naming what is missing, the same for formats and orders: no text is read by
+# a default that the caller did not write (a year of 0, or of today).
 pattern_kind <- function(p, orders, call = sys.call(sys.parent())) {
-  if (orders) {
-    has <- function(set) grepl(sprintf("[%s]", set), p)
-  } else {
-    d <- gsub("%%", "", p, fixed = TRUE)
-    d <- gsub("%O.", "%S", d)
-    for (cd in names(.composite_directives)) d <- gsub(paste0("%", cd), .composite_directives[[cd]], d, fixed = TRUE)
-    has <- function(set) grepl(sprintf("%%[%s]", set), d)
+  info <- kc("pattern_kind", p, if (orders) 1L else 0L)
+  what <- if (orders) "orders" else "format"
+  gap <- info[[2L]]
+  if (any(gap != 0L)) {
+    i <- which(gap != 0L)[1L]
+    w <- function(fmt, ord) if (orders) ord else fmt
+    missing_for <- c(b = "month and day", j = "day of the year", d = "day", m = "month", q = "quarter",
+                     U = "week of the year")
+    msg <- switch(gap[i],
+      "reads no date or time that makes an index.",
+      "reads the ISO week year (%G) with calendar fields (a month, day or day of the year); write %Y for the calendar year.",
+      sprintf("reads an ISO week (%s) without its ISO year (%s); %s", w("%V", "w"), w("%G", "y"),
+              if (orders) "add the year." else
+                "%Y is the calendar year, which differs from the ISO year around New Year: write %G."),
+      sprintf("reads a %s without a year; add %s (no year is assumed).", missing_for[[info[[3L]][i]]],
+              w("%Y or %y", "y")),
+      "reads no date: a week of the year, %U or %W, needs a weekday.",
+      sprintf("reads a time with a %s but no full date; a time needs a full date to make a date-time.",
+              .kind_words[[names(.kind_letter)[match(info[[3L]][i], .kind_letter)]]]),
+      "has a field that cannot be read.")
+    kalo_stop(sprintf("`%s` %s %s", what, show_value(p[i]), msg), call)
   }
-  yearish <- if (orders) has("y") else has("YyGgC")
-  month <- if (orders) has("m") else has("mbB")
-  day <- if (orders) has("d") else has("de")
-  yday <- has("j")
-  week <- if (orders) has("w") else has("V")
-  # Weeks of the year (%U, %W) make a date only with a weekday.
-  weekuw <- if (orders) FALSE else has("UW")
-  wday <- if (orders) has("u") else has("uaAw")
-  quarter <- has("q")
-  time <- if (orders) has("HIMS") else has("HIklMS")
-  epoch <- if (orders) FALSE else has("s")
-  k <- ifelse(month & day | yday | (week | weekuw) & wday, "date",
-              ifelse(weekuw, NA, ifelse(week, "week", ifelse(month, "month", ifelse(quarter, "quarter",
-                                                                  ifelse(yearish, "year", NA))))))
-  k <- ifelse(time, ifelse(is.na(k), "time", ifelse(k == "date", "datetime", "bad")), k)
-  k[epoch] <- "datetime"
-  if (anyNA(k) || any(k == "bad") || length(unique(k)) > 1L) {
-    what <- if (orders) "orders" else "format"
-    if (anyNA(k) || any(k == "bad")) {
-      kalo_stop(sprintf("`%s` %s reads no date or time that makes an index (a time needs a full date to make a date-time; a week of the year, %%U or %%W, needs a weekday).",
-                        what, show_value(p[which(is.na(k) | k == "bad")[1L]])), call)
-    }
+  k <- names(.kind_letter)[match(info[[1L]], .kind_letter)]
+  if (length(unique(k)) > 1L) {
     kalo_stop(sprintf("`%s` must all give one kind; %s gives a %s and %s a %s.", what, show_value(p[1L]), k[1L],
                       show_value(p[k != k[1L]][1L]), k[k != k[1L]][1L]), call)
   }
@@ -373,9 +527,11 @@ pattern_kind <- function(p, orders, call = sys.call(sys.parent())) {
 type_letter <- function(kind) switch(kind, datetime = "t", time = "h", "d")
 
 # One native call: strpkalo or parse, trial (tolerant 0) or conversion.
+# Formats the caller gave (rd$user) are read by R's strptime input rules;
+# detection's own forms keep to their exact widths.
 read_call <- function(x, pats, kind, rd, orders, trial) {
-  kc(if (orders) "parse_ext" else "strpkalo_ext", x, pats, type_letter(kind), if (trial) 0L else 1L, rd$loc,
-     .utc_names, rd$cutoff)
+  kc(if (orders) "parse_ext" else if (isTRUE(rd$user)) "strpkalo_user" else "strpkalo_ext", x, pats,
+     type_letter(kind), if (trial) 0L else 1L, rd$loc, rd$zones$names, rd$cutoff)
 }
 
 # Builds the index from a parser's result list; with `check`, the texts read,
@@ -394,17 +550,19 @@ assemble_raw <- function(r, kind, rd) {
     datetime = {
       l <- r[[1L]] * 86400 + r[[2L]]
       code <- r[[3L]]
+      # Zone names have the codes 100000 * k, for the k-th of the table;
+      # offsets are within 15 hours, under 100000 seconds.
       if (!anyNA(code)) {
         u <- l - code
-        # Zone names (codes from 100000 on) are all UTC.
         named <- which(code >= 100000L)
-        if (length(named)) u[named] <- l[named]
+        if (length(named)) u[named] <- l[named] - rd$zones$off[code[named] %/% 100000L]
       } else if (is.na(kc("range", code, TRUE)[1L])) {
         # Every code NA (one pass, nothing allocated): all wall-clock times.
         u <- local_to_utc(l, rd$tz, rd$ambiguous, rd$nonexistent)
       } else {
         off <- code
-        off[!is.na(code) & code >= 100000L] <- 0L
+        named <- which(!is.na(code) & code >= 100000L)
+        off[named] <- rd$zones$off[code[named] %/% 100000L]
         u <- l - off
         local <- which(is.na(code) & !is.na(l))
         if (length(local)) u[local] <- local_to_utc(l[local], rd$tz, rd$ambiguous, rd$nonexistent)
@@ -445,11 +603,39 @@ warn_na <- function(out, x) {
   if (length(bad)) warn_unread(x, bad[1L], length(bad))
 }
 
-# `first` is the position of the first of the n texts.
-warn_unread <- function(x, first, n) {
+# `first` is the position of the first of the n texts (or numbers).
+warn_unread <- function(x, first, n, what = "text") {
+  shown <- if (is.numeric(x)) format(as.double(x[first]), scientific = FALSE, digits = 15L) else
+    show_value(as.character(x[first]))
   warning(sprintf("%.0f %s could not be read and %s NA; the first is element %.0f: %s.",
-                  n, if (n == 1) "text" else "texts", if (n == 1) "is" else "are", first,
-                  show_value(as.character(x[first]))), call. = FALSE)
+                  n, if (n == 1) what else paste0(what, "s"), if (n == 1) "is" else "are", first,
+                  shown), call. = FALSE)
+}
+
+# Arguments that no method reads are errors, never swallowed by `...`: a
+# misspelt `order = "dmy"` would otherwise leave the texts read month first
+# without a word. The message names the nearest argument the method takes.
+.dots_hints <- c(order = "orders", formats = "format", fmt = "format", timezone = "tz", tzone = "tz",
+                 zone = "tz", time_zone = "tz", type = "kind", locales = "locale", truncated = "orders")
+check_dots <- function(what, valid, ...) {
+  if (!...length()) return(invisible())
+  call <- sys.call(-1L)
+  nm <- names(substitute(list(...)))[-1L]
+  if (is.null(nm)) nm <- rep("", ...length())
+  if (!all(nzchar(nm))) {
+    kalo_stop(sprintf("`kalo()` takes for %s only `x` and %s by name; it was given %d more unnamed %s.",
+                      what, paste0("`", valid, "`", collapse = ", "), sum(!nzchar(nm)),
+                      if (sum(!nzchar(nm)) == 1L) "argument" else "arguments"), call)
+  }
+  a <- nm[1L]
+  near <- if (a %in% names(.dots_hints) && .dots_hints[[a]] %in% valid) .dots_hints[[a]] else {
+    dist <- utils::adist(a, valid, ignore.case = TRUE)[1L, ]
+    if (min(dist) <= max(1L, nchar(a) %/% 3L)) valid[which.min(dist)] else NA_character_
+  }
+  hint <- if (!is.na(near)) sprintf("Did you mean `%s`?", near) else
+    if (a %in% c("fiscal_start", "week_start")) sprintf("`%s` belongs to the fields and rounding (e.g. `quarter_of(x, %s = )`), not to conversion.", a, a) else
+      sprintf("It takes %s.", paste0("`", valid, "`", collapse = ", "))
+  kalo_stop(sprintf("`kalo()` has no argument `%s` for %s.\n%s", a, what, hint), call)
 }
 
 # Month, weekday and AM/PM names of the locale written as the locale writes
@@ -470,12 +656,14 @@ canonical_case <- function(x, loc) {
 # the detection therefore also needs every text to have its shape.
 .shape <- local({
   num <- "\\d{1,2}[-/. ]\\d{1,2}[-/. ](?:\\d{4}|\\d{2})"
-  # A name: letters of any script (bytes beyond ASCII count as letters).
-  name <- "(?:[[:alpha:]]|[^\\x01-\\x7f])+"
+  # A name: letters of any script (bytes beyond ASCII count as letters), or
+  # a number followed by them, as Japanese and Korean month names are (a "3"
+  # and the sign for month).
+  name <- "(?:\\d{1,2}[^\\x01-\\x7f]+|(?:[[:alpha:]]|[^\\x01-\\x7f])+)"
   name_md <- paste0(name, "\\.?\\s*\\d{1,2}(?:st|nd|rd|th)?,?\\s*\\d{4}")
   name_dm <- paste0("\\d{1,2}(?:st|nd|rd|th)?\\.?[\\s-]*", name, "\\.?,?[\\s-]*(?:\\d{4}|\\d{2})")
   iso <- "\\d{4}(?:[-/. ]\\d{1,2}[-/. ]\\d{1,2}|\\d{4})"
-  time <- "[T ]\\s*\\d{1,2}(?::?\\d{2}(?::?\\d{2}(?:\\.\\d*)?)?)?\\s*(?:[ap]\\.?m\\.?)?\\s*(?:Z|[-+]\\d{2}(?::?\\d{2}(?::?\\d{2})?)?|UTC|GMT)?"
+  time <- "[T ]\\s*\\d{1,2}(?::?\\d{2}(?::?\\d{2}(?:\\.\\d*)?)?)?\\s*(?:[ap]\\.?m\\.?)?\\s*(?:Z|[-+]\\d{2}(?::?\\d{2}(?::?\\d{2})?)?|[A-Z][A-Za-z]{1,4})?"
   whole <- function(...) sprintf("(?i)^\\s*(?:%s)\\s*$", paste(c(...), collapse = "|"))
   list(
     month = whole(paste0(name, "\\.?[ ,-]*\\d{4}"), "\\d{4}[-/. ]\\d{1,2}", "\\d{1,2}[-/.]\\d{4}",
@@ -495,7 +683,11 @@ canonical_case <- function(x, loc) {
     # A numeric date whose first field is over 12 and second is not: proof
     # that the numeric dates of the vector are day first.
     day_first = "^\\s*(?:1[3-9]|2\\d|3[01])[-/. ](?:0?[1-9]|1[0-2])[-/. ]\\d",
-    time12 = whole("\\d{1,2}(?::\\d{2}(?::\\d{2}(?:\\.\\d*)?)?)?\\s*[ap]\\.?m\\.?")
+    time12 = whole("\\d{1,2}(?::\\d{2}(?::\\d{2}(?:\\.\\d*)?)?)?\\s*[ap]\\.?m\\.?"),
+    # Quarter and week labels as other tools write them ("2013 Qtr 3",
+    # "Quarter 3 2013", "2013 W3", "Week 3 2013").
+    quarter = whole("\\d{4}[\\s,/-]*(?:q|qtr|quarter)\\.?\\s*[1-4]", "(?:q|qtr|quarter)\\.?\\s*[1-4][\\s,/-]+\\d{4}"),
+    week = whole("\\d{4}[\\s,/-]*(?:w|wk|week)\\.?\\s*\\d{1,2}", "(?:w|wk|week)\\.?\\s*\\d{1,2}[\\s,/-]+\\d{4}")
   )
 })
 
@@ -519,7 +711,9 @@ canonical_case <- function(x, loc) {
   list("quarter", c("%Y-Q%q", "%Y Q%q", "%Y q%q", "%Yq%q", "Q%q %Y", "Q%q/%Y", "%Y/Q%q", "%Y-%q"), FALSE),
   list("week", c("%GW%V", "%G-w%V", "%G W%V"), FALSE),
   list("date", c("%G-W%V-%u", "%GW%V%u", "%Y-%j"), FALSE),
-  list("month", c("%Y/%m", "%Y.%m", "%m/%Y", "%Y%m"), FALSE),
+  list("month", c("%Y/%m", "%Y.%m", "%m/%Y", "%Y%m", "%Y M%m", "%YM%m", "%Y-M%m"), FALSE),
+  list("quarter", c("yq", "qy"), TRUE, .shape$quarter),
+  list("week", c("yw", "wy"), TRUE, .shape$week),
   list("month", c("my", "ym"), TRUE, .shape$month),
   list("date", "ymd", TRUE, .shape$ymd),
   list("date", "mdy", TRUE, .shape$mdy, "mdy"),
@@ -549,13 +743,15 @@ has_shape <- function(x, shape) {
 # read, so a form that does not fit costs little). Failing that, element by
 # element: the kind is that of the first readable text, and each text is
 # read by the first candidate form of that kind that reads it.
-detect_texts <- function(x, rd, empty_kind = "date") {
-  for (cand in .detect_forms) {
-    r <- read_call(x, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE)
-    # Loose field orders also need every text to have the candidate's shape.
-    if (!is.null(r) && has_shape(x, cand[4L][[1L]])) return(assemble(r, cand[[1L]], rd, names(x), check = x))
+detect_texts <- function(x, rd, empty_kind = "date", kind = NULL) {
+  if (is.null(kind)) {
+    for (cand in .detect_forms) {
+      r <- read_call(x, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE)
+      # Loose field orders also need every text to have the candidate's shape.
+      if (!is.null(r) && has_shape(x, cand[4L][[1L]])) return(assemble(r, cand[[1L]], rd, names(x), check = x))
+    }
+    kind <- first_kind(x, rd)
   }
-  kind <- first_kind(x, rd)
   if (!is.character(kind)) {
     # Nothing readable (kind FALSE: nothing but blanks and NA).
     k <- if (isFALSE(kind)) empty_kind else "date"
@@ -566,6 +762,9 @@ detect_texts <- function(x, rd, empty_kind = "date") {
     return(out)
   }
   forms <- Filter(function(cand) cand[[1L]] == kind, .detect_forms)
+  # A column of dates and date-times is one of date-times: its dates are
+  # their midnights (read by the date forms in date-time mode).
+  if (kind == "datetime") forms <- c(forms, Filter(function(cand) cand[[1L]] == "date", .detect_forms))
   key <- if (kind == "time") 2L else 1L
   # The kind's own form (never a shaped one) reads the bulk; the texts it
   # leaves are read once per distinct text, in the order they first appear,
@@ -601,6 +800,9 @@ detect_texts <- function(x, rd, empty_kind = "date") {
   first_bad <- Inf
   if (length(todo)) {
     bad_u <- which(is.na(got$parts[[key]]) & !is_skipped(u))
+    if (length(bad_u) && kind == "date" && reads_datetime(u[bad_u], rd)) {
+      return(detect_texts(x, rd, empty_kind, kind = "datetime"))
+    }
     if (length(bad_u)) {
       # Commonly every distinct text left is unread: then every element is.
       if (length(bad_u) == length(u)) {
@@ -625,24 +827,61 @@ detect_texts <- function(x, rd, empty_kind = "date") {
 }
 
 # The kind of the first text that a candidate form reads (in its own case or
-# in the locale's), looking at the first hundred texts that are not blank or
-# NA; NULL when none of them is read, FALSE when every text is blank or NA.
+# in the locale's); NULL when none is read, FALSE when every text is blank or
+# NA. The distinct texts are tried in blocks that grow tenfold, each block by
+# every candidate form in one call, so a long run of junk before the first
+# readable text costs a few vector calls, not a loop over texts.
 first_kind <- function(x, rd) {
-  head_x <- x[seq_len(min(length(x), 1000L))]
-  keep <- head_x[!is_skipped(head_x)]
-  if (!length(keep)) {
-    keep <- x[!is_skipped(x)]
-    if (!length(keep)) return(FALSE)
-  }
-  for (t in unique(keep)[seq_len(min(length(unique(keep)), 100L))]) {
-    ts <- t
-    if (rd$ignore_case && grepl(.has_letter, t, perl = TRUE)) ts <- unique(c(t, canonical_case(t, rd$loc)))
-    for (cand in .detect_forms) for (tt in ts) {
-      if (has_shape(tt, cand[4L][[1L]]) &&
-          !is.null(read_call(tt, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = TRUE))) return(cand[[1L]])
+  keep <- x[!is_skipped(x)]
+  if (!length(keep)) return(FALSE)
+  u <- unique(keep)
+  from <- 1L
+  size <- 100L
+  while (from <= length(u)) {
+    chunk <- u[from:min(length(u), from + size - 1L)]
+    alt <- NULL
+    if (rd$ignore_case) {
+      named <- grepl(.has_letter, chunk, perl = TRUE)
+      if (any(named)) {
+        alt <- chunk
+        alt[named] <- canonical_case(chunk[named], rd$loc)
+      }
     }
+    best <- Inf
+    kind <- NULL
+    for (cand in .detect_forms) {
+      ok <- reads_each(chunk, cand, rd)
+      if (!is.null(alt)) ok <- ok | reads_each(alt, cand, rd)
+      i <- which(ok)[1L]
+      # Earlier texts win; for one text, the earlier candidate.
+      if (!is.na(i) && i < best) {
+        best <- i
+        kind <- cand[[1L]]
+        if (i == 1L) break
+      }
+    }
+    if (!is.null(kind)) return(kind)
+    from <- from + size
+    size <- size * 10L
   }
   NULL
+}
+
+# Which of the texts a candidate form reads (with its shape, for orders).
+reads_each <- function(u, cand, rd) {
+  r <- read_call(u, cand[[2L]], cand[[1L]], rd, cand[[3L]], trial = FALSE)
+  ok <- !is.na(r[[if (cand[[1L]] == "time") 2L else 1L]])
+  shape <- cand[4L][[1L]]
+  if (!is.null(shape)) ok <- ok & grepl(shape, u, perl = TRUE)
+  ok
+}
+
+# Whether a date-time form reads any of the texts.
+reads_datetime <- function(u, rd) {
+  for (cand in .detect_forms) {
+    if (cand[[1L]] == "datetime" && any(reads_each(u, cand, rd))) return(TRUE)
+  }
+  FALSE
 }
 
 # The candidate forms, with one decision for the whole vector where numeric
@@ -655,7 +894,7 @@ kind_forms <- function(forms, kind, u) {
   lapply(forms, function(cand) {
     if (identical(cand[5L][[1L]], drop)) {
       # The numeric form is read the other way: only the forms with names stay.
-      cand[[4L]] <- .shape[[paste0(drop, if (kind == "datetime") "_t", "_name")]]
+      cand[[4L]] <- .shape[[paste0(drop, if (cand[[1L]] == "datetime") "_t", "_name")]]
     }
     cand
   })

@@ -16,34 +16,6 @@
 # Calls a registered routine by name, through its wrapper in R/native.R.
 kc <- function(name, ...) .k[[name]](...)
 
-# Errors in R's usual form: the call of the exported function, then a message
-# that says what was expected, what was given and how to fix it.
-kalo_stop <- function(msg, call = sys.call(sys.parent())) {
-  stop(simpleError(msg, call))
-}
-
-# A short description of what an argument is, for messages.
-describe <- function(x) {
-  if (is.null(x)) return("NULL")
-  if (inherits(x, "kalo")) return(sprintf("a kalo %s vector", kind_name(x)))
-  if (inherits(x, "kalo_tdiff")) return("a kalo time difference")
-  if (inherits(x, "kalo_tinterval")) return("a kalo interval vector")
-  if (is.factor(x)) return("a factor")
-  if (inherits(x, "Date")) return("a Date vector")
-  if (inherits(x, "POSIXt")) return("a POSIXct/POSIXlt date-time")
-  if (is.data.frame(x)) return("a data frame")
-  if (is.list(x)) return("a list")
-  if (!is.null(oldClass(x))) return(sprintf("an object of class <%s>", paste(oldClass(x), collapse = "/")))
-  if (is.function(x)) return("a function")
-  if (!is.atomic(x)) {
-    what <- c(environment = "an environment", symbol = "a name", language = "a call", S4 = "an S4 object",
-              externalptr = "an external pointer", expression = "an expression")[typeof(x)]
-    return(if (is.na(what)) sprintf("an object of type %s", typeof(x)) else unname(what))
-  }
-  paste(if (typeof(x) %in% c("integer", "double")) "a numeric" else
-    if (typeof(x) == "character") "a character" else paste("a", typeof(x)), "vector")
-}
-
 # The kind a kalo index's class names, or NA; no checks.
 kind_name <- function(x) {
   cl <- oldClass(x)
@@ -65,8 +37,6 @@ kind_of <- function(x) {
 
 .kind_type <- c(year = "integer", quarter = "integer", month = "integer", week = "integer",
                 date = "integer", datetime = "double", time = "double")
-
-is_one_string <- function(z) is.character(z) && length(z) == 1L && !is.na(z)
 
 # What is wrong with a kalo object, time difference or interval, or NULL when
 # nothing is.
@@ -133,7 +103,7 @@ not_valid <- function(x) {
     if (is.na(k)) "" else paste0(k, " ")
   }
   label <- if (inherits(x, c("kalo_tdiff", "kalo_tinterval"))) paste(label, "vector") else paste0(label, "vector")
-  kalo_stop(sprintf("`x` is not a valid kalo %s: %s.", label, what), user_call())
+  kalo_stop(sprintf("`x` is not a valid kalo %s: %s.", label, what), user_call(), "invalid")
 }
 
 # Checks a kalo object, time difference or interval and returns it.
@@ -149,19 +119,6 @@ user_call <- function() {
     if (identical(environment(sys.function(i)), ns)) return(sys.call(i))
   }
   sys.call(-1L)
-}
-
-# A user's value in a message: at most about 60 characters of it.
-show_value <- function(x, width = 60L) {
-  if (is.character(x) && length(x) == 1L && !is.na(x)) {
-    x <- enc2utf8(x)
-    if (!validUTF8(x)) return("a text that is not valid UTF-8")
-    if (nchar(x, "chars") > width) x <- paste0(substr(x, 1L, width - 3L), "...")
-    return(dQuote(x, FALSE))
-  }
-  if (is.character(x) && length(x) > 1L && length(x) <= 4L && !anyNA(x))
-    return(sprintf("c(%s)", paste(vapply(x, show_value, "", width = 20L), collapse = ", ")))
-  describe(x)
 }
 
 is_kalo <- function(x) inherits(x, "kalo")
@@ -199,12 +156,7 @@ need_kind <- function(x, kinds = .kinds, arg = "x", call = sys.call(sys.parent()
   } else {
     "Create one with `kalo()` or the `from_*()` constructors."
   }
-  kalo_stop(sprintf("`%s` must be %s, not %s.\n%s", arg, allowed, describe(x), hint), call)
-}
-
-paste_or <- function(x) {
-  if (length(x) <= 1L) return(x)
-  paste(paste(x[-length(x)], collapse = ", "), "or", x[length(x)])
+  kalo_stop(sprintf("`%s` must be %s, not %s.\n%s", arg, allowed, describe(x), hint), call, "kind")
 }
 
 # The raw values of an index: its storage without class or other attributes
@@ -269,103 +221,3 @@ new_kalo <- function(x = integer(), kind, tz = "") {
   as_index(v, kind, tz)
 }
 
-# Integer storage from integer, logical or whole double values; a double that
-# is not whole or lies outside the int range is an error.
-as_int <- function(x, arg = "x", call = sys.call(sys.parent())) {
-  if (is.integer(x)) return(raw_of(x))
-  if (is.logical(x)) return(raw_of(`storage.mode<-`(x, "integer")))
-  if (is.double(x) && is.null(oldClass(x))) {
-    ok <- is.na(x) | (x == trunc(x) & abs(x) <= .Machine$integer.max)
-    if (all(ok)) {
-      nm <- names(x)
-      v <- as.integer(x)
-      names(v) <- nm
-      return(v)
-    }
-    i <- which(!ok)[1L]
-    if (is.finite(x[i]) && x[i] == trunc(x[i])) {
-      kalo_stop(sprintf("`%s` must hold whole numbers within the integer range (at most %d in size); element %d is %s, outside it.",
-                        arg, .Machine$integer.max, i, format(x[i], digits = 15)), call)
-    }
-    kalo_stop(sprintf("`%s` must hold whole numbers; element %d is %s.", arg, i,
-                      format(x[i], digits = 15)), call)
-  }
-  kalo_stop(sprintf("`%s` must be an integer vector, not %s.", arg, describe(x)), call)
-}
-
-as_double <- function(x) {
-  nm <- names(x)
-  v <- as.double(x)
-  names(v) <- nm
-  v
-}
-
-# Argument checks for single values.
-check_string <- function(x, arg, call = sys.call(sys.parent()), null_ok = FALSE) {
-  if (is.null(x) && null_ok) return(NULL)
-  if (is.character(x) && length(x) == 1L && !is.na(x)) return(check_utf8(x, arg, call))
-  kalo_stop(sprintf("`%s` must be a single string, not %s.", arg, describe(x)), call)
-}
-
-# A text argument that must be valid UTF-8 (a unit, zone, format or
-# separator): named in the error instead of a bare "invalid multibyte string".
-check_utf8 <- function(x, arg, call = sys.call(sys.parent())) {
-  if (is.character(x) && !all(validUTF8(x[!is.na(x)]))) {
-    kalo_stop(sprintf("`%s` must be valid UTF-8 text; %s not. Convert it with `enc2utf8()` or `iconv()`.", arg,
-                      if (length(x) == 1L) "it is" else sprintf("element %d is", which(!validUTF8(x) & !is.na(x))[1L])),
-              call)
-  }
-  x
-}
-
-# One of the choices an argument's default lists (its first by default), as
-# match.arg() does, with an error that names the argument and the choices.
-match_choice <- function(x, call = sys.call(sys.parent())) {
-  arg <- deparse(substitute(x))
-  choices <- eval(formals(sys.function(sys.parent()))[[arg]])
-  if (identical(x, choices)) return(choices[[1L]])
-  if (is.character(x) && length(x) == 1L && !is.na(x) && x %in% choices) return(x)
-  kalo_stop(sprintf("`%s` must be one of %s; got %s.", arg, paste(dQuote(choices, FALSE), collapse = ", "),
-                    if (is.character(x)) show_value(x) else
-                      if (length(x) == 1L && is.atomic(x)) format(x) else describe(x)), call)
-}
-
-check_flag <- function(x, arg, call = sys.call(sys.parent())) {
-  if (is.logical(x) && length(x) == 1L && !is.na(x)) return(x)
-  kalo_stop(sprintf("`%s` must be TRUE or FALSE, not %s.", arg, describe(x)), call)
-}
-
-check_count <- function(x, arg, call = sys.call(sys.parent()), min = 1L) {
-  if (is.numeric(x) && length(x) == 1L && !is.na(x) && x == trunc(x) && x >= min &&
-      abs(x) <= .Machine$integer.max) return(as.integer(x))
-  kalo_stop(sprintf("`%s` must be a single whole number of at least %d, not %s.", arg, min,
-                    if (is.numeric(x) && length(x) == 1L) format(x) else describe(x)), call)
-}
-
-# A nomatch argument: one whole number or NA, as an integer.
-check_nomatch <- function(nomatch, call = sys.call(sys.parent())) {
-  if (!(length(nomatch) == 1L && (is.na(nomatch) && is.atomic(nomatch) ||
-                                  is.numeric(nomatch) && nomatch == trunc(nomatch) &&
-                                    abs(nomatch) <= .Machine$integer.max))) {
-    kalo_stop(sprintf("`nomatch` must be a single whole number or NA, not %s.",
-                      if (is.numeric(nomatch) && length(nomatch) == 1L) format(nomatch) else describe(nomatch)),
-              call)
-  }
-  as.integer(nomatch)
-}
-
-# The recycling rule of every function of several vector arguments and of
-# the operators: lengths 1 or one common length; any other pair of lengths
-# is an error that names both. `args` is a named list of the arguments, or
-# the two operands of the operator `op`.
-check_lengths <- function(args, call = sys.call(sys.parent()), op = NULL) {
-  lens <- lengths(args)
-  long <- which(lens != 1L)
-  if (length(long) < 2L || all(lens[long] == lens[long[1L]])) return(invisible())
-  j <- long[lens[long] != lens[long[1L]]][1L]
-  i <- long[1L]
-  who <- if (is.null(op)) sprintf("`%s` and `%s`", names(args)[i], names(args)[j]) else
-    sprintf("Both sides of `%s`", op)
-  kalo_stop(sprintf("%s must have one length, or one of them length 1; they have lengths %d and %d.",
-                    who, lens[[i]], lens[[j]]), call)
-}

@@ -38,7 +38,7 @@ need_sorted <- function(x, arg, call) {
     what <- sprintf("element %d is NA", na_at)
     fix <- sprintf("Sort it with `sort(%s)`, which also drops the NAs.", arg)
   }
-  kalo_stop(sprintf("`%s` must be sorted and hold no NA; %s.\n%s", arg, what, fix), call)
+  kalo_stop(sprintf("`%s` must be sorted and hold no NA; %s.\n%s", arg, what, fix), call, "unsorted")
 }
 
 # Whether elements i of date-time x all show a local time that exists twice
@@ -183,21 +183,6 @@ ord_merge <- function(x, y, all = FALSE, roll = "none", tolerance = NULL) {
   attr(r, "row.names") <- .set_row_names(length(r$xi))
   class(r) <- "data.frame"
   r
-}
-
-# The direction code of an as-of match: 0 exact, -1 backward, 1 forward,
-# 2 nearest. A tolerance needs a roll.
-.rolls <- c(none = 0L, backward = -1L, forward = 1L, nearest = 2L)
-check_roll <- function(roll, tolerance, call) {
-  if (!is.character(roll) || length(roll) != 1L || is.na(roll) || !roll %in% names(.rolls)) {
-    kalo_stop(sprintf("`roll` must be one of \"none\", \"backward\", \"forward\" or \"nearest\", not %s.",
-                      if (is.character(roll) && length(roll) == 1L) dQuote(roll, FALSE) else describe(roll)), call)
-  }
-  dir <- .rolls[[roll]]
-  if (dir == 0L && !is.null(tolerance)) {
-    kalo_stop("`tolerance` applies to as-of matches only.\nGive a `roll` such as \"backward\" with it.", call)
-  }
-  dir
 }
 
 # Units of a tolerance per unit of x's kind: how many of the kind's raw

@@ -175,8 +175,9 @@ tick_positions <- function(at, kind, call) {
 #' months, ISO weeks, days, or blocks of seconds on the local clock of
 #' date-times (blocks as [floor_to()] makes them). The step is the finest of
 #' 1, 2, 5, 10, ... years; 1 or 2 quarters; 1, 2, 3 or 6 months; 1, 2, 4,
-#' 13 or 26 ISO weeks; 1, 7 or 15 days; 1, 2, 5, 10, 15 or 30 seconds or
-#' minutes; 1, 2, 3, 6 or 12 hours (and fractions of a second) that gives at
+#' 13 or 26 ISO weeks; 1, 2 (the odd days of the month), 7 or 15 days; 1,
+#' 2, 5, 10, 15 or 30 seconds or minutes; 1, 2, 3, 6 or 12 hours (and
+#' fractions of a second) that gives at
 #' most 8 ticks across the axis. The labels read "2024", "2024Q3",
 #' "Jul 2024", "2024-W29", "Jul 15" (with the year when the ticks span
 #' several), and clock times "13:05" in the zone of date-times; where
@@ -364,7 +365,7 @@ axis_raw <- function(x, kind, what, call) {
 need_ggplot2 <- function(call) {
   if (!requireNamespace("ggplot2", quietly = TRUE)) {
     kalo_stop(paste0("The ggplot2 package is needed for kalo scales but is not installed.\n",
-                     "Install it with `install.packages(\"ggplot2\")`."), call)
+                     "Install it with `install.packages(\"ggplot2\")`."), call, "package")
   }
 }
 
@@ -420,9 +421,9 @@ kalo_scale_proto <- function() {
   )
 }
 
-kalo_scale <- function(aesthetics, name, breaks, labels, step, format, locale, limits, expand,
+kalo_scale <- function(aesthetics, name, breaks, labels, format, locale, limits, expand,
                        position, call, ...) {
-  need_ggplot2(call)
+  step <- NULL
   format <- check_string(format, "format", call, null_ok = TRUE)
   if (is_kalo(breaks)) breaks <- as.double(raw_of(breaks))
   if (is.character(breaks) || inherits(breaks, "kalo_tdiff")) {
@@ -499,7 +500,7 @@ scale_x_kalo <- function(name = ggplot2::waiver(), breaks = ggplot2::waiver(), l
                          position = "bottom", ...) {
   call <- sys.call()
   need_ggplot2(call)
-  kalo_scale(.x_aes, name, breaks, labels, NULL, format, locale, limits, expand, position, call, ...)
+  kalo_scale(.x_aes, name, breaks, labels, format, locale, limits, expand, position, call, ...)
 }
 
 #' @rdname scale_x_kalo
@@ -509,10 +510,6 @@ scale_y_kalo <- function(name = ggplot2::waiver(), breaks = ggplot2::waiver(), l
                          position = "left", ...) {
   call <- sys.call()
   need_ggplot2(call)
-  kalo_scale(.y_aes, name, breaks, labels, NULL, format, locale, limits, expand, position, call, ...)
+  kalo_scale(.y_aes, name, breaks, labels, format, locale, limits, expand, position, call, ...)
 }
 
-register_ggplot2_methods <- function() {
-  registerS3method("scale_type", "kalo", function(x) c("kalo", "continuous"),
-                   envir = asNamespace("ggplot2"))
-}

@@ -17,17 +17,6 @@ as_kind_raw <- function(x, to, from_kinds, call = sys.call(sys.parent())) {
   raw_of(convert_kind(x, kind_of(x), to, call = call))
 }
 
-# Weekdays 1 (Monday) ... 7 (Sunday) and counts, checked in one pass.
-check_ints <- function(x, arg, lo, hi, what, call = sys.call(sys.parent())) {
-  v <- as_int(x, arg, call)
-  bad <- which(!is.na(v) & (v < lo | v > hi))
-  if (length(bad)) {
-    kalo_stop(sprintf("`%s` must hold %s (%d to %d); element %d is %d.", arg, what, lo, hi, bad[1L], v[bad[1L]]),
-              call)
-  }
-  v
-}
-
 #' Calendar rules
 #'
 #' * `easter_of()`: Easter Sunday (Gregorian) of each year.
@@ -107,7 +96,7 @@ nth_weekday_in <- function(x, wday, n = 1L) {
   cl <- sys.call()
   m <- as_kind_raw(x, "month", c("month", "date", "datetime"), cl)
   check_lengths(list(x = x, wday = wday, n = n), cl)
-  as_index(kc("nthdwinmonth", check_ints(n, "n", 1L, 5L, "counts", cl), check_ints(wday, "wday", 1L, 7L, "weekdays", cl),
+  as_index(kc("nthdwinmonth", check_ints(n, "n", 1L, 5L, "counts", cl), check_weekdays(wday, "wday", cl),
               m), "date")
 }
 
@@ -117,7 +106,7 @@ last_weekday_in <- function(x, wday) {
   cl <- sys.call()
   m <- as_kind_raw(x, "month", c("month", "date", "datetime"), cl)
   check_lengths(list(x = x, wday = wday), cl)
-  as_index(kc("lastdwinmonth", check_ints(wday, "wday", 1L, 7L, "weekdays", cl), m), "date")
+  as_index(kc("lastdwinmonth", check_weekdays(wday, "wday", cl), m), "date")
 }
 
 #' @rdname calendar_rules
@@ -127,7 +116,7 @@ weekday_after <- function(x, wday, n = 1L) {
   d <- raw_of(need_kind(x, "date", call = cl))
   check_lengths(list(x = x, wday = wday, n = n), cl)
   as_index(kc("nthdwafter", check_ints(n, "n", 1L, .Machine$integer.max, "counts", cl),
-              check_ints(wday, "wday", 1L, 7L, "weekdays", cl), d), "date")
+              check_weekdays(wday, "wday", cl), d), "date")
 }
 
 #' @rdname calendar_rules
@@ -137,5 +126,5 @@ weekday_before <- function(x, wday, n = 1L) {
   d <- raw_of(need_kind(x, "date", call = cl))
   check_lengths(list(x = x, wday = wday, n = n), cl)
   as_index(kc("nthdwbefore", check_ints(n, "n", 1L, .Machine$integer.max, "counts", cl),
-              check_ints(wday, "wday", 1L, 7L, "weekdays", cl), d), "date")
+              check_weekdays(wday, "wday", cl), d), "date")
 }

@@ -229,7 +229,8 @@ ord_periods <- function(x, unit, n = 1, ...) {
 run_summary <- function(v, start, fun, na.rm) {
   op <- .agg_ops[[fun]]
   if (is.logical(v) && op %in% 1:2) v <- as.integer(v)
-  attributes(v) <- NULL
+  # Plain values go as they are, without a copy.
+  if (!is.null(attributes(v))) attributes(v) <- NULL
   kc("agg_runs", v, start, op, na.rm)
 }
 

@@ -298,7 +298,7 @@ tint_ops <- function(e1, e2, op, unary, call) {
                            "with a tdiff or whole numbers, which shift both bounds; use `tint_start()` and ",
                            "`tint_end()` for the bounds themselves."), op,
                     if (unary) "for kalo intervals" else sprintf("between %s and %s", describe(e1), describe(e2))),
-            call)
+            call, "operator")
 }
 
 #' @export
@@ -403,7 +403,7 @@ need_sorted_tint <- function(x, arg, call) {
   i <- tint_unsorted_at(x)
   if (i == 0L) return(invisible())
   kalo_stop(sprintf("`%s` must be a sorted interval list: disjoint intervals in increasing order, only the first open at its start and only the last open at its end; interval %d (%s) is not.\nSort it with `%s[order(tint_start(%s))]` and join overlapping intervals.",
-                    arg, i, format(x[i], sep = " -- "), arg, arg), call)
+                    arg, i, format(x[i], sep = " -- "), arg, arg), call, "unsorted")
 }
 
 # Points of the intervals' kind.

@@ -11,7 +11,7 @@ cast_to <- function(value, x, arg = "value", call = sys.call(sys.parent())) {
     vk <- kind_of(value)
     if (vk != kind) {
       kalo_stop(sprintf("Can't combine a kalo %s with a kalo %s.\nConvert one first, e.g. `kalo(%s, \"%s\")`.",
-                        kind, vk, arg, kind), call)
+                        kind, vk, arg, kind), call, "kind")
     }
     return(raw_of(value))
   }
@@ -123,8 +123,8 @@ rev.kalo <- function(x) {
 #' @export
 Ops.kalo <- function(e1, e2) {
   if (!missing(e2)) {
-    e1 <- from_base(e1, .Generic)
-    e2 <- from_base(e2, .Generic)
+    e1 <- from_base(e1, .Generic, sys.call())
+    e2 <- from_base(e2, .Generic, sys.call())
   }
   if (inherits(e1, "kalo_tinterval") || (!missing(e2) && inherits(e2, "kalo_tinterval")))
     return(tint_ops(e1, if (!missing(e2)) e2, .Generic, missing(e2), sys.call()))
@@ -141,7 +141,7 @@ Ops.kalo <- function(e1, e2) {
   if (.Generic %in% c("+", "-")) return(kalo_arith(e1, e2, .Generic, missing(e2)))
   k <- if (is_kalo(e1)) kind_of(e1) else kind_of(e2)
   kalo_stop(sprintf("`%s` is not defined for a kalo %s; time indices take comparisons and `+`/`-`.\nUse `as.integer()` or `as.numeric()` for the raw values.",
-                    .Generic, k), call = sys.call())
+                    .Generic, k), sys.call(), "operator")
 }
 
 #' @export

@@ -168,7 +168,7 @@ zone_build <- function(tz, lo, hi) {
 
 # The table of zone tz (resolved) covering days lo ... hi, from the cache
 # when it does.
-zone_table <- function(tz, lo, hi) {
+transition_table <- function(tz, lo, hi) {
   if (is_utc_name(tz)) return(.utc_table)
   hit <- .tz_cache[[tz]]
   if (!is.null(hit)) {
@@ -194,7 +194,7 @@ zone_for <- function(t, tz) {
   # Local times far outside the date-time limits (which no routine reads
   # into an instant) need no table.
   r <- pmin(pmax(floor(r / 86400), -719528 - 2), 2932896 + 2)
-  zone_table(tz, r[1L] - .tz_margin, r[2L] + .tz_margin)
+  transition_table(tz, r[1L] - .tz_margin, r[2L] + .tz_margin)
 }
 
 # Offsets of the date-times t (UTC seconds) in zone tz: integer seconds east

@@ -1,5 +1,6 @@
-# Load hooks: methods for vctrs (tibbles, dplyr) are registered only when
-# vctrs is installed, so it stays an optional dependency.
+# Load hooks: the methods for optional packages (vctrs for tibbles and
+# dplyr, pillar, ggplot2, nanoarrow) are registered here, each only when its
+# package is installed, so that all stay optional dependencies.
 
 .onLoad <- function(libname, pkgname) {
   s3_register_lazy("vctrs", register_vctrs_methods)
@@ -61,4 +62,26 @@ register_pillar_methods <- function() {
   for (cl in c("kalo", "kalo_tdiff", "kalo_tinterval")) {
     registerS3method("pillar_shaft", cl, shaft, envir = asNamespace("pillar"))
   }
+}
+
+# ggplot2 picks kalo's scales for kalo columns (scale_x_kalo(), in plot.R).
+register_ggplot2_methods <- function() {
+  registerS3method("scale_type", "kalo", function(x) c("kalo", "continuous"),
+                   envir = asNamespace("ggplot2"))
+}
+
+# nanoarrow converts kalo vectors with the methods of arrow.R, and reads
+# kalo's extension types.
+register_nanoarrow_methods <- function() {
+  ns <- asNamespace("nanoarrow")
+  for (cl in c("kalo", "kalo_tdiff", "kalo_tinterval")) {
+    registerS3method("infer_nanoarrow_schema", cl, arrow_infer_schema, envir = ns)
+    registerS3method("as_nanoarrow_array", cl, arrow_as_array, envir = ns)
+    registerS3method("convert_array", cl, arrow_convert, envir = ns)
+  }
+  ext_type <- nanoarrow::nanoarrow_extension_spec(subclass = "kalo_arrow_extension")
+  registerS3method("infer_nanoarrow_ptype_extension", "kalo_arrow_extension", arrow_ext_ptype, envir = ns)
+  registerS3method("convert_array_extension", "kalo_arrow_extension", arrow_ext_convert, envir = ns)
+  registerS3method("as_nanoarrow_array_extension", "kalo_arrow_extension", arrow_ext_as_array, envir = ns)
+  for (e in .arrow_ext_names) nanoarrow::register_nanoarrow_extension(e, ext_type)
 }

@@ -8,7 +8,7 @@
 # baseline and every routine once, so that load from other work on a shared
 # machine falls on all of them alike.
 invisible(loadNamespace("kalo"))
-K <- function(name, ...) .Call(name, ..., PACKAGE = "kalo")
+source("bench/helpers.R")
 cpu <- function(f) {
   t <- system.time(f())
   t[["user.self"]] + t[["sys.self"]]

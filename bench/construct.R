@@ -2,7 +2,7 @@
 # against baselines measured in the same run. Run by hand:
 #   make install && R_LIBS=.lib Rscript bench/construct.R
 loadNamespace("kalo")
-K <- function(n, ...) .Call(n, ..., PACKAGE = "kalo")
+source("bench/helpers.R")
 has_bench <- requireNamespace("bench", quietly = TRUE)
 has_clock <- requireNamespace("clock", quietly = TRUE)
 

@@ -10,7 +10,7 @@
 # work on a shared machine falls on all of them alike.
 suppressPackageStartupMessages(library(kalo))
 Sys.setenv(TZ = "UTC")
-K <- function(n, ...) .Call(n, ..., PACKAGE = "kalo")
+source("bench/helpers.R")
 cpu <- function(e) {
   t <- system.time(eval(e, globalenv()))
   t[["user.self"]] + t[["sys.self"]]

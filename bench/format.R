@@ -3,7 +3,7 @@
 # Prints the fastest of three runs of each (the least disturbed by other load
 # on a shared machine) and the ratio to its baseline.
 suppressPackageStartupMessages(library(kalo))
-K <- function(n, ...) .Call(n, ..., PACKAGE = "kalo")
+source("bench/helpers.R")
 Sys.setenv(TZ = "UTC")
 invisible(Sys.setlocale("LC_TIME", "C"))
 

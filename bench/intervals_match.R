@@ -15,13 +15,7 @@ suppressPackageStartupMessages({
   library(kalo)
   library(data.table)
 })
-best <- function(f, reps = 5) {
-  if (requireNamespace("bench", quietly = TRUE)) {
-    return(as.numeric(bench::mark(f(), min_iterations = reps, max_iterations = 50, min_time = 0.5,
-                                  check = FALSE, filter_gc = FALSE, memory = FALSE)$min))
-  }
-  min(vapply(seq_len(reps), function(i) { gc(FALSE); system.time(f())[["elapsed"]] }, 0))
-}
+source("bench/helpers.R")
 
 set.seed(1)
 n <- 1e6

@@ -6,7 +6,7 @@
 # installed, else from system.time over repetitions; both the minimum and the
 # median ratios are printed.
 suppressPackageStartupMessages(library(kalo))
-K <- function(n, ...) .Call(n, ..., PACKAGE = "kalo")
+source("bench/helpers.R")
 
 set.seed(1)
 n <- 1e7

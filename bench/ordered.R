@@ -7,7 +7,7 @@ suppressPackageStartupMessages({
   loadNamespace("kalo")
   library(data.table)
 })
-K <- function(n, ...) .Call(n, ..., PACKAGE = "kalo")
+source("bench/helpers.R")
 setDTthreads(1L)  # the same single thread as ours
 
 # CPU time (user + system) of one call, the median of a few runs: the machine

@@ -7,7 +7,7 @@
 # work on a shared machine falls on all of them alike.
 suppressPackageStartupMessages(library(kalo))
 Sys.setenv(TZ = "UTC")
-K <- function(n, ...) .Call(n, ..., PACKAGE = "kalo")
+source("bench/helpers.R")
 has <- function(p) requireNamespace(p, quietly = TRUE)
 
 LN <- c(month.abb, month.name, c("Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"),

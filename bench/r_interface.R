@@ -4,7 +4,7 @@
 # Prints the best time of several runs and the ratios, all from one run.
 # Run by hand: make install && R_LIBS=.lib Rscript bench/r_interface.R
 suppressPackageStartupMessages(library(kalo))
-K <- function(name, ...) .Call(name, ..., PACKAGE = "kalo")
+source("bench/helpers.R")
 # Best time of `reps` calls (bench's timer when installed, else system.time
 # after a collection, to the millisecond).
 best <- function(f, reps = 15) {

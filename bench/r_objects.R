@@ -3,7 +3,7 @@
 # several runs of each and the ratios, all from one run.
 # Run by hand: make install && R_LIBS=.lib Rscript bench/r_objects.R
 suppressPackageStartupMessages(library(kalo))
-K <- function(n, ...) .Call(n, ..., PACKAGE = "kalo")
+source("bench/helpers.R")
 best <- function(f, reps = 5L) min(replicate(reps, system.time(f())[["elapsed"]]))
 
 set.seed(1)

@@ -6,7 +6,7 @@ suppressPackageStartupMessages({
   library(kalo)
   library(data.table)
 })
-K <- function(n, ...) .Call(n, ..., PACKAGE = "kalo")
+source("bench/helpers.R")
 setDTthreads(1L)  # one thread, as ours
 
 best_of <- function(expr, reps = 15L) {

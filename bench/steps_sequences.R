@@ -6,13 +6,7 @@
 # Run by hand: make install && R_LIBS=.lib Rscript bench/steps_sequences.R
 if (!nzchar(Sys.getenv("TZ"))) Sys.setenv(TZ = "UTC")
 suppressPackageStartupMessages(library(kalo))
-best <- function(f, reps = 7) {
-  if (requireNamespace("bench", quietly = TRUE)) {
-    return(as.numeric(bench::mark(f(), min_iterations = reps, max_iterations = 50, min_time = 0.5,
-                                  check = FALSE, filter_gc = FALSE, memory = FALSE)$min))
-  }
-  min(vapply(seq_len(reps), function(i) { gc(FALSE); system.time(f())[["elapsed"]] }, 0))
-}
+source("bench/helpers.R")
 
 # The step of a vector of seconds as a base R user would find it: Euclid's
 # algorithm in an R loop over the differences (rounded to the microsecond so
@@ -68,8 +62,8 @@ cat(sprintf("kalo %s, n = %g, best of several runs\n", packageVersion("kalo"), n
 # on a loaded machine costs more than the work itself.
 tab <- do.call(rbind, lapply(cases, function(cs) {
   for (i in 1:3) { cs[[2]](); cs[[4]]() }
-  a <- min(best(cs[[2]]), best(cs[[2]]))
-  b <- min(best(cs[[4]]), best(cs[[4]]))
+  a <- min(best(cs[[2]], 7), best(cs[[2]], 7))
+  b <- min(best(cs[[4]], 7), best(cs[[4]], 7))
   data.frame(kalo = cs[[1]], kalo_s = signif(a, 3), baseline = cs[[3]], base_s = signif(b, 3),
              ratio = round(a / b, 3))
 }))

@@ -2,7 +2,7 @@
 # Run by hand: R_LIBS=.lib Rscript bench/tdiff_intervals.R
 # Prints the median time of each routine and its ratio to the base R
 # baseline measured in the same run (ratio < 1: the routine is faster).
-K <- function(n, ...) .Call(n, ..., PACKAGE = "kalo")
+source("bench/helpers.R")
 invisible(loadNamespace("kalo"))
 set.seed(1)
 n <- 1e6

@@ -56,8 +56,9 @@ Ticks sit at the boundaries of the kind's own units: years, quarters,
 months, ISO weeks, days, or blocks of seconds on the local clock of
 date-times (blocks as \code{\link[=floor_to]{floor_to()}} makes them). The step is the finest of
 1, 2, 5, 10, ... years; 1 or 2 quarters; 1, 2, 3 or 6 months; 1, 2, 4,
-13 or 26 ISO weeks; 1, 7 or 15 days; 1, 2, 5, 10, 15 or 30 seconds or
-minutes; 1, 2, 3, 6 or 12 hours (and fractions of a second) that gives at
+13 or 26 ISO weeks; 1, 2 (the odd days of the month), 7 or 15 days; 1,
+2, 5, 10, 15 or 30 seconds or minutes; 1, 2, 3, 6 or 12 hours (and
+fractions of a second) that gives at
 most 8 ticks across the axis. The labels read "2024", "2024Q3",
 "Jul 2024", "2024-W29", "Jul 15" (with the year when the ticks span
 several), and clock times "13:05" in the zone of date-times; where

@@ -16,7 +16,7 @@ from_yq(year, quarter)
 
 from_ym(year, month)
 
-from_yw(year, week, weekday = NULL)
+from_yw(year, week, weekday = NULL, system = c("iso", "us", "epi"))
 
 from_yj(year, yday)
 
@@ -37,6 +37,12 @@ from_local(
 (1-53), day of the month, day of the year.}
 
 \item{weekday}{Optional weekday, 1 (Monday) to 7 (Sunday).}
+
+\item{system}{For \code{from_yw()}, the week system of \code{year} and \code{week}:
+"iso" (ISO weeks: a kalo week, or with \code{weekday} a date), or "epi" and
+"us" (weeks from Sunday to Saturday, see \code{\link[=week_of]{week_of()}}): the date of
+\code{weekday} in that week, or without one the week's first day (for US
+weeks, its first day in the year).}
 
 \item{hour, minute, second}{Hour (0-24, 24 only as 24:00:00), minute and
 second (with fraction, rounded to the microsecond).}
@@ -69,6 +75,7 @@ from_yq(2024, 1:4)
 from_ym(2024, c(1, 7))
 from_yw(2020, 53)
 from_yw(2020, 53, weekday = 5)
+from_yw(2025, 1, system = "epi")   # Sunday 2024-12-29
 from_yj(2024, 366)
 from_hms(13, 5, 9.25)
 from_local(kalo("2024-07-15"), from_hms(13, 5), tz = "Europe/Berlin")

@@ -32,9 +32,9 @@ kalo(x, kind = NULL, ...)
 
 \method{kalo}{POSIXlt}(x, kind = NULL, ..., tz = NULL)
 
-\method{kalo}{logical}(x, kind = NULL, ..., tz = "")
+\method{kalo}{logical}(x, kind = NULL, ..., tz = "", format = NULL, orders = NULL)
 
-\method{kalo}{numeric}(x, kind = NULL, ..., tz = "")
+\method{kalo}{numeric}(x, kind = NULL, ..., tz = "", format = NULL, orders = NULL)
 
 \method{kalo}{factor}(x, kind = NULL, ...)
 
@@ -49,7 +49,8 @@ kalo(x, kind = NULL, ...)
   cutoff = 69L,
   ignore_case = TRUE,
   ambiguous = c("earliest", "latest", "NA"),
-  nonexistent = c("shift", "NA")
+  nonexistent = c("shift", "NA"),
+  zones = NULL
 )
 }
 \arguments{
@@ -75,6 +76,10 @@ not at all in \code{tz}; see \code{\link[=rezone]{rezone()}}.}
 \item{cutoff}{Two-digit years below it are 20xx, others 19xx.}
 
 \item{ignore_case}{Read names regardless of case.}
+
+\item{zones}{Zone abbreviations to read in texts, with their offsets in
+hours east of UTC, such as \code{c(CST = -6)}; they come before the table
+above.}
 }
 \value{
 A kalo vector, with the names of \code{x}.
@@ -154,6 +159,20 @@ writes their stored numbers: format the columns first, e.g.
 and read them back with \code{kalo()}.
 }
 
+\section{Errors}{
+
+kalo's errors are conditions of class \code{kalo_error} (and \code{simpleError}),
+with a class for their family: \code{kalo_error_argument} (a wrong argument),
+\code{kalo_error_kind} (a kalo vector of a kind the function does not take),
+\code{kalo_error_invalid} (a malformed kalo object), \code{kalo_error_length}
+(lengths that do not recycle: arguments have length 1 or one common
+length), \code{kalo_error_unit} (a unit or step that cannot be read or has the
+wrong sign), \code{kalo_error_unsorted}, \code{kalo_error_operator},
+\code{kalo_error_arrow} and \code{kalo_error_package} (a suggested package not
+installed). Each names the call of the function you called, e.g.
+\code{tryCatch(floor_to(d, "fortnight"), kalo_error_unit = function(e) ...)}.
+}
+
 \section{Columns of tibbles}{
 
 With vctrs and pillar installed, tibble columns show each kind's own
@@ -172,11 +191,16 @@ below the table rather than being cut.
 \item Fields: \code{\link[=year_of]{year_of()}}, \code{\link[=quarter_of]{quarter_of()}}, \code{\link[=month_of]{month_of()}}, \code{\link[=week_of]{week_of()}},
 \code{\link[=isoyear_of]{isoyear_of()}}, \code{\link[=day_of]{day_of()}}, \code{\link[=weekday_of]{weekday_of()}}, \code{\link[=yday_of]{yday_of()}}, \code{\link[=hour_of]{hour_of()}},
 \code{\link[=minute_of]{minute_of()}}, \code{\link[=second_of]{second_of()}}, \code{\link[=date_of]{date_of()}}, \code{\link[=time_of]{time_of()}}, \code{\link[=weekyear_of]{weekyear_of()}}, \code{\link[=quarter_label]{quarter_label()}}.
+\item Week systems and fiscal quarters for grouping: \code{\link[=week_label]{week_label()}},
+\code{from_yw(system = "epi")}, \code{\link[=fiscal_quarter]{fiscal_quarter()}}; rounding to the nearest
+block with week and fiscal starts: \code{\link[=nearest_to]{nearest_to()}}.
 \item Text: \link[=format.kalo]{format()}, \code{\link[=kalo_locale]{kalo_locale()}}.
 \item Zones: \code{\link[=zone_of]{zone_of()}}, \code{\link[=in_zone]{in_zone()}}, \code{\link[=rezone]{rezone()}}.
 \item Differences and arithmetic: \code{\link[=tdiff]{tdiff()}}, \code{x + n}, \code{x + tdiff(1, "month")},
 \code{x - y}, \code{\link[=diff]{diff()}}, \link[=seq.kalo]{seq()}.
 \item Rounding: \code{\link[=floor_to]{floor_to()}}, \code{\link[=ceiling_to]{ceiling_to()}}.
+\item Whole units between dates: \code{\link[=count_between]{count_between()}}; decimal years:
+\code{\link[=decimal_year]{decimal_year()}}, \code{\link[=from_decimal]{from_decimal()}}.
 \item Calendar rules: \code{\link[=easter_of]{easter_of()}}, \code{\link[=nth_weekday_in]{nth_weekday_in()}}, \code{\link[=last_weekday_in]{last_weekday_in()}},
 \code{\link[=weekday_after]{weekday_after()}}, \code{\link[=weekday_before]{weekday_before()}}, \code{\link[=month_days]{month_days()}}, \code{\link[=quarter_days]{quarter_days()}},
 \code{\link[=year_weeks]{year_weeks()}}, \code{\link[=is_leap]{is_leap()}}.
@@ -188,6 +212,10 @@ below the table rather than being cut.
 \code{\link[=ord_gaps]{ord_gaps()}}, \code{\link[=ord_complete]{ord_complete()}}, \code{\link[=ord_periods]{ord_periods()}}, \code{\link[=ord_aggregate]{ord_aggregate()}};
 business days: \code{\link[=is_bizday]{is_bizday()}}, \code{\link[=add_bizdays]{add_bizdays()}}, \code{\link[=bizdays_between]{bizdays_between()}},
 \code{\link[=nth_bizday_in]{nth_bizday_in()}}.
+\item Period summaries: \code{\link[=ord_summary]{ord_summary()}} (open, high, low, close and count
+in one pass), \code{\link[=ord_summary_at]{ord_summary_at()}} (periods ending at given times),
+\code{\link[=ord_first]{ord_first()}}, \code{\link[=ord_last]{ord_last()}}; business-day conventions:
+\code{\link[=adjust_bizday]{adjust_bizday()}}, \code{\link[=bizdays_count]{bizdays_count()}}, \code{\link[=read_holidays]{read_holidays()}}.
 \item Intervals: \code{\link[=tinterval]{tinterval()}}, \code{\link[=tint_start]{tint_start()}}, \code{\link[=tint_end]{tint_end()}}, \code{\link[=tint_match]{tint_match()}},
 \code{\link{\%in_tint\%}}, \code{\link[=tint_intersect]{tint_intersect()}}.
 \item Vectors: \code{[}, \code{c()}, \code{sort()}, \code{unique()}, comparisons, \code{summary()},
@@ -212,12 +240,16 @@ then common forms: "2024-Q3", "2024W29", "2024/07", "07/2024", then by
 field orders year-month-day ("2024/7/15", "20240715"), month-day-year
 ("7/15/2024", "July 15, 2024"), day-month-year ("15.07.2024",
 "15 Jul 2024"), month names with years ("Jul 2024"), date-times in those
-orders ("7/15/2024 1:05 PM") and 12-hour times ("1:05 PM"). When one
+orders ("7/15/2024 1:05 PM"), 12-hour times ("1:05 PM"), and quarter,
+month and week labels as other tools write them ("2013 Qtr 3",
+"Quarter 3 2013", "2019 M01", "2013 W3", "Week 3 2013"). When one
 form reads every non-missing element, it is the form. Otherwise the
 column is read element by element: the kind is that of the first
-readable text, and each text is read by the first form of that kind that
-reads it, so a column of mixed forms ("2024-07-15", "15.07.2024",
-"July 15, 2024") reads whole.
+readable text (however many unreadable texts come before it), and each
+text is read by the first form of that kind that reads it, so a column of
+mixed forms ("2024-07-15", "15.07.2024", "July 15, 2024") reads whole. A
+column of dates and date-times is read as date-times, each date at its
+midnight in \code{tz}, whichever comes first.
 
 Numeric dates that could be month first or day first ("01/02/2024") are
 decided once for the whole vector: month first, unless some text has a
@@ -229,9 +261,46 @@ day-first data whatever the values.
 A factor reads exactly as its texts.
 
 \code{format} gives format strings (tried in turn for each element) with the
-directives \verb{\%Y \%y \%G \%g \%q \%m \%b \%B \%d \%e \%j \%V \%u \%a \%A \%H \%I \%p \%M \%S \%OS \%z \%Z \%\%}; \code{orders} gives field orders such as "ymd", "dmy HMS",
-"Ymd", "ymd_hms" or "mdy", each naming the fields in the order they stand
-in the text, whatever separates them.
+directives \verb{\%Y \%y \%G \%g \%q \%m \%b \%B \%d \%e \%j \%V \%u \%a \%A \%H \%I \%p \%M \%S \%OS \%z \%Z \%\%} and R's \verb{\%C \%U \%W \%w \%k \%l \%s \%F \%T \%D \%R \%h \%c \%x \%X \%r},
+read by the input rules of R's \code{\link[=strptime]{strptime()}}: \verb{\%m \%d \%e \%H \%k \%M \%S \%I \%l}
+take one or two digits ("8/1/2012" by "\%m/\%d/\%Y"), \verb{\%j} one to three,
+\verb{\%Y} one to four and \verb{\%y} one or two (below \code{cutoff} 20xx, else 19xx),
+each after any spaces; a blank in the format matches any run of blanks,
+none included; \verb{\%b}, \verb{\%B} and \verb{\%h} each take the short and the full month
+name, \verb{\%a} and \verb{\%A} the short and the full weekday name; \verb{\%OS} reads
+seconds with a fraction after "." or ",". Where kalo differs from
+\code{strptime()}: text left after the format makes the element NA (strptime
+ignores it); \verb{\%Z} reads zone abbreviations (below; strptime reads none);
+\verb{\%z} also reads "+hh", "+hh:mm" and offsets with seconds; \verb{\%V} and \verb{\%G}
+are read (strptime ignores \verb{\%V} on input); a field set that leaves the
+value open is an error, where strptime takes the current year.
+
+\code{orders} gives field orders such as "ymd", "dmy HMS", "Ymd", "ymd_hms"
+or "mdy", each naming the fields in the order they stand in the text:
+\code{y} a year of four or two digits (a compact "100102" by "ymd" is
+2010-01-02), \code{Y} one of exactly four, \code{m} a month number or name (\code{b},
+\code{B}), \code{d} a day, \code{j} a day of the year, \code{q} a quarter, \code{w} an ISO week,
+\code{u} a weekday number or name (\code{a}, \code{A}), \code{H} \code{I} \code{M} \code{S} hours, 12-hour
+hours, minutes and seconds of one or two digits (seconds with a fraction
+after "." or ","), \code{p} AM/PM, \code{z} an offset or zone abbreviation. Between
+the fields any separators may stand, but no other words: "1 aug 2024" is
+no "mdy" date and "02-Sep-2017" no "mdY" one, so \code{orders = c("mdY", "dbY")} reads it by the second. The words that may stand before a field
+are "T" before an hour, "Q", "Qtr" or "Quarter" before a quarter and "W",
+"Wk" or "Week" before a week; an ordinal suffix may follow a number
+("July 1st, 2024"), and a "." an abbreviated name ("Sep. 5, 2024").
+Month names that begin with a digit, as Japanese and Korean ones do
+("3月"), are read as names by the locale that has them; the Chinese,
+Japanese and Korean words for year, month, day, hour, minute and second
+separate fields as "-" and ":" do ("2019年3月5日" by "ymd").
+
+A format or orders must say a whole value; what is missing is an error
+that names it, never a default: a month, day, day of the year or quarter
+needs a year ("\%m-\%d", "\%j" and orders "md" are errors), an ISO week
+(\verb{\%V}, \code{w}) needs its ISO year (\verb{\%G}; \verb{\%Y} is the calendar year, which
+differs around New Year), and \verb{\%G} does not go with a month or day. Times
+take what is written, as \code{strptime()} does: a 12-hour hour without AM/PM
+is a morning hour (12 is 0), and minutes and seconds without an hour are
+those of hour 0 ("03:03" by "MS" is 00:03:03).
 
 Month, weekday and AM/PM names are read in any case ("july 15, 2024") by
 default, in the script of the locale's names ("15 März 2024" with
@@ -241,11 +310,24 @@ limits, or its local time is NA by \code{ambiguous} or \code{nonexistent}) is
 counted in one warning that gives their number and the first of them.
 
 Date-times without an offset in the text are wall-clock times in \code{tz}
-(see \code{\link[=rezone]{rezone()}} for the rule at daylight-saving changes); "+0200", "Z",
-"UTC" or "GMT" in the text give the instant directly. Offsets may carry
-seconds ("+054116", "+05:41:16"), as the default text writes local mean
-time. A sign after a time's hours or minutes always starts an offset:
-"05:33+10" is 05:33 at +10:00, never 05:33:10.
+(see \code{\link[=rezone]{rezone()}} for the rule at daylight-saving changes); "+0200", "Z"
+or a zone abbreviation in the text give the instant directly. Offsets may
+carry seconds ("+054116", "+05:41:16"), as the default text writes local
+mean time. A sign after a time's hours or minutes always starts an offset:
+"05:33+10" is 05:33 at +10:00, never 05:33:10. A zone in brackets after
+an offset (\code{"2024-07-15T13:05:00+02:00[Europe/Berlin]"}, as RFC 9557
+writes it) is set aside, the offset giving the instant; without an offset
+before it the text is not read (it would be a wall-clock time in a zone
+other than \code{tz}).
+
+Zone abbreviations read are those that name one offset wherever they are
+used, in hours east of UTC: UTC, GMT, UT and WET 0; WEST, CET and MET +1;
+CEST, MEST, EET and SAST +2; EEST and MSK +3; PKT +5; WIB +7; HKT, SGT
+and AWST +8; JST and KST +9; ACST +9.5; AEST +10; ACDT +10.5; AEDT +11;
+NZST +12; NZDT +13; NDT -2.5; NST -3.5; EDT -4; EST -5; MDT -6; MST -7;
+PDT -7; PST -8; AKDT -8; AKST -9; HST -10. Abbreviations that several
+zones share (CST, IST, BST, AST, ADT) are read only when given with
+\code{zones}, such as \code{zones = c(CST = -6)}, which also overrides the table.
 }
 
 \section{Numbers}{
@@ -253,9 +335,19 @@ time. A sign after a time's hours or minutes always starts an offset:
 Calendar numbers as written in data files: 2024 (year), 20243 (quarter),
 202407 (month), 20240715 (date), and with \code{kind = "week"} 202429 (ISO
 year and week). Without \code{kind} the kind is detected when every element is
-one such number with its year in 1800 to 2199. With \code{kind = "datetime"}
-numbers are seconds since 1970-01-01 UTC, with \code{kind = "time"} seconds
-since midnight.
+one such number with its year in 1800 to 2199 (else the error names the
+first number that does not fit). With \code{kind = "datetime"} numbers are
+seconds since 1970-01-01 UTC, with \code{kind = "time"} seconds since
+midnight. Numbers that become NA are counted in one warning, as texts
+are. With \code{format} or \code{orders}, whole numbers are read as the texts of
+their digits: \code{kalo(20100201, orders = "ydm")} is 2010-01-02.
+}
+
+\section{Arguments}{
+
+An argument that the method for \code{x} does not take is an error naming the
+nearest one it takes (\verb{order =} for \verb{orders =}, \verb{timezone =} for \verb{tz =}),
+never silently ignored.
 }
 
 \section{Other kinds}{

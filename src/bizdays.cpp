@@ -163,3 +163,48 @@ extern "C" SEXP bizday_nth(SEXP start, SEXP end, SEXP n, SEXP weekend, SEXP holi
       },
       what, start, end, n);
 }
+
+// Dates that are not business days rolled to one that is, by the usual
+// conventions: 1 following (the next business day), 2 preceding (the one
+// before), 3 modified following (the next, unless it lies in another month:
+// then the one before), 4 modified preceding (the one before, unless in
+// another month: then the next). Business days are kept.
+extern "C" SEXP bizday_adjust(SEXP x, SEXP rule, SEXP weekend, SEXP holidays) {
+  need_int(x, "x");
+  const int r = scalar_int(rule);
+  if (r < 1 || r > 4) Rf_error("'rule' must be 1 (following) ... 4 (modified preceding)");
+  const Cal c = read_cal(weekend, holidays);
+  return map_int(x, [c, r](int d) -> int {
+    if (d == NA_INTEGER || c.bpw == 0 || !valid_date(d)) return NA_INTEGER;
+    const int64_t next = kth(c, count(c, d));
+    const int64_t prev = kth(c, count(c, int64_t{d} + 1) - 1);
+    if (r == 1) return as_date(next);
+    if (r == 2) return as_date(prev);
+    // Beyond the valid dates lies another month, so the other side is taken.
+    const int m = cal::d2m(d);
+    auto same_month = [m](int64_t t) { return valid_date(t) && cal::d2m(static_cast<int>(t)) == m; };
+    if (r == 3) return as_date(same_month(next) ? next : prev);
+    return as_date(same_month(prev) ? prev : next);
+  });
+}
+
+// Business days between from and to by a convention: mode 1 counts both ends
+// ([from, to]), mode 2 the financial count, the business days of [from, to]
+// less one (the days a position is held: a `to` that is no business day
+// counts as the business day before it, a `from` as the one after). Both are
+// negated for to < from, with the ends swapped.
+extern "C" SEXP bizday_count(SEXP from, SEXP to, SEXP mode, SEXP weekend, SEXP holidays) {
+  const int md = scalar_int(mode);
+  if (md != 1 && md != 2) Rf_error("'mode' must be 1 (both ends) or 2 (financial)");
+  const Cal c = read_cal(weekend, holidays);
+  static const char* const what[] = {"from", "to"};
+  return recycle<INTSXP, INTSXP, INTSXP>(
+      [c, md](int a, int b) -> int {
+        if (a == NA_INTEGER || b == NA_INTEGER) return NA_INTEGER;
+        const int64_t lo = a <= b ? a : b, hi = a <= b ? b : a;
+        int64_t r = count(c, hi + 1) - count(c, lo) - (md == 2);
+        if (b < a) r = -r;
+        return (r > INT32_MIN && r <= INT32_MAX) ? static_cast<int>(r) : NA_INTEGER;
+      },
+      what, from, to);
+}

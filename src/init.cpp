@@ -103,6 +103,8 @@ static const R_CallMethodDef kCallRoutines[] = {
     // Format-directed parsing
     CALLDEF(strpkalo, 7),
     CALLDEF(strpkalo_ext, 7),
+    CALLDEF(strpkalo_user, 7),
+    CALLDEF(pattern_kind, 2),
 
     // Parsing of time differences and intervals
     CALLDEF(parse_tdiff_yqmwd, 1),
@@ -191,6 +193,13 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(bizday_add, 4),
     CALLDEF(bizday_diff, 4),
     CALLDEF(bizday_nth, 5),
+    CALLDEF(bizday_adjust, 4),
+    CALLDEF(bizday_count, 5),
+
+    // Summaries over spans, whole-unit counts, dates from year fractions
+    CALLDEF(agg_spans, 5),
+    CALLDEF(count_units, 6),
+    CALLDEF(yf2d, 1),
 
     // Time zones
     CALLDEF(zone_local, 4),

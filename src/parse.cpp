@@ -42,7 +42,7 @@ inline Text text_of(SEXP s) {
 // NULL at the first failure, or when no element was attempted.
 template <bool kOrders>
 SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_names, SEXP zones, SEXP cutoff,
-                bool extended) {
+                bool extended, bool loose = false) {
   need_chr(x, "x");
   need_chr(patterns, kOrders ? "orders" : "formats");
   need_chr(type, "type");
@@ -89,9 +89,11 @@ SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_nam
   setup.mode = mode;
   setup.cutoff = scalar_int(cutoff);
   setup.extended = extended;
+  setup.loose = extended && loose;
   const R_xlen_t n_names = XLENGTH(locale_names);
   for (int k = 0; k < text::kLocaleNames; ++k)
     setup.names[k] = k < n_names ? text_of(ns[k]) : Text{nullptr, 0};
+  text::note_digit_names(setup);
 
   // One plain buffer, taken after the last R allocation before the loop and
   // freed right after it, holds the zone names, then the orders (as texts)
@@ -124,7 +126,7 @@ SEXP parse_call(SEXP x, SEXP patterns, SEXP type, SEXP tolerant, SEXP locale_nam
     text::Step* steps = reinterpret_cast<text::Step*>(buf + zone_bytes + pat_bytes);
     for (size_t k = 0; k < n_pat; ++k) {
       const Text f = text_of(ps[k]);
-      formats[k] = text::compile_format(f, steps, extended);
+      formats[k] = text::compile_format(f, steps, extended, setup.loose);
       steps += text::steps_needed(f);
     }
   }
@@ -201,4 +203,50 @@ extern "C" SEXP strpkalo_ext(SEXP x, SEXP formats, SEXP type, SEXP tolerant, SEX
 extern "C" SEXP parse_ext(SEXP x, SEXP orders, SEXP type, SEXP tolerant, SEXP locale_names, SEXP zones,
                           SEXP cutoff) {
   return parse_call<true>(x, orders, type, tolerant, locale_names, zones, cutoff, true);
+}
+
+// Formats given by R users: the R layer's reader with R's strptime input
+// rules (one or two digits for the numeric fields, any run of blanks for a
+// blank, both name lengths).
+extern "C" SEXP strpkalo_user(SEXP x, SEXP formats, SEXP type, SEXP tolerant, SEXP locale_names, SEXP zones,
+                              SEXP cutoff) {
+  return parse_call<false>(x, formats, type, tolerant, locale_names, zones, cutoff, true, true);
+}
+
+// The kind each format (orders 0) or order (orders 1) gives under the R
+// layer's reading rules, from the engine's own rule: list(kind letters, gap
+// codes, the field a gap is about), "" and 0 where there is none. The R
+// layer asks this instead of deriving the kind from the pattern's letters.
+extern "C" SEXP pattern_kind(SEXP patterns, SEXP orders) {
+  need_chr(patterns, "patterns");
+  need_int(orders, "orders");
+  const bool by_order = scalar_int(orders) == 1;
+  const R_xlen_t n = XLENGTH(patterns);
+  SEXP kind = PROTECT(Rf_allocVector(STRSXP, n));
+  SEXP gap = PROTECT(Rf_allocVector(INTSXP, n));
+  SEXP what = PROTECT(Rf_allocVector(STRSXP, n));
+  int* g = INTEGER(gap);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const Text t = text_of(STRING_ELT(patterns, i));
+    text::PatternInfo info;
+    if (by_order) {
+      info = text::order_info(t);
+    } else if (t.p == nullptr || t.n > text::kMaxFormatBytes) {
+      info = text::PatternInfo{0, text::kGapBadPattern, 0};
+    } else {
+      // R_alloc'd room, given back when the call returns.
+      const size_t need = text::steps_needed(t);
+      text::Step* steps = reinterpret_cast<text::Step*>(R_alloc(need == 0 ? 1 : need, sizeof(text::Step)));
+      info = text::format_info(text::compile_format(t, steps, true, true));
+    }
+    SET_STRING_ELT(kind, i, Rf_mkCharLen(&info.kind, info.kind == 0 ? 0 : 1));
+    g[i] = info.gap;
+    SET_STRING_ELT(what, i, Rf_mkCharLen(&info.what, info.what == 0 ? 0 : 1));
+  }
+  SEXP res = PROTECT(Rf_allocVector(VECSXP, 3));
+  SET_VECTOR_ELT(res, 0, kind);
+  SET_VECTOR_ELT(res, 1, gap);
+  SET_VECTOR_ELT(res, 2, what);
+  UNPROTECT(4);
+  return res;
 }

@@ -104,6 +104,8 @@ SEXP parse_ext(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 // Format-directed parsing (parse.cpp)
 SEXP strpkalo(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP strpkalo_ext(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP strpkalo_user(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP pattern_kind(SEXP, SEXP);
 
 // Parsing of time differences and intervals (parse_tdiff.cpp)
 SEXP parse_tdiff_yqmwd(SEXP);
@@ -192,6 +194,14 @@ SEXP bizday_is(SEXP, SEXP, SEXP);
 SEXP bizday_add(SEXP, SEXP, SEXP, SEXP);
 SEXP bizday_diff(SEXP, SEXP, SEXP, SEXP);
 SEXP bizday_nth(SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP bizday_adjust(SEXP, SEXP, SEXP, SEXP);
+SEXP bizday_count(SEXP, SEXP, SEXP, SEXP, SEXP);
+
+// Summaries over spans (periods.cpp), whole-unit counts (counts.cpp), dates
+// from year fractions (year_fractions.cpp)
+SEXP agg_spans(SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP count_units(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP yf2d(SEXP);
 
 // Time zones as tables of transitions (zones.cpp)
 SEXP zone_local(SEXP, SEXP, SEXP, SEXP);

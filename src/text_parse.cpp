@@ -242,6 +242,61 @@ const char* read_zone_name(const char* p, const char* e, const ParseSetup& su, F
   return nullptr;
 }
 
+// Seconds under the extended rules: one or two digits, then a fraction after
+// "." or "," (a comma only when a digit follows, as decimal commas are
+// written).
+inline const char* read_seconds_ext(const char* p, const char* e, double* sec) {
+  int v;
+  if ((p = read_upto(p, e, 2, &v)) == nullptr) return nullptr;
+  double s = v;
+  if (p < e && (*p == '.' || (*p == ',' && p + 1 < e && is_digit(p[1])))) {
+    ++p;
+    int fr = 0;
+    int k = 0;
+    for (; p < e && is_digit(*p); ++p) {
+      if (k < 6) {
+        fr = fr * 10 + (*p - '0');
+        ++k;
+      }
+    }
+    if (k > 0) s += static_cast<double>(fr) / kPow10[k];
+  }
+  *sec = s;
+  return p;
+}
+
+// A month or weekday name under the extended rules: as read_name, and also
+// with the "." of an abbreviation after it ("Sep.", "apr.12.50"), and names
+// that begin with a digit ("3月"), matched as the longest locale name that
+// the text begins with.
+const char* read_name_ext(const char* p, const char* e, const ParseSetup& su, int lo, int hi, int* pos) {
+  if (p == e) return nullptr;
+  if (is_digit(*p)) {
+    size_t best = 0;
+    for (int k = lo; k < hi; ++k) {
+      const Text& t = su.names[k];
+      if (t.p != nullptr && t.n > best && t.n <= left(p, e) && is_digit(t.p[0]) && std::memcmp(t.p, p, t.n) == 0) {
+        best = t.n;
+        *pos = k;
+      }
+    }
+    return best > 0 ? p + best : nullptr;
+  }
+  if (!is_name_start(*p)) return nullptr;
+  size_t n = name_run(p, e);
+  for (;;) {
+    for (int k = lo; k < hi; ++k) {
+      if (same_name(su.names[k], p, n)) {
+        *pos = k;
+        return p + n;
+      }
+    }
+    if (n < 2 || p[n - 1] != '.') return nullptr;
+    --n;
+  }
+}
+
+
 // ---- results from fields -------------------------------------------------------
 inline bool valid_year(int y) { return cal::in_range(y, cal::kYearMin, cal::kYearMax); }
 
@@ -331,7 +386,10 @@ inline bool combine_order(const Fields& f, int* out) {
 // Seconds since midnight. The hour comes from a 12-hour value with a meridiem
 // (both needed), else from a 24-hour value; without either the time of day is
 // 0 and minutes and seconds are not looked at. 24:00:00 is the latest time.
-inline bool time_of_day(const Fields& f, double* out) {
+// The extended rules read every field that was written, as R's strptime does:
+// a 12-hour value without a meridiem is a morning hour (12 is 0), and minutes
+// or seconds without an hour are those of hour 0.
+inline bool time_of_day(const Fields& f, bool extended, double* out) {
   const int* v = f.v;
   int hour;
   if (f.has(bit(kHour12) | bit(kMeridiem))) {
@@ -339,6 +397,11 @@ inline bool time_of_day(const Fields& f, double* out) {
     hour = v[kHour12] % 12 + (v[kMeridiem] == kPost ? 12 : 0);
   } else if (f.has(bit(kHour))) {
     hour = v[kHour];
+  } else if (extended && (f.marks & bit(kHour12))) {
+    if (!cal::in_range(v[kHour12], 1, 12)) return false;
+    hour = v[kHour12] % 12;
+  } else if (extended && (f.marks & (bit(kMinute) | bit(kSecond)))) {
+    hour = 0;
   } else {
     *out = 0.0;
     return true;
@@ -346,7 +409,7 @@ inline bool time_of_day(const Fields& f, double* out) {
   if (!cal::in_range(hour, 0, 24)) return false;
   const int minute = v[kMinute];
   double s;
-  if (f.has(bit(kMinute) | bit(kSecond))) {
+  if (f.has(bit(kMinute) | bit(kSecond)) || (extended && (f.marks & bit(kSecond)))) {
     if (!cal::in_range(minute, 0, 59)) return false;
     if (hour == 24) {
       if (minute != 0 || f.second != 0.0) return false;
@@ -356,7 +419,16 @@ inline bool time_of_day(const Fields& f, double* out) {
     // Whole seconds round to themselves: skip the rounding for them. The
     // cast is safe, the second lying in [0, 60) here.
     const double sec = f.second == static_cast<int>(f.second) ? f.second : cal::round_us(f.second);
-    s = static_cast<double>(hour * 3600 + minute * 60) + sec;
+    if (extended && sec != static_cast<int>(sec)) {
+      // In whole microseconds, then one division: the double nearest to the
+      // decimal written ("00:02:46.83" is 166.83 to the last bit, where adding
+      // 46.83 to 120 would be one bit below). sec lies in [0, 60].
+      const int64_t us = static_cast<int64_t>(hour * 3600 + minute * 60) * 1000000 +
+                         static_cast<int64_t>(std::llround(sec * 1e6));
+      s = static_cast<double>(us) / 1e6;
+    } else {
+      s = static_cast<double>(hour * 3600 + minute * 60) + sec;
+    }
   } else if (f.has(bit(kMinute))) {
     if (!cal::in_range(minute, 0, 59) || (hour == 24 && minute != 0)) return false;
     s = static_cast<double>(hour * 3600 + minute * 60);
@@ -415,6 +487,56 @@ inline bool finish_epoch(const Fields& f, const ParseSetup& su, ParseOut* out) {
   return true;
 }
 
+// What a set of field marks gives: the kind letter of the results ('y' 'q'
+// 'm' 'w' 'd', 't' for date-times, 'h' for times of day) or the first gap
+// that leaves the value open. The R layer's readers read only sets without a
+// gap: the R layer takes the kind of a format or an order from here and
+// refuses a pattern with a gap before reading, so the kind said and the value
+// read (combine_format, combine_order) follow the same marks. Orders mark
+// their year as both the calendar and the ISO year.
+PatternInfo classify(unsigned marks, bool by_order) {
+  auto has = [marks](unsigned slot) { return (marks & bit(slot)) != 0; };
+  const bool year = has(kYear) || has(kCentury);
+  const bool iso = has(kIsoYear);
+  const bool month = has(kMonth);
+  const bool day = has(kDay);
+  const bool yday = has(kYday);
+  const bool quarter = has(kQuarter);
+  const bool week = has(kWeek);
+  const bool weekuw = has(kWeekU) || has(kWeekW);
+  const bool wday = has(kWday);
+  const bool time = has(kHour) || has(kHour12) || has(kMinute) || has(kSecond);
+  if (has(kEpoch)) return PatternInfo{'t', kGapNone, 0};
+  const bool calendar = month || day || yday || quarter || weekuw;
+  if (!by_order && iso && !year && calendar) return PatternInfo{0, kGapIsoYearCalendar, 0};
+  if (week && !iso) return PatternInfo{0, kGapWeekNoIsoYear, 0};
+  if (calendar && !year) {
+    const char what = month && day ? 'b' : yday ? 'j' : day ? 'd' : month ? 'm' : quarter ? 'q' : 'U';
+    return PatternInfo{0, kGapNoYear, what};
+  }
+  char k = 0;
+  if ((month && day) || yday || ((week || weekuw) && wday)) {
+    k = 'd';
+  } else if (weekuw) {
+    return PatternInfo{0, kGapWeekNoWday, 0};
+  } else if (week) {
+    k = 'w';
+  } else if (month) {
+    k = 'm';
+  } else if (quarter) {
+    k = 'q';
+  } else if (year || iso) {
+    k = 'y';
+  }
+  if (time) {
+    if (k == 0) return PatternInfo{'h', kGapNone, 0};
+    if (k == 'd') return PatternInfo{'t', kGapNone, 0};
+    return PatternInfo{0, kGapTimeNoDate, k};
+  }
+  if (k == 0) return PatternInfo{0, kGapNoValue, 0};
+  return PatternInfo{k, kGapNone, 0};
+}
+
 template <bool kByOrder>
 inline bool finish(const Fields& f, const ParseSetup& su, ParseOut* out) {
   if (f.marks & bit(kEpoch)) return finish_epoch(f, su, out);
@@ -424,7 +546,7 @@ inline bool finish(const Fields& f, const ParseSetup& su, ParseOut* out) {
     if (idx == kNaInt) return false;
     out->index = idx;
   }
-  if (su.mode != ParseMode::kIndex && !time_of_day(f, &out->tod)) return false;
+  if (su.mode != ParseMode::kIndex && !time_of_day(f, su.extended, &out->tod)) return false;
   if (su.mode == ParseMode::kDateTime && !zone_code(f, &out->zone)) return false;
   return true;
 }
@@ -454,6 +576,12 @@ enum Op : uint8_t {
   kOpOffset,    // "%z"
   kOpZoneAbbr,  // "%Z"
   kOpEpoch,     // "%s": an optional "-" and 1 ... 12 digits
+  // strptime's input rules (compile_format's `loose`):
+  kOpUpTo,      // spaces, then 1 ... width digits into slot; lit 1: zero fails
+  kOpYearUpTo,  // spaces, then 1 or 2 digits, a year by the cutoff
+  kOpSecUpTo,   // spaces, then 1 or 2 digits of whole seconds
+  kOpBlanks,    // any run of blanks, none included
+  kOpNameAny,   // a short or full locale name from width: 24 month names or 14 weekday names
 };
 
 inline Step step(Op op, int width = 0, int slot = 0, char lit = 0) {
@@ -507,6 +635,33 @@ bool directive_step(char d, bool extended, Step* s) {
     default: return extended && extended_step(d, s);
   }
 }
+
+// The step of a directive under strptime's input rules: numbers of one to
+// their width in digits, names of both lengths. Other directives keep their
+// step.
+Step loose_step(char d, const Step& s) {
+  switch (d) {
+    case 'Y': return step(kOpUpTo, 4, kYear);
+    case 'y': return step(kOpYearUpTo, 2, kYear);
+    case 'm': return step(kOpUpTo, 2, kMonth, 1);
+    case 'd':
+    case 'e': return step(kOpUpTo, 2, kDay);
+    case 'j': return step(kOpUpTo, 3, kYday, 1);
+    case 'H':
+    case 'k': return step(kOpUpTo, 2, kHour);
+    case 'I':
+    case 'l': return step(kOpUpTo, 2, kHour12);
+    case 'M': return step(kOpUpTo, 2, kMinute);
+    case 'S': return step(kOpSecUpTo, 2);
+    case 'b':
+    case 'B': return step(kOpNameAny, kMonthAbbr, kMonth);
+    case 'a':
+    case 'A': return step(kOpNameAny, kWdayAbbr, kWday);
+    default: return s;
+  }
+}
+
+inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Digits at p, the bytes known to be there: each reader gives the value and
 // whether every byte was a digit, with one test for all of them.
@@ -614,6 +769,24 @@ inline bool fixed_step(const Step& s, const char*& p, const ParseSetup& su, Fiel
   return ok;
 }
 
+// Marks of a zone read: an offset, "Z" or an abbreviation.
+constexpr unsigned kZoneMarks = bit(kZoneName) | bit(kZoneH) | bit(kZoneHM) | bit(kZoneHMS);
+
+// Under the extended rules, bracketed suffixes after a zone
+// ("+02:00[Europe/Berlin][u-ca=iso8601]", as RFC 9557 writes them) add
+// nothing to the instant the zone gives and are passed over. Without a zone
+// before them they are left, so the text is not read as a wall-clock time in
+// a zone it does not name.
+inline const char* skip_zone_suffix(const char* p, const char* e, const Fields& f) {
+  if (!(f.marks & kZoneMarks)) return p;
+  while (p < e && *p == '[') {
+    const char* q = static_cast<const char*>(std::memchr(p, ']', left(p, e)));
+    if (q == nullptr) return p;
+    p = q + 1;
+  }
+  return p;
+}
+
 // The most common date-time layout, "2024-07-15 13:05:09" (with a fraction
 // for "%OS"), read without the step loop: the same fields, marks and checks
 // as its steps give.
@@ -649,7 +822,13 @@ bool match_iso(const char* p, const char* e, bool frac, Fields& f) {
 // step only blanks may be left.
 bool match_format(const char* p, const char* e, const Format& fmt, const ParseSetup& su, Fields& f) {
   if (!fmt.valid) return false;
-  if (fmt.iso != 0) return match_iso(p, e, fmt.iso == 2, f);
+  if (fmt.iso != 0) {
+    // Under strptime's rules a text the straight path refuses may still be
+    // read by the steps ("2024-7-5 1:02:03"); what it reads, they read alike.
+    const bool ok = match_iso(p, e, fmt.iso == 2, f);
+    if (ok || !su.loose) return ok;
+    f = Fields{};
+  }
   const Step* s = fmt.steps;
   const Step* const se = s + fmt.n_steps;
   int v;
@@ -670,9 +849,36 @@ bool match_format(const char* p, const char* e, const Format& fmt, const ParseSe
         f.set(kHour12, v);
         break;
       case kOpSecFrac:
-        if ((p = read_seconds(p, e, &f.second)) == nullptr) return false;
+        if ((p = su.loose ? read_seconds_ext(p, e, &f.second) : read_seconds(p, e, &f.second)) == nullptr)
+          return false;
         f.marks |= bit(kSecond);
         break;
+      case kOpUpTo:
+        while (p < e && *p == ' ') ++p;
+        if ((p = read_upto(p, e, s->width, &v)) == nullptr || (s->lit != 0 && v == 0)) return false;
+        f.set(s->slot, v);
+        break;
+      case kOpYearUpTo:
+        while (p < e && *p == ' ') ++p;
+        if ((p = read_upto(p, e, 2, &v)) == nullptr) return false;
+        f.set(s->slot, two_digit_year(v, su.cutoff));
+        break;
+      case kOpSecUpTo:
+        while (p < e && *p == ' ') ++p;
+        if ((p = read_upto(p, e, 2, &v)) == nullptr) return false;
+        f.second = v;
+        f.marks |= bit(kSecond);
+        break;
+      case kOpBlanks:
+        while (p < e && is_space(*p)) ++p;
+        break;
+      case kOpNameAny: {
+        const int lo = s->width;
+        const int per = s->slot == kMonth ? 12 : 7;
+        if ((p = read_name_ext(p, e, su, lo, lo + 2 * per, &v)) == nullptr) return false;
+        f.set(s->slot, (v - lo) % per + 1);
+        break;
+      }
       case kOpName: {
         const int lo = s->width;
         const int hi = lo + (s->slot == kMonth ? 12 : 7);
@@ -706,6 +912,7 @@ bool match_format(const char* p, const char* e, const Format& fmt, const ParseSe
     }
     ++s;
   }
+  if (su.extended) p = skip_zone_suffix(p, e, f);
   return p + skip_blanks(p, left(p, e)) == e;
 }
 
@@ -715,23 +922,104 @@ bool match_format(const char* p, const char* e, const Format& fmt, const ParseSe
 // numeric fields, everything but digits.
 inline bool is_word_char(char c) { return is_digit(c) || is_name_start(c); }
 
-bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup& su, Fields& f) {
+// ASCII letters at p, compared without case to a lower-case word.
+inline bool word_is(const char* p, size_t n, const char* w) {
+  size_t k = 0;
+  for (; k < n && w[k] != 0; ++k)
+    if ((p[k] | 0x20) != w[k]) return false;
+  return k == n && w[k] == 0;
+}
+
+// The words that may stand before (or, for ordinals, after) a numeric field
+// under the extended rules: "T" before a time's hour, an ordinal suffix right
+// after a number ("1st"), "Q", "Qtr" or "Quarter" before a quarter, "W",
+// "Wk" or "Week" before a week.
+inline bool label_word(const char* p, size_t n, char field, bool after_digit) {
+  if (after_digit && (word_is(p, n, "st") || word_is(p, n, "nd") || word_is(p, n, "rd") || word_is(p, n, "th")))
+    return true;
+  switch (field) {
+    case 'H':
+    case 'I':
+      return word_is(p, n, "t");
+    case 'q':
+      return word_is(p, n, "q") || word_is(p, n, "qtr") || word_is(p, n, "quarter");
+    case 'w':
+      return word_is(p, n, "w") || word_is(p, n, "wk") || word_is(p, n, "week");
+    default:
+      return false;
+  }
+}
+
+// Bytes of a CJK date or time word at p (UTF-8: year, month, day, hour,
+// minute, second in Chinese and Japanese, and in Korean), 0 for none: under
+// the extended rules they separate fields as "-" and ":" do ("2019年3月5日").
+inline size_t cjk_word(const char* p, const char* e) {
+  static constexpr unsigned char kWords[][3] = {
+      {0xE5, 0xB9, 0xB4}, {0xE6, 0x9C, 0x88}, {0xE6, 0x97, 0xA5}, {0xE6, 0x99, 0x82}, {0xE5, 0x88, 0x86},
+      {0xE7, 0xA7, 0x92}, {0xEB, 0x85, 0x84}, {0xEC, 0x9B, 0x94}, {0xEC, 0x9D, 0xBC}, {0xEC, 0x8B, 0x9C},
+      {0xEB, 0xB6, 0x84}, {0xEC, 0xB4, 0x88}};
+  if (left(p, e) < 3 || !is_high(*p)) return 0;
+  for (const auto& w : kWords)
+    if (std::memcmp(p, w, 3) == 0) return 3;
+  return 0;
+}
+
+// Under the extended rules only separators and label words stand before a
+// numeric field: a name where a number belongs fails the order, so
+// "1 aug 2024" is no month-first date and "02-Sep-2017" no "mdY" one. A sign
+// before minutes or seconds starts an offset ("05:33+10" is 05:33 at +10:00,
+// never 05:33:10), so the attempt fails there and an order with a zone field
+// reads the text.
+inline const char* skip_to_number(const char* p, const char* e, char field, bool after_digit) {
+  // Most often one separator stands there, or none.
+  if (p < e && !is_digit(*p) && p + 1 < e && is_digit(p[1]) && !is_name_start(*p) &&
+      !((field == 'M' || field == 'S') && (*p == '+' || *p == '-')))
+    return p + 1;
+  while (p < e && !is_digit(*p)) {
+    if ((field == 'M' || field == 'S') && (*p == '+' || *p == '-')) return nullptr;
+    if (const size_t k = cjk_word(p, e)) {
+      p += k;
+    } else if (is_name_start(*p)) {
+      const char* q = p;
+      while (q < e && is_alpha(*q)) ++q;
+      const size_t n = left(p, q);
+      if (n == 0 || !label_word(p, n, field, after_digit)) return nullptr;
+      p = q;
+    } else {
+      ++p;
+    }
+    after_digit = false;
+  }
+  return p;
+}
+
+// One or two digits, taking two where two stand (the common case, read in
+// one step).
+inline const char* read_1or2(const char* p, const char* e, int* v) {
+  if (left(p, e) >= 2 && get_digits(p, 2, 2, v)) return p + 2;
+  return read_upto(p, e, 2, v);
+}
+
+// One attempt with one order. `short_year` asks "y" for two digits even where
+// four stand there: the retry for compact dates such as "100102" by "ymd".
+bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup& su, Fields& f,
+                 bool short_year = false) {
   if (ord.p == nullptr || ord.n == 0) return false;
   int v;
+  const bool ext = su.extended;
   for (size_t i = 0; i < ord.n; ++i) {
     const char c = ord.p[i];
     if (c == 'z') {
       while (p < e && is_blank(*p)) ++p;
     } else if (c == 'm' || c == 'u' || c == 'p') {
-      while (p < e && !is_word_char(*p)) ++p;
-    } else if (su.extended && (c == 'M' || c == 'S')) {
-      // A sign between the fields of a time starts an offset: "05:33+10" is
-      // 05:33 at +10:00, never 05:33:10, so the attempt fails here and an
-      // order with a zone field reads the text.
-      while (p < e && !is_digit(*p)) {
-        if (*p == '+' || *p == '-') return false;
-        ++p;
+      for (;;) {
+        while (p < e && !is_word_char(*p)) ++p;
+        const size_t k = ext ? cjk_word(p, e) : 0;
+        if (k == 0) break;
+        p += k;
       }
+    } else if (ext) {
+      if ((p = skip_to_number(p, e, c, i > 0 && is_digit(p[-1]))) == nullptr) return false;
     } else {
       while (p < e && !is_digit(*p)) ++p;
     }
@@ -740,7 +1028,7 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
       case 'y': {
         // Four digits, else a two-digit year that leaves a third digit for
         // the next field; a single digit is no year.
-        const char* q = read_fixed(p, e, 4, &v);
+        const char* q = short_year ? nullptr : read_fixed(p, e, 4, &v);
         if (q != nullptr) {
           f.v[kYear] = v;
         } else if ((q = read_fixed(p, e, 2, &v)) != nullptr) {
@@ -748,15 +1036,32 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
         } else {
           return false;
         }
+        // The year serves as the ISO year too; the marks only tell the
+        // field set (combine_order looks at the value).
+        if (ext) f.marks |= bit(kYear) | bit(kIsoYear);
         p = q;
         break;
       }
+      case 'Y':
+        // Extended rules: a year of exactly four digits.
+        if (!ext || (p = read_fixed(p, e, 4, &v)) == nullptr || (p < e && is_digit(*p))) return false;
+        f.v[kYear] = v;
+        f.marks |= bit(kYear) | bit(kIsoYear);
+        break;
       case 'q':
         if ((p = read_fixed(p, e, 1, &v)) == nullptr) return false;
         f.set(kQuarter, v);
         break;
       case 'm':
-        if (is_digit(*p)) {
+        if (ext) {
+          const char* q = nullptr;
+          if (!is_digit(*p) || su.digit_month_names) {
+            q = read_name_ext(p, e, su, kMonthAbbr, kMonthFull + 12, &v);
+            if (q != nullptr) v = v % 12 + 1;
+          }
+          if (q == nullptr && is_digit(*p)) q = read_upto(p, e, 2, &v);
+          if ((p = q) == nullptr) return false;
+        } else if (is_digit(*p)) {
           p = read_upto(p, e, 2, &v);
         } else {
           if ((p = read_name(p, e, su, kMonthAbbr, kMonthFull + 12, &v)) == nullptr) return false;
@@ -780,13 +1085,16 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
         if (is_digit(*p)) {
           v = *p++ - '0';
         } else {
-          if ((p = read_name(p, e, su, kWdayAbbr, kWdayFull + 7, &v)) == nullptr) return false;
+          p = ext ? read_name_ext(p, e, su, kWdayAbbr, kWdayFull + 7, &v)
+                  : read_name(p, e, su, kWdayAbbr, kWdayFull + 7, &v);
+          if (p == nullptr) return false;
           v = (v - kWdayAbbr) % 7 + 1;
         }
         f.set(kWday, v);
         break;
       case 'H':
-        if ((p = read_fixed(p, e, 2, &v)) == nullptr) return false;
+        // One or two digits under the extended rules ("3:04:05").
+        if ((p = ext ? read_1or2(p, e, &v) : read_fixed(p, e, 2, &v)) == nullptr) return false;
         f.set(kHour, v);
         break;
       case 'I':
@@ -794,11 +1102,11 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
         f.set(kHour12, v);
         break;
       case 'M':
-        if ((p = read_fixed(p, e, 2, &v)) == nullptr) return false;
+        if ((p = ext ? read_1or2(p, e, &v) : read_fixed(p, e, 2, &v)) == nullptr) return false;
         f.set(kMinute, v);
         break;
       case 'S':
-        if ((p = read_seconds(p, e, &f.second)) == nullptr) return false;
+        if ((p = ext ? read_seconds_ext(p, e, &f.second) : read_seconds(p, e, &f.second)) == nullptr) return false;
         f.marks |= bit(kSecond);
         break;
       case 'p':
@@ -817,10 +1125,29 @@ bool match_order(const char* p, const char* e, const Text& ord, const ParseSetup
         return false;
     }
   }
-  // Only separators may follow the last field.
-  for (; p < e; ++p)
-    if (is_word_char(*p)) return false;
+  // Only separators may follow the last field (and, under the extended
+  // rules, an ordinal suffix right after a number: "July 1st").
+  if (ext && p < e && is_digit(p[-1]) && is_alpha(*p)) {
+    const char* q = p;
+    while (q < e && is_alpha(*q)) ++q;
+    if (label_word(p, left(p, q), 'd', true)) p = q;
+  }
+  if (ext) p = skip_zone_suffix(p, e, f);
+  while (p < e) {
+    if (const size_t k = ext ? cjk_word(p, e) : 0) {
+      p += k;
+    } else if (is_word_char(*p)) {
+      return false;
+    } else {
+      ++p;
+    }
+  }
   return true;
+}
+
+// Whether an order has a year of two or four digits ("y").
+inline bool has_loose_year(const Text& ord) {
+  return ord.p != nullptr && std::memchr(ord.p, 'y', ord.n) != nullptr;
 }
 
 }  // namespace
@@ -829,11 +1156,11 @@ namespace {
 
 // Appends the steps of the format p[0 .. len) at steps[n]; false when it has
 // a bad directive. Composite directives add the steps of their expansion.
-bool add_steps(const char* p, size_t len, bool extended, Step* steps, size_t& n) {
+bool add_steps(const char* p, size_t len, bool extended, bool loose, Step* steps, size_t& n) {
   for (size_t i = 0; i < len; ++i) {
     const char c = p[i];
     if (c != '%') {
-      steps[n++] = step(kOpLit, 1, 0, c);
+      steps[n++] = loose && is_space(c) ? step(kOpBlanks) : step(kOpLit, 1, 0, c);
       continue;
     }
     // "%" at the end, or before a letter that is not a directive, can never
@@ -841,11 +1168,12 @@ bool add_steps(const char* p, size_t len, bool extended, Step* steps, size_t& n)
     if (++i == len) return false;
     const char* comp = extended ? composite_of(p[i]) : nullptr;
     if (comp != nullptr) {
-      if (!add_steps(comp, std::strlen(comp), extended, steps, n)) return false;
+      if (!add_steps(comp, std::strlen(comp), extended, loose, steps, n)) return false;
       continue;
     }
     Step s;
     if (!directive_step(p[i], extended, &s)) return false;
+    if (loose) s = loose_step(p[i], s);
     if (s.op == kOpSecFrac) {
       if (++i == len) return false;
       // "%OS0" ... "%OS6": the precision digit only matters for writing, so
@@ -879,11 +1207,11 @@ size_t steps_needed(Text fmt) {
   return k;
 }
 
-Format compile_format(Text fmt, Step* steps, bool extended) {
+Format compile_format(Text fmt, Step* steps, bool extended, bool loose) {
   Format out{steps, 0, false, 0};
   if (fmt.p == nullptr || fmt.n > kMaxFormatBytes) return out;
   size_t n = 0;
-  if (!add_steps(fmt.p, fmt.n, extended, steps, n)) return out;
+  if (!add_steps(fmt.p, fmt.n, extended, extended && loose, steps, n)) return out;
   // Bytes and steps from each fixed-width step to the end of its run, filled
   // backwards. Runs are counted in 32 bits; composite directives can make a
   // run longer than the format itself, so a format whose run would not fit
@@ -910,6 +1238,72 @@ Format compile_format(Text fmt, Step* steps, bool extended) {
   return out;
 }
 
+void note_digit_names(ParseSetup& setup) {
+  setup.digit_month_names = false;
+  for (int k = kMonthAbbr; k < kMonthFull + 12; ++k) {
+    const Text& t = setup.names[k];
+    if (t.p != nullptr && t.n > 0 && is_digit(t.p[0])) setup.digit_month_names = true;
+  }
+}
+
+PatternInfo format_info(const Format& fmt) {
+  if (!fmt.valid) return PatternInfo{0, kGapBadPattern, 0};
+  unsigned marks = 0;
+  for (size_t k = 0; k < fmt.n_steps; ++k) {
+    const Step& st = fmt.steps[k];
+    switch (st.op) {
+      case kOpLit:
+      case kOpBlanks:
+      case kOpOffset:
+      case kOpZoneAbbr:
+        break;
+      case kOpSec:
+      case kOpSecFrac:
+      case kOpSecUpTo:
+        marks |= bit(kSecond);
+        break;
+      case kOpHour12:
+        marks |= bit(kHour12);
+        break;
+      case kOpAmPm:
+        marks |= bit(kMeridiem);
+        break;
+      case kOpEpoch:
+        marks |= bit(kEpoch);
+        break;
+      default:
+        marks |= bit(st.slot);
+        break;
+    }
+  }
+  return classify(marks, false);
+}
+
+PatternInfo order_info(Text ord) {
+  if (ord.p == nullptr || ord.n == 0) return PatternInfo{0, kGapBadPattern, 0};
+  unsigned marks = 0;
+  for (size_t i = 0; i < ord.n; ++i) {
+    switch (ord.p[i]) {
+      case 'y':
+      case 'Y': marks |= bit(kYear) | bit(kIsoYear); break;
+      case 'q': marks |= bit(kQuarter); break;
+      case 'm': marks |= bit(kMonth); break;
+      case 'w': marks |= bit(kWeek); break;
+      case 'd': marks |= bit(kDay); break;
+      case 'j': marks |= bit(kYday); break;
+      case 'u': marks |= bit(kWday); break;
+      case 'H': marks |= bit(kHour); break;
+      case 'I': marks |= bit(kHour12); break;
+      case 'M': marks |= bit(kMinute); break;
+      case 'S': marks |= bit(kSecond); break;
+      case 'p': marks |= bit(kMeridiem); break;
+      case 'z': break;
+      default: return PatternInfo{0, kGapBadPattern, 0};
+    }
+  }
+  return classify(marks, true);
+}
+
 bool parse_by_formats(Text x, const Format* formats, size_t n_formats, const ParseSetup& setup, ParseOut* out) {
   const char* const e = x.p + x.n;
   for (size_t k = 0; k < n_formats; ++k) {
@@ -927,14 +1321,27 @@ bool parse_by_formats(Text x, const Format* formats, size_t n_formats, const Par
   return false;
 }
 
+namespace {
+// Extended rules: a year of two digits where four stand, for compact dates
+// ("100102" by "ymd" is 2010-01-02). Apart from the common path, which stays
+// small.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((noinline))
+#endif
+bool retry_short_year(Text x, const Text& ord, const ParseSetup& setup, ParseOut* out) {
+  Fields g{};
+  return match_order(x.p, x.p + x.n, ord, setup, g, true) && finish<true>(g, setup, out);
+}
+}  // namespace
+
 bool parse_by_orders(Text x, const Text* orders, size_t n_orders, const ParseSetup& setup, ParseOut* out) {
   const char* const e = x.p + x.n;
   for (size_t k = 0; k < n_orders; ++k) {
     Fields f{};
-    if (!match_order(x.p, e, orders[k], setup, f)) continue;
     // Invalid values only fail this order: "2020-13-01" by "ymd", "ydm"
     // is 13 January.
-    if (finish<true>(f, setup, out)) return true;
+    if (match_order(x.p, e, orders[k], setup, f) && finish<true>(f, setup, out)) return true;
+    if (setup.extended && has_loose_year(orders[k]) && retry_short_year(x, orders[k], setup, out)) return true;
   }
   return false;
 }

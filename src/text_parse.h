@@ -51,7 +51,18 @@ struct ParseSetup {
   // and before minutes and seconds a sign ends an order's attempt (it starts
   // an offset). Formats take the extended directive set of compile_format.
   bool extended;
+  // Formats given by R users, read by R's strptime input rules on top of the
+  // extended ones (compile_format's `loose`; here for "%OS": one or two
+  // digits of whole seconds, a decimal point or comma).
+  bool loose = false;
+  // Whether a month name begins with a digit ("3月"): set by
+  // note_digit_names once the names are in, so that the readers look for
+  // such names only where a locale has them.
+  bool digit_month_names = false;
 };
+
+// Sets setup.digit_month_names from setup.names.
+void note_digit_names(ParseSetup& setup);
 
 // The result of one element. Only the parts of the mode are set: index (not
 // in time-of-day mode), tod (seconds since midnight, not in index mode) and
@@ -96,7 +107,37 @@ size_t steps_needed(Text fmt);
 // the composites %F %T %D %R %h %c %x %X %r) and reads a digit after "%OS" as
 // a precision to skip; without it such a digit is literal text and those
 // letters are no directives.
-Format compile_format(Text fmt, Step* steps, bool extended = false);
+// `loose` (with `extended`) compiles by R's strptime input rules: %m %d %e
+// %H %k %M %S %I %l take one or two digits, %j one to three, %Y one to four,
+// %y one or two, each after any spaces; a blank matches any run of blanks,
+// none included; %b %B %h each take the short and the full month name, %a %A
+// the short and the full weekday name.
+Format compile_format(Text fmt, Step* steps, bool extended = false, bool loose = false);
+
+// What a format or an order gives under the R layer's rules: the kind letter
+// of its results ('y' 'q' 'm' 'w' 'd', 't' date-time, 'h' time of day), or 0
+// and the gap that leaves its value open; `what` names the field a year is
+// missing for ('b' month and day, 'j', 'd', 'm', 'q', 'U' week of the year)
+// or, for a time with a partial date, that date's kind letter.
+enum PatternGap : int {
+  kGapNone = 0,
+  kGapNoValue,          // no field that makes an index
+  kGapIsoYearCalendar,  // the ISO year with a month, day or day of the year
+  kGapWeekNoIsoYear,    // an ISO week without its ISO year
+  kGapNoYear,           // calendar fields without a year
+  kGapWeekNoWday,       // a week of the year (%U, %W) without a weekday
+  kGapTimeNoDate,       // a time with a date part that is no full date
+  kGapBadPattern,       // a bad directive or order letter, or a missing pattern
+};
+struct PatternInfo {
+  char kind;
+  int gap;
+  char what;
+};
+// Of a compiled format (compile_format with extended and loose rules), and
+// of an order: the R layer asks these before reading.
+PatternInfo format_info(const Format& fmt);
+PatternInfo order_info(Text ord);
 
 // Reads x by the compiled formats, tried in turn. The first format that
 // matches the whole text decides: its fields either give valid values (true,

@@ -38,3 +38,24 @@ extern "C" SEXP d2yf(SEXP x) {
     return static_cast<double>(k0) / (cal::is_leap(y) ? 366.0 : 365.0) + y;
   });
 }
+
+// The date whose year fraction (d2yf) is the latest at or below y: the day
+// that holds the instant y of its year, so that yf2d(d2yf(d)) is d. NA
+// outside the valid years.
+extern "C" SEXP yf2d(SEXP y) {
+  need_dbl(y, "y");
+  return map_dbl_int(y, [](double v) -> int {
+    if (!(v >= cal::kYearMin && v < cal::kYearMax + 1.0)) return NA_INTEGER;  // also NaN
+    const int yr = static_cast<int>(std::floor(v));
+    const int len = cal::is_leap(yr) ? 366 : 365;
+    int k = static_cast<int>(std::floor((v - yr) * len));
+    if (k > len - 1) k = len - 1;
+    if (k < 0) k = 0;
+    // The fraction of day k, as d2yf computes it, decides between k and its
+    // neighbours where the product above rounded across a day boundary.
+    auto frac = [yr, len](int j) { return static_cast<double>(j) / len + yr; };
+    while (k > 0 && frac(k) > v) --k;
+    while (k + 1 < len && frac(k + 1) <= v) ++k;
+    return cal::jan1(yr) + k;
+  });
+}

@@ -41,3 +41,10 @@ unclass_all <- function(x) {
 # long property runs also run when KALO_TEST_FULL=true (.ci/run sets it).
 full_tier <- function() identical(Sys.getenv("KALO_TEST_FULL"), "true")
 skip_unless_full <- function() skip_if_not(full_tier(), "long test: set KALO_TEST_FULL=true to run it")
+
+# A sorted vector of n values drawn from k distinct ones (many duplicates),
+# integer or double (quarters, to hold fractions), crossing zero.
+sorted_sample <- function(n, k, dbl) {
+  v <- sort(sample.int(k, n, replace = TRUE)) - k %/% 2L
+  if (dbl) v / 4 else v
+}

@@ -20,11 +20,6 @@ merge_ref <- function(x, y, outer) {
   list(index = index[o], xi = xi[o], yi = yi[o])
 }
 
-sorted_sample <- function(n, k, dbl) {
-  v <- sort(sample.int(k, n, replace = TRUE)) - k %/% 2L
-  if (dbl) v / 4 else v
-}
-
 test_that("merges agree with a brute-force pairing of the k-th copies", {
   set.seed(4242)
   for (dbl in c(FALSE, TRUE)) {

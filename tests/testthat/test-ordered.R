@@ -1,12 +1,5 @@
 # Sorted-vector set operations, matching and order tests.
 
-# A sorted vector of n values drawn from k distinct ones (many duplicates),
-# integer or double (quarters, to hold fractions), crossing zero.
-sorted_sample <- function(n, k, dbl) {
-  v <- sort(sample.int(k, n, replace = TRUE)) - k %/% 2L
-  if (dbl) v / 4 else v
-}
-
 test_that("set operations and match_ord agree with base R on sorted vectors with duplicates", {
   set.seed(20240715)
   for (dbl in c(FALSE, TRUE)) {

@@ -630,3 +630,35 @@ test_that("the common date-time layouts read as their fields say, against an ind
     expect_equal(r[[2]], want_t, tolerance = 0, info = os)
   }
 })
+
+test_that("pattern_kind tells the kind or the gap of formats and orders by the readers' field rule", {
+  f <- rbind(
+    c("%Y", "y", 0, ""), c("%YQ%q", "q", 0, ""), c("%Y-%m", "m", 0, ""), c("%b %Y", "m", 0, ""),
+    c("%G-W%V", "w", 0, ""), c("%G-W%V-%u", "d", 0, ""), c("%Y-%m-%d", "d", 0, ""), c("%F", "d", 0, ""),
+    c("%Y-%j", "d", 0, ""), c("%Y %U %u", "d", 0, ""), c("%H:%M", "h", 0, ""), c("%T", "h", 0, ""),
+    c("%I %p", "h", 0, ""), c("%M:%S", "h", 0, ""), c("%c", "t", 0, ""), c("%s", "t", 0, ""),
+    c("%F %H:%M%z", "t", 0, ""), c("%C%y", "y", 0, ""),
+    c("%z", "", 1, ""), c("%G-%m-%d", "", 2, ""), c("%Y %V", "", 3, ""), c("%V", "", 3, ""),
+    c("%m-%d", "", 4, "b"), c("%j", "", 4, "j"), c("%d", "", 4, "d"), c("%b", "", 4, "m"), c("%q", "", 4, "q"),
+    c("%Y %U", "", 5, ""), c("%Y-%m %H:%M", "", 6, "m"), c("%Y %H", "", 6, "y"), c("%Q", "", 7, ""),
+    c(NA, "", 7, "")
+  )
+  expect_identical(K("pattern_kind", f[, 1], 0L), list(f[, 2], as.integer(f[, 3]), f[, 4]))
+  o <- rbind(
+    c("y", "y", 0, ""), c("Yq", "q", 0, ""), c("qy", "q", 0, ""), c("ym", "m", 0, ""), c("yw", "w", 0, ""),
+    c("ywu", "d", 0, ""), c("ymd", "d", 0, ""), c("dmY", "d", 0, ""), c("yj", "d", 0, ""),
+    c("ymdHMSz", "t", 0, ""), c("IMSp", "h", 0, ""), c("MS", "h", 0, ""),
+    c("z", "", 1, ""), c("w", "", 3, ""), c("md", "", 4, "b"), c("j", "", 4, "j"), c("q", "", 4, "q"),
+    c("ymH", "", 6, "m"), c("yx", "", 7, ""), c("", "", 7, "")
+  )
+  expect_identical(K("pattern_kind", o[, 1], 1L), list(o[, 2], as.integer(o[, 3]), o[, 4]))
+  # The kind said is the kind of what the reader reads: an index kind reads in
+  # index mode, a time of day in its own mode, a date-time with all three.
+  L <- c(month.abb, month.name, c("Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"),
+         c("Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"), "AM", "PM")
+  reads <- list(c("%Y-%m", "2024-07", 24294L), c("%G-W%V", "2024-W29", 2846L), c("%YQ%q", "2024Q3", 8098L),
+                c("%Y-%j", "2024-197", 19919L), c("%Y", "2024", 2024L))
+  for (r in reads) {
+    expect_identical(K("strpkalo_user", r[[2]], r[[1]], "d", 1L, L, NULL, 69L)[[1]], as.integer(r[[3]]), info = r[[1]])
+  }
+})

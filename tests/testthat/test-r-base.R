@@ -167,33 +167,6 @@ test_that("the Math group says what to use instead", {
   expect_error(sqrt(tdiff(4, "day")), "`sqrt\\(\\)` is not defined for a time difference.*units = \"days\"")
 })
 
-test_that("time differences honour units and convert to and from difftime", {
-  td <- kalo("2024-07-15 16:00", tz = "UTC") - kalo("2024-07-15 12:30", tz = "UTC")
-  tbl <- list(
-    list(td, "hours", 3.5), list(td, "mins", 210), list(td, "secs", 12600), list(td, "auto", 12600),
-    list(td, "days", 12600 / 86400), list(tdiff(14, "day"), "weeks", 2), list(tdiff(2, "week"), "days", 14),
-    list(tdiff(1, "day"), "hours", 24), list(tdiff(6, "month"), "years", 0.5), list(tdiff(2, "quarter"), "months", 6),
-    list(tdiff(2, "year"), "quarters", 8), list(tdiff(c(a = 1L, b = NA), "day"), "hours", c(24, NA))
-  )
-  for (t in tbl) expect_identical(as.numeric(t[[1]], units = t[[2]]), t[[3]], info = t[[2]])
-  expect_identical(units(td), "secs")
-  expect_identical(units(tdiff(1, "month")), "months")
-  expect_identical(as.numeric(td, units = "hours"), as.numeric(as.difftime(12600, units = "secs"), units = "hours"))
-  expect_error(as.numeric(tdiff(1, "month"), units = "days"), "A month has no fixed length in days")
-  expect_error(as.numeric(tdiff(1, "day"), units = "months"), "`units` must be one of \"secs\", .* not \"months\"")
-  expect_error(as.numeric(td, units = c("a", "b")), "`units` must be one unit name")
-  expect_identical(tdiff(as.difftime(c(x = 90), units = "mins")), tdiff(c(x = 5400), "sec"))
-  expect_identical(tdiff(as.difftime(3, units = "days")), tdiff(3, "day"))
-  expect_identical(tdiff(as.difftime(1.5, units = "days")), tdiff(1.5 * 86400, "sec"))
-  expect_identical(tdiff(as.difftime(2, units = "weeks")), tdiff(2, "week"))
-  # And back.
-  back <- as.difftime(as.numeric(td, units = "hours"), units = "hours")
-  expect_identical(tdiff(back), td)
-  # Never the counts of one unit read as another.
-  expect_false(is.numeric(td))
-  expect_error(as.difftime(td, units = "hours"), "not character or numeric")
-})
-
 # Calls kalo's operator method as R >= 4.3 does when a base date class is on
 # one side (R 4.2 does the arithmetic itself before kalo is asked).
 kalo_op <- function(op, e1, e2) {

@@ -89,7 +89,7 @@ test_that("week systems of date-times use the local date; bad systems say what i
   expect_identical(week_of(t, "us"), c(a = 2L, b = NA))
   expect_identical(weekyear_of(t, "epi"), c(a = 2025L, b = NA))
   expect_error(week_of(kalo("2024-W05"), "us"), "must be a kalo date or datetime vector")
-  expect_error(week_of(kalo("2024-07-15"), "mmwr"), "`system` must be \"iso\", \"us\" or \"epi\", not \"mmwr\"")
+  expect_error(week_of(kalo("2024-07-15"), "mmwr"), "`system` must be one of \"iso\", \"us\", \"epi\"; got \"mmwr\"")
   expect_error(week_of(kalo("2024-07-15"), c("us", "epi")), "`system` must be")
 })
 

@@ -40,9 +40,13 @@ test_that("R's strftime directives write as base R writes them", {
 
 test_that("the composites the reader's kind rule expands are those the engine writes", {
   t <- kalo(c("2024-07-15 13:05:09", "1999-12-31 00:00:00"), tz = "UTC")
-  comp <- kalo:::.composite_directives
-  expect_setequal(names(comp), c("F", "T", "D", "R", "h", "c", "x", "X", "r"))
-  for (k in names(comp)) expect_identical(format(t, paste0("%", k)), format(t, comp[[k]]), info = k)
+  comp <- c(F = "%Y-%m-%d", T = "%H:%M:%S", D = "%m/%d/%y", R = "%H:%M", h = "%b",
+            c = "%a %b %e %H:%M:%S %Y", x = "%m/%d/%y", X = "%H:%M:%S", r = "%I:%M:%S %p")
+  for (k in names(comp)) {
+    expect_identical(format(t, paste0("%", k)), format(t, comp[[k]]), info = k)
+    # The kind a reading format gives is that of its expansion.
+    expect_identical(K("pattern_kind", paste0("%", k), 0L), K("pattern_kind", comp[[k]], 0L), info = k)
+  }
 })
 
 test_that("texts written with a directive read back with the same format", {

@@ -303,3 +303,24 @@ test_that("without ggplot2 the scales say how to install it", {
   expect_match(out, "The ggplot2 package is needed for kalo scales but is not installed", fixed = TRUE)
   expect_match(out, "install.packages(\"ggplot2\")", fixed = TRUE)
 })
+
+test_that("hist bins exist at both limits of every kind, for each step it takes", {
+  units <- list(year = c("year", "10 years"), quarter = c("quarter", "year"), month = c("month", "quarter", "year"),
+                week = c("week", "2 weeks", "year"), date = c("day", "week", "month", "quarter", "year", "15 days"),
+                datetime = c("hour", "day", "month", "year", "15 min"), time = c("hour", "15 min", "6 hours", "sec"))
+  bad <- character()
+  for (k in names(units)) {
+    lim <- kalo_limits(k)
+    for (u in c(list(NULL), as.list(units[[k]]))) {
+      for (x in list(lim, lim[1], lim[2])) {
+        r <- tryCatch({
+          h <- hist(x, u, plot = FALSE)
+          if (sum(h$counts) == length(x) && !is.unsorted(h$breaks, strictly = TRUE)) "ok" else "wrong bins"
+        }, error = function(e) conditionMessage(e))
+        # a step too fine for the whole range is refused, as it should be
+        if (r != "ok" && !grepl("too fine", r)) bad <- c(bad, paste(k, if (is.null(u)) "auto" else u, length(x), r))
+      }
+    }
+  }
+  expect_identical(bad, character())
+})

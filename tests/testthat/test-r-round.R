@@ -409,8 +409,9 @@ test_that("UTC rounds by the raw-seconds shortcut exactly as a zone of one offse
   set.seed(31)
   v <- c(runif(2000, -1.5e9, 4e9), round(runif(200, 0, 4e9)) + c(0, 0.5), 253402300799, 253402300799.5)
   v <- round(v * 1e6) / 1e6
-  a <- kalo(v, "datetime", tz = "UTC")
-  b <- kalo(v, "datetime", tz = "Africa/Abidjan")   # GMT since 1912, through the general path
+  # The last two lie past the latest date-time: NA, with the warning that says so.
+  a <- suppressWarnings(kalo(v, "datetime", tz = "UTC"))
+  b <- suppressWarnings(kalo(v, "datetime", tz = "Africa/Abidjan"))   # GMT since 1912, through the general path
   for (u in c("sec", "15 sec", "15 min", "7 min", "hour", "7 hours", "day", "week", "month", "year")) {
     expect_identical(as.numeric(floor_to(a, u)), as.numeric(floor_to(b, u)), info = u)
     expect_identical(as.numeric(ceiling_to(a, u)), as.numeric(ceiling_to(b, u)), info = u)

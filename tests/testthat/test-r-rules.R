@@ -43,8 +43,8 @@ test_that("calendar rules agree with base R on random inputs", {
 
 test_that("bad arguments to calendar rules are clear errors", {
   expect_error(easter_of("2024"), "`x` must be years")
-  expect_error(nth_weekday_in(kalo("2024-11"), wday = 8), "`wday` must hold weekdays \\(1 to 7\\); element 1 is 8")
-  expect_error(nth_weekday_in(kalo("2024-11"), wday = 1, n = 6), "`n` must hold counts \\(1 to 5\\)")
+  expect_error(nth_weekday_in(kalo("2024-11"), wday = 8), "`wday` must hold weekday numbers from 1 to 7; element 1 is 8")
+  expect_error(nth_weekday_in(kalo("2024-11"), wday = 1, n = 6), "`n` must hold counts from 1 to 5")
   expect_error(nth_weekday_in(kalo("2024Q1"), wday = 1), "must be a kalo month, date or datetime vector")
   expect_error(weekday_after(kalo("2024-07"), 1), "must be a kalo date vector")
   expect_error(month_days(2024), "Convert it first")

@@ -65,7 +65,7 @@ test_that("rounding on the local clock and calendar at the edges of a table", {
 
 test_that("sorted and shuffled input give the same answers (the cursor and the halving)", {
   set.seed(2605)
-  z <- kalo:::zone_table("Australia/Lord_Howe", 10000, 20000)
+  z <- kalo:::transition_table("Australia/Lord_Howe", 10000, 20000)
   at <- rep(z$at[z$at > 864000000 & z$at < 1.7e9], each = 6)
   t <- append(sort(c(at + round(runif(length(at), -7200, 7200)), round(runif(2000, 864000000, 1.7e9)))), NA, 100L)
   i <- sample(length(t))

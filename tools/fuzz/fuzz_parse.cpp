@@ -4,7 +4,8 @@
 //
 // Input layout:
 //   byte 0   mode (value mod 3: index, time of day, date-time); bit 2 gives a
-//            locale names vector of only 20 names, bit 3 one with NA names
+//            locale names vector of only 20 names, bit 3 one with NA names,
+//            bit 4 the extended rules, bit 5 with them strptime's input rules
 //   byte 1   two-digit-year cutoff as a signed byte; 0x80 is NA
 //   rest     pieces separated by 0x1F: the text first, then formats (or
 //            orders); a piece that starts with 0x1E is a zone name instead,
@@ -66,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            : kalo::text::ParseMode::kDateTime;
   setup.cutoff = cut == 0x80 ? kalo::text::kNaInt : static_cast<int>(static_cast<int8_t>(cut));
   setup.extended = (flags & 16) != 0;
+  setup.loose = setup.extended && (flags & 32) != 0;
   const int n_names = (flags & 4) ? 20 : kalo::text::kLocaleNames;
   Text names[kalo::text::kLocaleNames];
   for (int k = 0; k < kalo::text::kLocaleNames; ++k) {
@@ -74,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        : copy_piece(reinterpret_cast<const uint8_t*>(kNames[k]), std::strlen(kNames[k]));
     setup.names[k] = names[k];
   }
+  kalo::text::note_digit_names(setup);
   setup.zones = zones;
   setup.n_zones = n_zones;
 
@@ -91,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t k = 1; k < n_pieces; ++k) {
       const size_t need = kalo::text::steps_needed(pieces[k]);
       steps[k] = static_cast<kalo::text::Step*>(std::malloc(need == 0 ? 1 : need * sizeof(kalo::text::Step)));
-      formats[k] = kalo::text::compile_format(pieces[k], steps[k], setup.extended);
+      formats[k] = kalo::text::compile_format(pieces[k], steps[k], setup.extended, setup.loose);
     }
     const bool ok = kalo::text::parse_by_formats(x, formats + 1, n_pieces - 1, setup, &out);
     for (size_t k = 1; k < n_pieces; ++k) std::free(steps[k]);
