@@ -125,20 +125,15 @@ shift_raw <- function(x, l, n, call = sys.call(sys.parent())) {
   # Date-times move on their local calendar and keep their wall-clock time;
   # the new local time is read in the zone by the rule of rezone(): the
   # earlier instant where it exists twice, moved forward by the gap where it
-  # does not exist. Where it exists twice with x's own offset, it keeps that
-  # offset, so a zero shift is x itself.
+  # does not exist. Where it exists twice, one of them with x's own offset,
+  # it keeps that offset, so a zero shift is x itself (each element of x with
+  # its own offset, recycled as x is against the shifts).
   tz <- zone_attr(x)
   p <- local_parts(v, tz)
   d <- if (how == "local_m") kc("inc_d_by_m", p$date, n * as.integer(f)) else
     kc("validate_d", p$date + n * as.integer(f))
   l <- d * 86400 + p$time
-  u <- local_to_utc(l, tz)
-  other <- which(l - u != p$offset)
-  if (length(other)) {
-    own <- l[other] - p$offset[other]
-    keep <- which(tz_offsets(own, tz) == p$offset[other])
-    u[other[keep]] <- own[keep]
-  }
+  u <- local_to_utc(l, tz, keep = p$offset)
   if (length(u) == length(v)) names(u) <- names(v)
   kc("validate_t", u)
 }
@@ -223,7 +218,10 @@ diff.kalo <- function(x, lag = 1L, differences = 1L, ...) {
 #' `tdiff(1, "month")` or a text such as "2 weeks"; give `to` or
 #' `length.out`. Element k is `from` shifted by k times `by`, so a month
 #' sequence from a 31st keeps clamping from the start (31 Jan, 29 Feb,
-#' 31 Mar, 30 Apr), exactly as `from + tdiff(k, "month")`. With `to` the
+#' 31 Mar, 30 Apr), exactly as `from + tdiff(k, "month")`. Date-times
+#' move on their local calendar by the rule of [tdiff()]: a local time shown
+#' twice keeps `from`'s offset where it is shown with it, else it is the
+#' earlier instant; one inside a gap moves forward by the gap. With `to` the
 #' sequence stops at the last element not beyond `to`.
 #'
 #' @param from A kalo vector of length 1.

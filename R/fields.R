@@ -24,9 +24,7 @@ field_of <- function(x, field, call = sys.call(sys.parent())) {
   # passed: no copy without its class.
   v <- x
   if (kind == "datetime") {
-    p <- local_parts(raw_of(x), zone_attr(x))
-    v <- if (field %in% names(.fields$time)) p$time else p$date
-    names(v) <- names(x)
+    v <- local_part(x, zone_attr(x), if (field %in% names(.fields$time)) "h" else "d")
   }
   chain <- .fields[[kind]][[field]]
   if (!length(chain)) return(raw_of(x))
@@ -175,49 +173,23 @@ week_start_date <- function(d, s) d - (kc("day_of_week", d) - s) %% 7L
 week1_start <- function(y, s) week_start_date(kc("y2d", y) + 3L, s)
 
 # Week year and number (1 ... 53) of dates d in weeks starting on weekday s.
-week_parts <- function(d, s) {
-  w <- week_start_date(d, s)
-  y <- kc("d2y", w + 3L)
-  list(year = y, week = (w - week1_start(y, s)) %/% 7L + 1L)
-}
+week_parts <- function(d, s) list(year = kc("date_weeks", d, s, "y"), week = kc("date_weeks", d, s, "w"))
 
 # US weeks start on Sunday, and week 1 holds January 1: weeks 1 ... 54 of the
 # calendar year, the first and the last often short.
-us_week <- function(d) {
-  jan1 <- d - kc("day_of_year", d) + 1L
-  (d - week_start_date(jan1, 7L)) %/% 7L + 1L
-}
+us_week <- function(d) kc("date_weeks", d, 7L, "u")
 
 # Floors and ceilings of dates d to blocks of n weeks starting on weekday s.
 # As for ISO weeks, blocks restart at week 1 of every week year and week 53
 # joins the block of week 52; results outside the date limits are NA.
-floor_weeks <- function(d, n, s) {
-  w <- week_start_date(d, s)
-  if (n != 1L) {
-    w1 <- week1_start(kc("d2y", w + 3L), s)
-    k <- pmin((w - w1) %/% 7L, 51L)
-    w <- w1 + 7L * (k - k %% n)
-  }
-  kc("validate_d", w)
-}
-ceiling_weeks <- function(d, n, s) {
-  f <- floor_weeks(d, n, s)
-  y <- kc("d2y", f + 3L)
-  w1 <- week1_start(y, s)
-  k <- (f - w1) %/% 7L + n
-  nxt <- w1 + 7L * k
-  past <- which(k > 51L & n != 1L)
-  nxt[past] <- week1_start(y[past] + 1L, s)
-  at <- which(f == d)
-  nxt[at] <- d[at]
-  kc("validate_d", nxt)
-}
+floor_weeks <- function(d, n, s) kc("round_dates", d, "w", as.integer(n), FALSE, as.integer(s), 1L)
+ceiling_weeks <- function(d, n, s) kc("round_dates", d, "w", as.integer(n), TRUE, as.integer(s), 1L)
 
 # The local dates of dates and date-times, as raw date indices with names.
 local_dates <- function(x, call = sys.call(sys.parent())) {
   x <- need_kind(x, c("date", "datetime"), call = call)
   if (kind_of(x) == "date") return(raw_of(x))
-  d <- local_parts(raw_of(x), zone_attr(x))$date
+  d <- local_part(raw_of(x), zone_attr(x), "d")
   names(d) <- names(x)
   d
 }
@@ -250,13 +222,13 @@ fiscal_months <- function(x, fs, call = sys.call(sys.parent())) {
 # fiscal years (l = "y") or quarters ("q") starting in month fs: blocks of
 # months counted from the start of fiscal year 0.
 fiscal_round <- function(v, kind, l, n, up, fs) {
+  if (kind == "date") return(kc("round_dates", v, l, as.integer(n), up, 1L, fs))
   h <- fiscal_shift(fs)
   k <- (if (l == "y") 12 else 3) * as.double(n)
-  m <- switch(kind, quarter = 3L * v, month = v, date = kc("d2m", v))
+  m <- if (kind == "quarter") 3L * v else v
   w <- as.double(m) - h
-  if (up && kind == "date") w <- w + (kc("m2d", m) != v)
   r <- (if (up) -((-w) %/% k) else w %/% k) * k + h
   r[!(r >= 0 & r <= 119999)] <- NA
   r <- as.integer(r)
-  switch(kind, quarter = r %/% 3L, month = r, date = kc("m2d", r))
+  if (kind == "quarter") r %/% 3L else r
 }

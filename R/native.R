@@ -157,5 +157,11 @@
   merge_key = function(a1, a2, a3, a4, a5, a6, a7) .Call(C_merge_key, a1, a2, a3, a4, a5, a6, a7),
   tint_pairs = function(a1, a2, a3, a4, a5, a6, a7) .Call(C_tint_pairs, a1, a2, a3, a4, a5, a6, a7),
   tint_reduce = function(a1, a2, a3) .Call(C_tint_reduce, a1, a2, a3),
-  tint_diff = function(a1, a2, a3, a4, a5) .Call(C_tint_diff, a1, a2, a3, a4, a5)
+  tint_diff = function(a1, a2, a3, a4, a5) .Call(C_tint_diff, a1, a2, a3, a4, a5),
+  zone_local = function(a1, a2, a3, a4) .Call(C_zone_local, a1, a2, a3, a4),
+  zone_abbr = function(a1, a2, a3) .Call(C_zone_abbr, a1, a2, a3),
+  zone_utc = function(a1, a2, a3, a4, a5, a6) .Call(C_zone_utc, a1, a2, a3, a4, a5, a6),
+  zone_round = function(a1, a2, a3, a4, a5, a6, a7, a8) .Call(C_zone_round, a1, a2, a3, a4, a5, a6, a7, a8),
+  round_dates = function(a1, a2, a3, a4, a5, a6) .Call(C_round_dates, a1, a2, a3, a4, a5, a6),
+  date_weeks = function(a1, a2, a3) .Call(C_date_weeks, a1, a2, a3)
 )

@@ -68,25 +68,26 @@ round_to <- function(x, unit, n, up, call, week_start = 1L, fiscal_start = 1L) {
     kalo_stop(sprintf(paste0("Blocks of seconds restart at every midnight, so they can be at most a day (86400 s), ",
                              "not %s s; use days, weeks or months for longer blocks."), format(n)), call)
   }
+  # The zone routines read x's storage as it is (they ignore the class).
+  if (kind == "datetime") {
+    r <- round_datetime(x, zone_attr(x), l, n, up, week_start, fiscal_start)
+    names(r) <- names(x)
+    return(like(r, x))
+  }
   # Rounding down reads x in the routines as it is (they ignore the class);
   # rounding up compares values, so it takes the raw ones.
-  v <- if (up || kind == "datetime" || week_start != 1L || fiscal_start != 1L) raw_of(x) else x
+  v <- if (up || week_start != 1L || fiscal_start != 1L) raw_of(x) else x
   if (kind == "time") {
     r <- kc(.round_routines$t[as.integer(up) + 1L], v, as.double(n))
     # The block after the day's last one starts at the next midnight, 24:00.
     if (up) r[r > 86400] <- 86400
     return(like(r, x))
   }
-  if (kind != "datetime") {
-    # The routines keep the names; setting the class here, on the fresh
-    # result, avoids a copy.
-    r <- round_calendar(v, kind, l, n, up, week_start, fiscal_start)
-    class(r) <- oldClass(x)
-    return(r)
-  }
-  r <- round_datetime(v, zone_attr(x), l, n, up, week_start, fiscal_start)
-  names(r) <- names(x)
-  like(r, x)
+  # The routines keep the names; setting the class here, on the fresh
+  # result, avoids a copy.
+  r <- round_calendar(v, kind, l, n, up, week_start, fiscal_start)
+  class(r) <- oldClass(x)
+  r
 }
 
 # Date-times round by one rule (the help page of floor_to() states it):
@@ -96,181 +97,30 @@ round_to <- function(x, unit, n, up, call, week_start = 1L, fiscal_start = 1L) {
 # A boundary is every instant whose local time is on the grid (both instants
 # of a time shown twice), and the first instant after a gap (where the clocks
 # were set forward) that skipped a grid time. A day's first instant is the
-# first from which the local date stays on that day or later (see
-# first_instant()).
+# first from which the local date stays on that day or later.
 # The floor is the latest boundary at or before x, the ceiling the earliest at
-# or after it.
-#
-# Most elements have no transition of their zone within two days: the grid
-# is then read straight off their local time. The others walk the segments of
-# constant offset around them, with the transition instants found exactly.
+# or after it. One routine applies the rule on the zone's table of
+# transitions.
 round_datetime <- function(v, tz, l, n, up, week_start = 1L, fiscal_start = 1L) {
   tz <- resolve_tz(tz)
-  utc <- is_utc_name(tz)
   # In UTC the grid of blocks that divide a day is the grid of the raw
   # seconds, since 1970 starts at a midnight: the routines round them at once.
   # So is the grid of single days.
-  if (utc && ((l == "t" && 86400 %% n == 0) || (l == "d" && n == 1L))) {
+  if (is_utc_name(tz) && ((l == "t" && 86400 %% n == 0) || (l == "d" && n == 1L))) {
     return(kc("validate_t", kc(if (up) "ceiling_h" else "floor_h", v, if (l == "d") 86400 else n)))
   }
-  p <- local_parts(v, tz)
-  if (utc) {
-    quiet <- which(!is.na(p$date))
-    near <- integer()
-  } else {
-    o <- day_offsets(floor(v / 86400), tz, shifts = -2:2)
-    quiet <- o[[1L]] == o[[2L]] & o[[2L]] == o[[3L]] & o[[3L]] == o[[4L]] & o[[4L]] == o[[5L]]
-    quiet[is.na(p$date)] <- FALSE
-    near <- which(!quiet & !is.na(p$date))
-    quiet <- which(quiet)
-  }
-  tr <- if (length(near)) zone_transitions(v[near], tz) else NULL
-  if (l == "t") {
-    r <- rep(NA_real_, length(v))
-    h <- p$time[quiet]
-    r[quiet] <- v[quiet] + (if (up) grid_ceiling(h, n) - h else kc("floor_h", h, n) - h)
-    if (length(near)) r[near] <- walk_grid(v[near], p$offset[near], tr, n, up)
-    return(kc("validate_t", r))
-  }
-  # Calendar units: a day starts at the first instant from which the local
-  # date stays on it or later. The floor is the block of the lowest local
-  # date shown from x on; the ceiling the first block after the lowest date
-  # shown from just before x on.
-  m <- p$date
-  if (up) m[quiet] <- m[quiet] - (p$time[quiet] == 0)
-  if (length(near)) m[near] <- lowest_date(v[near], p$date[near], p$offset[near], tr, up)
-  d <- round_calendar(if (up) m + 1L else m, "date", l, n, up, week_start, fiscal_start)
-  if (utc) return(kc("validate_t", as.double(d) * 86400))
-  # Block starts repeat: each distinct one is read in the zone once.
-  s <- unique(d)
-  kc("validate_t", first_instant(as.double(s) * 86400, tz)[match(d, s)])
-}
-
-# The next grid time at or after each local time of day h: the next
-# midnight (86400) after the day's last block.
-grid_ceiling <- function(h, n) {
-  r <- kc("ceiling_h", h, n)
-  r[r > 86400] <- 86400
-  r
-}
-
-# Floor or ceiling on the grid of blocks of n seconds for instants x (offset
-# o) near the zone's transitions tr: within x's segment of constant offset the
-# grid instant next to x, if it lies in the segment; else a gap that skipped
-# a grid time, whose end is the boundary; else the same search in the
-# neighbouring segment.
-walk_grid <- function(x, o, tr, n, up) {
-  res <- rep(NA_real_, length(x))
-  j <- findInterval(x, tr$at)
-  P <- x
-  strict <- rep(FALSE, length(x))   # the probe P is the end of the segment, excluded
-  todo <- seq_along(x)
-  if (up) {
-    # x at the end of a gap that skipped a grid time is itself a boundary.
-    k <- which(j >= 1L)
-    k <- k[x[k] == tr$at[j[k]] & o[k] > tr$before[j[k]]]
-    if (length(k)) {
-      lb <- tr$at[j[k]] + tr$before[j[k]]
-      day <- floor(lb / 86400)
-      at_gap <- day * 86400 + grid_ceiling(lb - day * 86400, n) <= x[k] + o[k]
-      res[k[at_gap]] <- x[k[at_gap]]
-      todo <- setdiff(todo, k[at_gap])
+  n <- if (l == "t") as.double(n) else as.integer(n)
+  z <- zone_for(v, tz)
+  if (l != "t" && !is_utc_name(tz)) {
+    # Blocks of days and longer start up to a block before the data (or after
+    # it): the table must reach the block starts of the extremes too.
+    r <- kc("range", v, TRUE)
+    if (!anyNA(r)) {
+      e <- kc("zone_round", r, z$at, z$off, l, n, up, week_start, fiscal_start)
+      if (!anyNA(e)) z <- zone_for(c(e, r), tz)
     }
   }
-  for (step in 1:8) {
-    if (!length(todo)) break
-    L <- P[todo] + o[todo]
-    day <- floor(L / 86400)
-    h <- L - day * 86400
-    jj <- j[todo]
-    if (!up) {
-      g <- kc("floor_h", h, n)
-      s <- strict[todo] & g == h
-      if (any(s)) g[s] <- ifelse(h[s] == 0, kc("floor_h", 86400 - 1e-6, n) - 86400, g[s] - n)
-      g <- day * 86400 + g
-      cand <- P[todo] - (L - g)
-      lim <- c(-Inf, tr$at)[jj + 1L]
-      ok <- cand >= lim
-      res[todo[ok]] <- cand[ok]
-      ob <- c(NA, tr$before)[jj + 1L]
-      gap <- !ok & o[todo] > ob & g >= lim + ob
-      res[todo[gap]] <- lim[gap]
-      go <- !ok & !gap
-      k <- todo[go]
-      P[k] <- lim[go]
-      o[k] <- ob[go]
-      j[k] <- jj[go] - 1L
-      strict[k] <- TRUE
-    } else {
-      g <- day * 86400 + grid_ceiling(h, n)
-      cand <- P[todo] + (g - L)
-      lim <- c(tr$at, Inf)[jj + 1L]
-      ok <- cand < lim
-      res[todo[ok]] <- cand[ok]
-      oa <- c(tr$after, NA)[jj + 1L]
-      gap <- !ok & oa > o[todo] & g <= lim + oa
-      res[todo[gap]] <- lim[gap]
-      go <- !ok & !gap
-      k <- todo[go]
-      P[k] <- lim[go]
-      o[k] <- oa[go]
-      j[k] <- jj[go] + 1L
-    }
-    todo <- todo[go]
-  }
-  res
-}
-
-# The lowest local date shown from each instant x on (from just before x,
-# with up = TRUE), for instants near transitions: the local dates of a
-# segment of constant offset grow, so this is the least of x's own date and
-# the first dates of the segments that follow within reach.
-lowest_date <- function(x, date, o, tr, up) {
-  j <- findInterval(x, tr$at)
-  m <- as.double(date)
-  if (up) {
-    # The date shown just before x: in x's segment, or at the end of the
-    # one before when x starts its segment.
-    start <- c(-Inf, tr$at)[j + 1L]
-    inside <- x > start
-    e <- ceiling((x + o) / 86400) - 1
-    k <- which(!inside)
-    e[k] <- ceiling((start[k] + tr$before[j[k]]) / 86400) - 1
-    m <- pmin(m, e)
-  }
-  for (b in 1:3) {
-    k <- j + b
-    ok <- k <= length(tr$at)
-    e <- rep(Inf, length(x))
-    e[ok] <- floor((tr$at[k[ok]] + tr$after[k[ok]]) / 86400)
-    m <- pmin(m, e)
-  }
-  as.integer(m)
-}
-
-# The first instant of each local day starting at local time l (a midnight)
-# from which the local date stays on that day or later. A midnight shown once
-# is that instant; a midnight skipped by the clocks gives the end of the gap.
-# Of a midnight shown twice, the first when the clocks went back to it (or
-# to a later time of the same day), the second when they went back across it
-# into the day before.
-first_instant <- function(l, tz) {
-  u <- local_to_utc(l, tz, "earliest", "NA")
-  la <- local_to_utc(l, tz, "latest", "NA")
-  two <- which(u != la)
-  if (length(two)) {
-    # The later instance is the very instant of a transition when the clocks
-    # went back to exactly this midnight.
-    back <- tz_offsets(la[two] - 1, tz) != tz_offsets(la[two], tz)
-    u[two[!back]] <- la[two[!back]]
-  }
-  gap <- which(is.na(u) & !is.na(l))
-  if (length(gap)) {
-    s <- local_to_utc(l[gap], tz, "earliest", "shift")
-    tr <- zone_transitions(s, tz)
-    u[gap] <- tr$at[findInterval(s, tr$at)]
-  }
-  u
+  kc("zone_round", v, z$at, z$off, l, n, up, week_start, fiscal_start)
 }
 
 #' Round time indices down or up to blocks of units

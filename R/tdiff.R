@@ -36,6 +36,19 @@ tdiff_counts <- function(n, l, arg = "n", call = sys.call(sys.parent())) {
 #' keeps its day of the month (clamped to the month's end), a year added to
 #' a week keeps its ISO week. Seconds are exact durations.
 #'
+#' A date-time shifted by days, weeks, months, quarters or years moves on
+#' its local calendar and keeps its local wall-clock time, which is then
+#' read in its zone by one rule: a time shown once is that instant; a time
+#' shown twice (the hour after the clocks are set back) keeps the offset of
+#' the date-time being shifted when it is shown with it, else it is the
+#' earlier instant; a time that does not exist (inside the gap when the
+#' clocks are set forward) moves forward by the gap's length. So a zero
+#' shift is the date-time itself, and each element of `x + tdiff(<vector>)`
+#' is the shift of its own element of `x` (recycled): with
+#' `x <- kalo("2024-01-27 02:30", tz = "Europe/Berlin")`,
+#' `(x + tdiff(0:9, "month"))[10]` is `x + tdiff(9, "month")`, 02:30+0100
+#' on 27 October (x is +0100), not 02:30+0200.
+#'
 #' `unit` is a name ("year", "quarter", "month", "week", "day", "sec",
 #' "min", "hour", plurals and the letters y q m w d s h) or a text with a
 #' count, such as "15 min", "2 weeks" or "1 day 2 hours"; `n` counts that

@@ -1,21 +1,35 @@
 # Time zones. A date-time holds UTC seconds; its local time comes from the
 # offset of its zone at that instant, read from R's time-zone database.
 #
-# Offsets are found per UTC day, not per element: the offset at the start of
-# each day of the data's range (and of the day after it) is read once and
-# kept per zone; where a day starts and ends with the same offset, every
-# instant of it has that offset. Only the elements of days that hold a
-# transition are looked up one by one.
+# A zone is handed to the compiled routines as a table of its transitions:
+# their instants `at` (sorted, whole seconds), the offset `off` of each
+# segment between them (seconds east of UTC; off[1] before the first) and
+# the zone abbreviation `abbr` of each segment. The table is built once per
+# zone for the span of the data (with a few days' margin) and kept; a later
+# call whose data reach beyond it rebuilds it for both spans together.
+#
+# Building it reads the zone at the start of every UTC day of the span
+# through POSIXlt (every 28th day before 1800 and after 2100, where the
+# database has no transitions or those of a yearly rule, months apart) and
+# finds each change to the second by halving the day (or 28 days) it lies in.
 
 .tz_cache <- new.env(parent = emptyenv())
 
-# Widest span of days held as one dense table (about 550 years); wider data
-# is looked up by its distinct days instead.
-.tz_dense_max <- 200000
+# Days 1800-01-01 and 2100-01-01: the span read day by day.
+.tz_daily <- c(-62091, 47482)
+# Days read beyond the data on each side: more than any offset, and enough
+# for the local dates next to the data's to have their day starts in the table.
+.tz_margin <- 3
 
 # Longer than any zone name R's database holds (the longest are about 30
 # characters).
 .tz_name_max <- 100L
+
+# Doubles as they are (no copy), other numbers as doubles.
+dbl <- function(t) if (is.double(t)) t else as.double(t)
+
+# The table of a zone without transitions.
+.utc_table <- list(at = double(), off = 0L, abbr = "UTC")
 
 is_utc_name <- function(tz) tz %in% c("UTC", "GMT", "Etc/UTC", "Etc/GMT", "UCT", "Etc/UCT", "Zulu", "Etc/Zulu",
                                       "GMT0", "Etc/GMT0", "Etc/GMT+0", "Etc/GMT-0", "Universal", "Etc/Universal")
@@ -74,76 +88,118 @@ check_tz <- function(tz, arg = "tz", call = sys.call(sys.parent())) {
   kalo_stop(sprintf("`%s` must be a single string naming a time zone, not %s.", arg, describe(tz)), call)
 }
 
-# Offsets (seconds east of UTC) at the instants v, one by one, through POSIXlt.
-# Only used for small vectors: day starts and elements of transition days.
-offsets_at <- function(v, tz) {
-  if (!length(v)) return(integer())
+# Offsets (seconds east of UTC) and abbreviations of zone tz at the instants
+# v, one by one, through POSIXlt.
+zone_state <- function(v, tz) {
+  if (!length(v)) return(list(off = integer(), abbr = character()))
   lt <- as.POSIXlt(.POSIXct(v, tz = tz))
   d <- kc("plt_ymd2d", lt$year, lt$mon, lt$mday, NULL)
   h <- kc("plt_hms2h", lt$hour, lt$min, as.double(lt$sec), NULL)
-  as.integer(round(d * 86400 + h - v))
+  abbr <- lt$zone
+  if (is.null(abbr)) abbr <- format(.POSIXct(v, tz = tz), "%Z")
+  list(off = as.integer(round(d * 86400 + h - v)), abbr = as.character(abbr))
 }
 
-# Zone abbreviations at the instants v, one by one.
-abbrevs_at <- function(v, tz) {
-  if (!length(v)) return(character())
-  format(.POSIXct(v, tz = tz), "%Z")
+# The days at whose starts a zone is read to find its transitions within
+# days lo ... hi.
+zone_sample_days <- function(lo, hi) {
+  a <- max(lo, .tz_daily[1L])
+  b <- min(hi, .tz_daily[2L])
+  s <- if (a <= b) seq(a, b) else NULL
+  if (lo < .tz_daily[1L]) {
+    e <- min(hi, .tz_daily[1L] - 1)
+    s <- c(seq(lo, e, by = 28), e, s)
+  }
+  if (hi > .tz_daily[2L]) {
+    f <- max(lo, .tz_daily[2L] + 1)
+    s <- c(s, seq(f, hi, by = 28), hi)
+  }
+  unique(s)
 }
 
-# Offsets (or, with what = "abbr", zone abbreviations) at the starts of the
-# UTC days lo ... hi, from the cache of the zone where it covers them.
-day_table <- function(tz, lo, hi, what = "off") {
-  key <- paste0(tz, "\r", what)
-  hit <- .tz_cache[[key]]
-  if (!is.null(hit) && hit$lo <= lo && hit$hi >= hi) {
-    return(hit$val[seq.int(lo - hit$lo + 1, length.out = hi - lo + 1)])
+# The table of zone tz over days lo ... hi: between consecutive sampled
+# instants that differ in offset or abbreviation, the change is found to the
+# second by halving; where the state found there is not yet the state at the
+# later sample, a further change lies between them and is found the same way.
+zone_build <- function(tz, lo, hi) {
+  s <- zone_sample_days(lo, hi) * 86400
+  st <- zone_state(s, tz)
+  n <- length(s)
+  k <- which(st$off[-1L] != st$off[-n] | st$abbr[-1L] != st$abbr[-n])
+  a <- s[k]
+  b <- s[k + 1L]
+  e <- b
+  bo <- st$off[k]
+  ba <- st$abbr[k]
+  eo <- st$off[k + 1L]
+  ea <- st$abbr[k + 1L]
+  at <- double()
+  ao <- integer()
+  aa <- character()
+  while (length(a)) {
+    repeat {
+      w <- which(b - a > 1)
+      if (!length(w)) break
+      mid <- floor((a[w] + b[w]) / 2)
+      m <- zone_state(mid, tz)
+      same <- m$off == bo[w] & m$abbr == ba[w]
+      a[w[same]] <- mid[same]
+      b[w[!same]] <- mid[!same]
+    }
+    t <- zone_state(b, tz)
+    at <- c(at, b)
+    ao <- c(ao, t$off)
+    aa <- c(aa, t$abbr)
+    more <- which(t$off != eo | t$abbr != ea)
+    a <- b[more]
+    b <- e[more]
+    e <- e[more]
+    bo <- t$off[more]
+    ba <- t$abbr[more]
+    eo <- eo[more]
+    ea <- ea[more]
   }
-  if (!is.null(hit) && max(hit$hi, hi) - min(hit$lo, lo) < .tz_dense_max) {
-    lo2 <- min(hit$lo, lo)
-    hi2 <- max(hit$hi, hi)
-  } else {
-    lo2 <- lo
-    hi2 <- hi
-  }
-  at <- if (what == "abbr") abbrevs_at else offsets_at
-  val <- at(seq(lo2, hi2) * 86400, tz)
-  assign(key, list(lo = lo2, hi = hi2, val = val), envir = .tz_cache)
-  val[seq.int(lo - lo2 + 1, length.out = hi - lo + 1)]
+  o <- order(at)
+  list(lo = lo, hi = hi, at = at[o], off = c(st$off[1L], ao[o]), abbr = c(st$abbr[1L], aa[o]))
 }
 
-# Offsets (or abbreviations) at the starts of the UTC days days + s, for
-# each shift s: a list with one vector per shift. One table of the zone
-# serves all shifts when the days span at most .tz_dense_max (or twice their
-# number); wider data is looked up by its distinct days instead.
-day_offsets <- function(days, tz, what = "off", shifts = 0) {
-  r <- kc("range", days, TRUE)
-  if (is.na(r[1L])) return(rep(list(rep(if (what == "abbr") NA_character_ else NA_integer_, length(days))),
-                               length(shifts)))
-  lo <- r[1L] + min(shifts)
-  hi <- r[2L] + max(shifts)
-  if (hi - lo < max(.tz_dense_max, 2 * length(days))) {
-    tab <- day_table(tz, lo, hi, what)
-    i <- days - (lo - 1)
-    return(lapply(shifts, function(s) tab[i + s]))
+# The table of zone tz (resolved) covering days lo ... hi, from the cache
+# when it does.
+transition_table <- function(tz, lo, hi) {
+  if (is_utc_name(tz)) return(.utc_table)
+  hit <- .tz_cache[[tz]]
+  if (!is.null(hit)) {
+    if (hit$lo <= lo && hit$hi >= hi) return(hit)
+    lo <- min(lo, hit$lo)
+    hi <- max(hi, hit$hi)
   }
-  u <- unique(days)
-  u <- u[!is.na(u)]
-  m <- match(days, u)
-  at <- if (what == "abbr") abbrevs_at else offsets_at
-  lapply(shifts, function(s) at((u + s) * 86400, tz)[m])
+  tab <- zone_build(tz, lo, hi)
+  assign(tz, tab, envir = .tz_cache)
+  tab
+}
+
+# The table of zone tz covering the instants (or local times) t, a margin of
+# days on each side.
+zone_for <- function(t, tz) {
+  if (is_utc_name(tz)) return(.utc_table)
+  r <- kc("range", t, TRUE)
+  # Only the finite values are read in the zone (NaN makes the range NaN).
+  if (anyNA(r) || any(is.infinite(r))) {
+    f <- t[is.finite(t)]
+    r <- if (length(f)) range(f) else c(0, 0)
+  }
+  # Local times far outside the date-time limits (which no routine reads
+  # into an instant) need no table.
+  r <- pmin(pmax(floor(r / 86400), -719528 - 2), 2932896 + 2)
+  transition_table(tz, r[1L] - .tz_margin, r[2L] + .tz_margin)
 }
 
 # Offsets of the date-times t (UTC seconds) in zone tz: integer seconds east
 # of UTC, NA where t is NA.
 tz_offsets <- function(t, tz) {
   tz <- resolve_tz(tz)
-  if (is_utc_name(tz)) return(`[<-`(integer(length(t)), is.na(t), NA_integer_))
-  day <- floor(t / 86400)
-  o <- day_offsets(day, tz, shifts = 0:1)
-  start <- o[[1L]]
-  odd <- which(start != o[[2L]])
-  if (length(odd)) start[odd] <- offsets_at(t[odd], tz)
-  start
+  z <- zone_for(t, tz)
+  kc("zone_local", dbl(t), z$at, z$off, "o")
 }
 
 # UTC seconds of local wall-clock seconds l in zone tz. Around a transition a
@@ -151,66 +207,46 @@ tz_offsets <- function(t, tz) {
 # forward). `ambiguous`: "earliest" or "latest" instant, or "NA".
 # `nonexistent`: "shift" reads the time with the offset in force before the
 # gap, which moves it forward by the gap's length (02:30 in a one-hour spring
-# gap is 03:30 after it); "NA" gives NA.
-#
-# Offsets are less than a day, so a local time lies within a day of its
-# instant: where the offset is the same from the start of the day before to
-# the start of the day after next, that offset is the one.
-local_to_utc <- function(l, tz, ambiguous = "earliest", nonexistent = "shift") {
+# gap is 03:30 after it); "NA" gives NA. `keep`: offsets (recycled) that a
+# time keeps where it is shown with them, whatever the rule (NULL for none).
+local_to_utc <- function(l, tz, ambiguous = "earliest", nonexistent = "shift", keep = NULL) {
   tz <- resolve_tz(tz)
   if (is_utc_name(tz)) return(l)
-  day <- floor(l / 86400)
-  o <- day_offsets(day, tz, shifts = c(-1, 2))
-  o1 <- o[[1L]]
-  o2 <- o[[2L]]
-  u <- l - o1
-  near <- which(o1 != o2)
-  if (length(near)) {
-    ln <- l[near]
-    a <- tz_offsets(ln - 86400, tz)
-    b <- tz_offsets(ln + 86400, tz)
-    u1 <- ln - a
-    u2 <- ln - b
-    ok1 <- tz_offsets(u1, tz) == a
-    ok2 <- tz_offsets(u2, tz) == b
-    both <- ok1 & ok2 & u1 != u2
-    res <- u2
-    res[ok1] <- u1[ok1]
-    if (any(both)) {
-      res[both] <- switch(ambiguous, earliest = pmin(u1[both], u2[both]),
-                          latest = pmax(u1[both], u2[both]), NA_real_)
-    }
-    none <- !ok1 & !ok2
-    if (any(none)) res[none] <- if (nonexistent == "shift") u1[none] else NA_real_
-    u[near] <- res
-  }
-  u
+  z <- zone_for(l, tz)
+  kc("zone_utc", dbl(l), z$at, z$off, match(ambiguous, c("earliest", "latest", "NA")),
+     match(nonexistent, c("shift", "NA")), keep)
 }
 
-# Zone abbreviations of the date-times t, by the same per-day scheme.
+# Zone abbreviations of the date-times t ("" where t is NA).
 tz_abbrevs <- function(t, tz) {
   tz <- resolve_tz(tz)
-  if (is_utc_name(tz)) return(`[<-`(rep("UTC", length(t)), is.na(t), ""))
-  day <- floor(t / 86400)
-  # A day whose start and end differ in offset or in abbreviation holds a
-  # transition (some change only the abbreviation: EWT to EPT in 1945).
-  a <- day_offsets(day, tz, "abbr", shifts = 0:1)
-  out <- a[[1L]]
-  o <- day_offsets(day, tz, shifts = 0:1)
-  odd <- which(o[[1L]] != o[[2L]] | a[[1L]] != a[[2L]])
-  if (length(odd)) out[odd] <- abbrevs_at(t[odd], tz)
-  out[is.na(out)] <- ""
-  out
+  z <- zone_for(t, tz)
+  kc("zone_abbr", dbl(t), z$at, z$abbr)
 }
 
-# Local date (days) and time of day (seconds) of date-times t in zone tz.
-# Near the limits of date-times a zone far from UTC shows a local date
-# outside the date limits: that date, and its time of day, are NA.
+# Local date (days) and time of day (seconds) of date-times t in zone tz,
+# and their offsets. Near the limits of date-times a zone far from UTC shows
+# a local date outside the date limits: that date, and its time of day, are
+# NA.
 local_parts <- function(t, tz) {
-  off <- tz_offsets(t, tz)
-  l <- t + off
-  d <- kc("validate_d", as.integer(floor(l / 86400)))
-  list(date = d, time = kc("validate_h", l - d * 86400), offset = off)
+  tz <- resolve_tz(tz)
+  z <- zone_for(t, tz)
+  p <- kc("zone_local", dbl(t), z$at, z$off, "a")
+  names(p) <- c("date", "time", "offset")
+  nm <- names(t)
+  if (!is.null(nm)) {
+    names(p$date) <- nm
+    names(p$time) <- nm
+  }
+  p
+}
+
+# One of the local parts: "d" the date, "h" the time of day, "o" the offset
+# (with the names of t).
+local_part <- function(t, tz, what) {
+  tz <- resolve_tz(tz)
+  z <- zone_for(t, tz)
+  kc("zone_local", dbl(t), z$at, z$off, what)
 }
 
 #' Time zones of date-times
@@ -229,8 +265,10 @@ local_parts <- function(t, tz) {
 #' before the gap, which moves it forward by the gap's length (02:30 in a
 #' one-hour gap is 03:30), or is NA with `nonexistent = "NA"`.
 #'
-#' Offsets come from R's time-zone database, found once per day of the
-#' data's range and reused, so large vectors are fast.
+#' Offsets come from R's time-zone database: each zone's transitions over
+#' the span of the data are found once and kept for the session, and every
+#' zone-aware operation (fields, printing, reading, shifts, rounding) reads
+#' them in compiled code, so large vectors are fast.
 #'
 #' @param x A kalo date-time vector.
 #' @param tz A time zone name, such as "Europe/Berlin" or "UTC"; see
@@ -276,26 +314,4 @@ rezone <- function(x, tz = "", ambiguous = c("earliest", "latest", "NA"),
   v <- raw_of(x)
   l <- v + tz_offsets(v, zone_attr(x))
   as_index(kc("validate_t", local_to_utc(l, tz, ambiguous, nonexistent)), "datetime", tz)
-}
-
-# The transitions of zone tz within three days of the instants t: their
-# instants `at` (sorted, whole seconds) and the offsets `before` and `after`
-# them. A UTC day whose start and end offsets differ holds one; its instant is
-# found by halving the day on the whole seconds.
-zone_transitions <- function(t, tz) {
-  days <- unique(floor(t[!is.na(t)] / 86400))
-  days <- sort(unique(c(outer(days, -3:3, `+`))))
-  a <- offsets_at(days * 86400, tz)
-  b <- offsets_at((days + 1) * 86400, tz)
-  k <- which(a != b)
-  lo <- days[k] * 86400
-  hi <- lo + 86400
-  before <- a[k]
-  while (any(hi - lo > 1)) {
-    mid <- floor((lo + hi) / 2)
-    same <- offsets_at(mid, tz) == before
-    lo[same] <- mid[same]
-    hi[!same] <- mid[!same]
-  }
-  list(at = hi, before = before, after = b[k])
 }

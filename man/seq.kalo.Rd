@@ -29,7 +29,10 @@ A kalo vector of \code{from}'s kind.
 \code{tdiff(1, "month")} or a text such as "2 weeks"; give \code{to} or
 \code{length.out}. Element k is \code{from} shifted by k times \code{by}, so a month
 sequence from a 31st keeps clamping from the start (31 Jan, 29 Feb,
-31 Mar, 30 Apr), exactly as \code{from + tdiff(k, "month")}. With \code{to} the
+31 Mar, 30 Apr), exactly as \code{from + tdiff(k, "month")}. Date-times
+move on their local calendar by the rule of \code{\link[=tdiff]{tdiff()}}: a local time shown
+twice keeps \code{from}'s offset where it is shown with it, else it is the
+earlier instant; one inside a gap moves forward by the gap. With \code{to} the
 sequence stops at the last element not beyond \code{to}.
 }
 \examples{

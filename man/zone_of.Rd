@@ -50,8 +50,10 @@ gap when the clocks are set forward) is read with the offset in force
 before the gap, which moves it forward by the gap's length (02:30 in a
 one-hour gap is 03:30), or is NA with \code{nonexistent = "NA"}.
 
-Offsets come from R's time-zone database, found once per day of the
-data's range and reused, so large vectors are fast.
+Offsets come from R's time-zone database: each zone's transitions over
+the span of the data are found once and kept for the session, and every
+zone-aware operation (fields, printing, reading, shifts, rounding) reads
+them in compiled code, so large vectors are fast.
 }
 \examples{
 x <- kalo("2024-07-15 13:05:09+0200", tz = "Europe/Berlin")

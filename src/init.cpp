@@ -211,6 +211,13 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(tint_pairs, 7),
     CALLDEF(tint_reduce, 3),
     CALLDEF(tint_diff, 5),
+    // Time zones
+    CALLDEF(zone_local, 4),
+    CALLDEF(zone_abbr, 3),
+    CALLDEF(zone_utc, 6),
+    CALLDEF(zone_round, 8),
+    CALLDEF(round_dates, 6),
+    CALLDEF(date_weeks, 3),
 
     {nullptr, nullptr, 0}};
 

@@ -213,6 +213,13 @@ SEXP merge_key(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP tint_pairs(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP tint_reduce(SEXP, SEXP, SEXP);
 SEXP tint_diff(SEXP, SEXP, SEXP, SEXP, SEXP);
+// Time zones as tables of transitions (zones.cpp)
+SEXP zone_local(SEXP, SEXP, SEXP, SEXP);
+SEXP zone_abbr(SEXP, SEXP, SEXP);
+SEXP zone_utc(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP zone_round(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP round_dates(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP date_weeks(SEXP, SEXP, SEXP);
 
 }  // extern "C"
 

@@ -264,3 +264,49 @@ test_that("shifts past the limits of date-times are NA", {
     expect_true(is.na(r[1]) && is.na(r[4]) && is.na(r[10]), info = tz)
   }
 })
+
+# Shifts that land on local times shown twice, from starts with either
+# offset: for each backward transition of tz, a time in the repeated span,
+# and starts k days (or months) before and after it. The vector forms, one
+# start with a vector of steps and seq(), give each element the shift of
+# the start alone (the starts shifted by one step each, all at once).
+check_repeated_shifts <- function(tz, tr) {
+  back <- tr[tr$after < tr$before, ]
+  if (!nrow(back)) return(invisible())
+  L <- back$at + back$after + floor(runif(nrow(back)) * (back$before - back$after))
+  d <- floor(L / 86400)
+  h <- new_kalo(L - d * 86400, "time")
+  for (unit in c("day", "month")) for (dir in c(-1L, 1L)) for (amb in c("earliest", "latest")) {
+    k <- sample(1:3, length(L), replace = TRUE)
+    x <- from_local(new_kalo(as.integer(d), "date") + tdiff(dir * k, unit), h, tz, ambiguous = amb)
+    ok <- which(!is.na(x))
+    single <- vapply(0:3, function(j) as.numeric(x[ok] + tdiff(-dir * j, unit)), numeric(length(ok)))
+    single <- matrix(single, nrow = length(ok))
+    want <- unlist(lapply(seq_along(ok), function(m) single[m, seq_len(k[ok[m]] + 1L)]))
+    vec <- unlist(lapply(ok, function(i) as.numeric(x[i] + tdiff(-dir * (0:k[i]), unit))))
+    sq <- unlist(lapply(ok, function(i) as.numeric(seq(x[i], by = tdiff(-dir, unit), length.out = k[i] + 1L))))
+    info <- paste(tz, unit, dir, amb)
+    expect_identical(vec, want, info = info)
+    expect_identical(sq, want, info = info)
+  }
+}
+
+test_that("shifts by a vector of steps and seq() land on repeated local times as single shifts do (quick)", {
+  set.seed(2603)
+  x <- kalo("2024-01-27 02:30", tz = "Europe/Berlin")
+  expect_identical(format(seq(x, by = "month", length.out = 10)[10]), "2024-10-27 02:30+0100")
+  expect_identical(format((x + tdiff(0:9, "month"))[10]), "2024-10-27 02:30+0100")
+  z <- kalo("2024-03-24 01:30", tz = "Europe/London")
+  y <- rep(z, 218) + tdiff(0:217, "day")
+  expect_identical(y, do.call(c, lapply(0:217, function(k) z + tdiff(k, "day"))))
+  expect_identical(nrow(ord_gaps(y)), 217L)
+  for (tz in c("Europe/Berlin", "Australia/Lord_Howe", "America/Havana")) {
+    check_repeated_shifts(tz, lt_transitions(tz, 2015, 2026))
+  }
+})
+
+test_that("shifts by a vector of steps and seq() land on every repeated local time as single shifts do", {
+  skip_unless_full()
+  set.seed(2604)
+  for (tz in model_zones) check_repeated_shifts(tz, lt_transitions(tz, 1900, 2100))
+})

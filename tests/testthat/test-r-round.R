@@ -417,3 +417,41 @@ test_that("UTC rounds by the raw-seconds shortcut exactly as a zone of one offse
     expect_identical(as.numeric(ceiling_to(a, u)), as.numeric(ceiling_to(b, u)), info = u)
   }
 })
+
+test_that("date-times round to single weeks in week 53 as to any other", {
+  cases <- data.frame(x = c("2021-01-02 12:00", "2020-12-28 00:00", "2020-12-29 12:00", "2027-01-03 23:59"),
+                      floor = c("2020-12-28 00:00+0100", "2020-12-28 00:00+0100", "2020-12-28 00:00+0100",
+                                "2026-12-28 00:00+0100"),
+                      ceiling = c("2021-01-04 00:00+0100", "2020-12-28 00:00+0100", "2021-01-04 00:00+0100",
+                                  "2027-01-04 00:00+0100"))
+  x <- kalo(cases$x, tz = "Europe/Berlin")
+  expect_identical(format(floor_to(x, "week")), cases$floor)
+  expect_identical(format(ceiling_to(x, "week")), cases$ceiling)
+  expect_identical(format(floor_to(x, "2 weeks")), c("2020-12-14 00:00+0100", "2020-12-14 00:00+0100",
+                                                     "2020-12-14 00:00+0100", "2026-12-14 00:00+0100"))
+})
+
+# Floors and ceilings against the POSIXlt model at instants around every
+# transition of a zone.
+check_model_rounding <- function(tz, from, to, per, units, model) {
+  tr <- lt_transitions(tz, from, to)
+  x <- around(tr, per, 50L)
+  x <- ifelse(runif(length(x)) < 0.3, x + round(runif(length(x)), 3), x)
+  check_rounding(x, tz, units, model = model)
+}
+
+test_that("date-time rounding agrees with the POSIXlt model around transitions of many zones (quick)", {
+  set.seed(2601)
+  for (tz in c("Asia/Gaza", "Antarctica/Troll", "America/Havana")) {
+    check_model_rounding(tz, 2010, 2026, 1L, c("15 min", "hour", "day", "week", "month"), model = 4L)
+  }
+})
+
+test_that("date-time rounding agrees with the POSIXlt model around every transition of 34 zones, 1900-2100", {
+  skip_unless_full()
+  set.seed(2602)
+  for (tz in model_zones) {
+    check_model_rounding(tz, 1900, 2100, 2L, c("15 min", "hour", "7 hours", "day", "2 days", "week", "month",
+                                               "quarter", "year"), model = 8L)
+  }
+})

@@ -89,3 +89,74 @@ test_that("local dates outside the date limits are NA", {
   y <- in_zone(lim, "Pacific/Kiritimati")   # +14:00: still 9999-12-31 at the last limit
   expect_identical(year_of(y), c(0L, 9999L))
 })
+
+# Local fields, offsets, abbreviations and local texts of the instants t in
+# zone tz against POSIXlt's own.
+check_local_fields <- function(t, tz) {
+  k <- new_kalo(t, "datetime", tz = tz)
+  lt <- as.POSIXlt(.POSIXct(t, tz = tz))
+  got <- list(year_of(k), month_of(k), day_of(k), hour_of(k), minute_of(k), second_of(k), weekday_of(k),
+              yday_of(k), as.integer(date_of(k)), kalo:::tz_offsets(t, tz), format(k, "%Z"),
+              format(k, "%Y-%m-%d %H:%M:%S"))
+  want <- list(lt$year + 1900L, lt$mon + 1L, lt$mday, lt$hour, lt$min, lt$sec, (lt$wday + 6L) %% 7L + 1L,
+               lt$yday + 1L, as.integer(as.Date(lt)), as.integer(lt_offset(t, tz)), lt$zone,
+               format(lt, "%Y-%m-%d %H:%M:%S"))
+  for (i in seq_along(got)) expect_identical(unname(got[[i]]), unname(want[[i]]), info = paste(tz, i))
+}
+
+# Readings of local times near the transitions tr, by every rule, through
+# from_local() and kalo(text, tz =), against the model's readings.
+check_readings <- function(L, tz, tr) {
+  d <- new_kalo(as.integer(floor(L / 86400)), "date")
+  h <- new_kalo(L - floor(L / 86400) * 86400, "time")
+  for (amb in c("earliest", "latest", "NA")) for (non in c("shift", "NA")) {
+    want <- vapply(L, model_read, 0, tz = tz, tr = tr, ambiguous = amb, nonexistent = non)
+    got <- as.numeric(from_local(d, h, tz, ambiguous = amb, nonexistent = non))
+    expect_identical(got, want, info = paste(tz, amb, non))
+  }
+  txt <- format(.POSIXct(L, tz = "UTC"), "%Y-%m-%d %H:%M:%S")
+  want <- vapply(L, model_read, 0, tz = tz, tr = tr)
+  expect_identical(as.numeric(kalo(txt, tz = tz)), want, info = tz)
+}
+
+test_that("local fields and wall-clock readings agree with POSIXlt around transitions (quick)", {
+  set.seed(26)
+  for (tz in c("Australia/Lord_Howe", "Asia/Gaza", "Antarctica/Troll", "America/St_Johns")) {
+    tr <- lt_transitions(tz, 2005, 2030)
+    t <- around(tr, 6L, 200L)
+    check_local_fields(t, tz)
+    u <- sample(t, 60)
+    check_readings(lt_wall(u, tz) + round(runif(60, -3600, 3600)), tz, tr)
+  }
+})
+
+test_that("local fields and wall-clock readings agree with POSIXlt around every transition, 1900-2100", {
+  skip_unless_full()
+  set.seed(2026)
+  for (tz in model_zones) {
+    tr <- lt_transitions(tz, 1900, 2100)
+    t <- around(tr, 12L, 2000L)
+    check_local_fields(t, tz)
+    u <- c(tr$at, sample(t, 300))
+    check_readings(lt_wall(u, tz) + round(runif(length(u), -5400, 5400)), tz, tr)
+  }
+})
+
+test_that("a zone's table is built once per span and widened for data beyond it", {
+  cache <- kalo:::.tz_cache
+  rm(list = intersect(ls(cache), "Pacific/Chatham"), envir = cache)
+  x <- kalo("2024-07-15 13:05", tz = "Pacific/Chatham")
+  expect_identical(format(x), "2024-07-15 13:05+1245")
+  a <- cache[["Pacific/Chatham"]]
+  expect_true(a$hi - a$lo <= 10)
+  # Data far away widen the table to both spans; the first data still read the same.
+  y <- kalo(c("1950-01-01 12:00", "2090-01-01 12:00"), tz = "Pacific/Chatham")
+  b <- cache[["Pacific/Chatham"]]
+  expect_true(b$lo < a$lo && b$hi > a$hi)
+  expect_identical(format(y), c("1950-01-01 12:00+1245", "2090-01-01 12:00+1345"))
+  expect_identical(format(x), "2024-07-15 13:05+1245")
+  # Instants near the limits of date-times (before 1800 and after 2100 the
+  # zone is read every four weeks).
+  z <- kalo(c("0001-06-01 12:00", "9999-06-01 12:00"), tz = "Europe/Berlin")
+  expect_identical(format(z), c("0001-06-01 12:00+005328", "9999-06-01 12:00+0200"))
+})

@@ -1,0 +1,97 @@
+# Zone routines on tables of transitions.
+
+# Berlin's clock changes of 2024: forward on 31 March, back on 27 October,
+# both at 01:00 UTC.
+BER_AT <- c(1711846800, 1729990800)
+BER_OFF <- c(3600L, 7200L, 3600L)
+
+test_that("local parts and abbreviations follow the table, NA and infinite instants give NA", {
+  t <- c(a = 1711846799, b = 1711846800, c = 1729990799, d = 1729990800, e = NA, f = Inf)
+  expect_identical(K("zone_local", t, BER_AT, BER_OFF, "o"), c(a = 3600L, b = 7200L, c = 7200L, d = 3600L, e = NA, f = NA))
+  expect_identical(K("zone_local", t, BER_AT, BER_OFF, "h"),
+                   c(a = 7199, b = 10800, c = 10799, d = 7200, e = NA, f = NA))
+  expect_identical(K("zone_local", t, BER_AT, BER_OFF, "d"), c(a = 19813L, b = 19813L, c = 20023L, d = 20023L, e = NA, f = NA))
+  all <- K("zone_local", unname(t), BER_AT, BER_OFF, "a")
+  expect_identical(all[[3L]], unname(K("zone_local", t, BER_AT, BER_OFF, "o")))
+  expect_identical(K("zone_abbr", t, BER_AT, c("CET", "CEST", "CET")),
+                   c(a = "CET", b = "CEST", c = "CEST", d = "CET", e = "", f = ""))
+  expect_error(K("zone_local", t, BER_AT, BER_OFF[1:2], "o"), "one longer")
+  expect_error(K("zone_local", t, BER_AT, BER_OFF, "x"), "'what'")
+})
+
+test_that("local times read by every rule, and kept offsets", {
+  day <- c(19813, 20023) * 86400
+  cases <- data.frame(
+    l = c(day[1] + 5400, day[1] + 9000, day[1] + 9000, day[1] + 12600, day[2] + 9000, day[2] + 9000, day[2] + 9000,
+          day[2] + 9000, day[2] + 9000),
+    amb = c(1L, 1L, 1L, 1L, 1L, 2L, 3L, 1L, 3L), non = c(1L, 1L, 2L, 1L, 1L, 1L, 1L, 1L, 1L),
+    keep = c(NA, NA, NA, NA, NA, NA, NA, 3600L, 7200L),
+    want = c(1711845000, 1711848600, NA, 1711848600, 1729989000, 1729992600, NA, 1729992600, 1729989000))
+  got <- mapply(function(l, a, n, k) K("zone_utc", l, BER_AT, BER_OFF, a, n, if (is.na(k)) NULL else k),
+                cases$l, cases$amb, cases$non, cases$keep)
+  expect_identical(got, cases$want)
+  # A kept offset that does not show the time leaves the rule to decide.
+  expect_identical(K("zone_utc", day[1] + 5400, BER_AT, BER_OFF, 1L, 1L, 7200L), 1711845000)
+  # keep recycles as the times do.
+  expect_identical(K("zone_utc", rep(day[2] + 9000, 4), BER_AT, BER_OFF, 1L, 1L, c(3600L, 7200L)),
+                   c(1729992600, 1729989000, 1729992600, 1729989000))
+  expect_error(K("zone_utc", 0, BER_AT, BER_OFF, 4L, 1L, NULL), "'ambiguous'")
+})
+
+test_that("rounding on the local clock and calendar at the edges of a table", {
+  up <- c(FALSE, TRUE)
+  cases <- list(
+    # 02:30 CET (second time) floors to the second 02:00, ceils to 03:00 CET.
+    list(1729992600, "t", 3600, c(1729990800, 1729994400)),
+    # 02:59:59 CEST (first time) ceils to the first instant of 02:00 CET.
+    list(1729990799, "t", 3600, c(1729987200, 1729990800)),
+    # The end of the spring gap is a boundary of every block that it skipped.
+    list(1711846800, "t", 900, c(1711846800, 1711846800)),
+    list(1711846799, "t", 900, c(1711845900, 1711846800)),
+    # Days, weeks and months start at local midnights.
+    list(1729992600, "d", 1L, c(1729980000, 1730070000)),
+    list(1729992600, "w", 1L, c(1729461600, 1730070000)),
+    list(1729992600, "m", 1L, c(1727733600, 1730415600)),
+    list(1729992600, "y", 1L, c(1704063600, 1735686000))
+  )
+  for (cs in cases) {
+    n <- if (cs[[2]] == "t") as.double(cs[[3]]) else cs[[3]]
+    got <- vapply(up, function(u) K("zone_round", cs[[1]], BER_AT, BER_OFF, cs[[2]], n, u, 1L, 1L), 0)
+    expect_identical(got, cs[[4]], info = paste(cs[[1]], cs[[2]]))
+  }
+  expect_error(K("zone_round", 0, BER_AT, BER_OFF, "d", 4L, FALSE, 1L, 1L), "1, 2, 3, 7, 15 or 30")
+  expect_error(K("zone_round", 0, BER_AT, BER_OFF, "t", 0, FALSE, 1L, 1L), "'n'")
+})
+
+test_that("sorted and shuffled input give the same answers (the cursor and the halving)", {
+  set.seed(2605)
+  z <- kalo:::transition_table("Australia/Lord_Howe", 10000, 20000)
+  at <- rep(z$at[z$at > 864000000 & z$at < 1.7e9], each = 6)
+  t <- append(sort(c(at + round(runif(length(at), -7200, 7200)), round(runif(2000, 864000000, 1.7e9)))), NA, 100L)
+  i <- sample(length(t))
+  same <- function(f) expect_identical(f(t)[i], f(t[i]))
+  same(function(v) K("zone_local", v, z$at, z$off, "h"))
+  same(function(v) K("zone_local", v, z$at, z$off, "d"))
+  same(function(v) K("zone_abbr", v, z$at, z$abbr))
+  same(function(v) K("zone_utc", v, z$at, z$off, 1L, 1L, NULL))
+  same(function(v) K("zone_utc", v, z$at, z$off, 3L, 2L, NULL))
+  for (u in list(list("t", 900), list("t", 3600), list("d", 1L), list("w", 2L), list("m", 1L), list("q", 1L))) {
+    for (up in c(FALSE, TRUE)) same(function(v) K("zone_round", v, z$at, z$off, u[[1]], u[[2]], up, 1L, 1L))
+  }
+})
+
+test_that("date blocks and week numbers by one rule, ISO weeks its Monday case", {
+  d <- seq.int(-719526L, 2932896L, by = 7919L)
+  for (n in c(1L, 2L, 52L)) {
+    expect_identical(K("round_dates", d, "w", n, FALSE, 1L, 1L), K("w2d", K("floor_w", K("d2w", d), n)), info = n)
+  }
+  expect_identical(K("date_weeks", d, 1L, "w"), K("w2week", K("d2w", d)))
+  expect_identical(K("date_weeks", d, 1L, "y"), K("w2y", K("d2w", d)))
+  # Epidemiological weeks: 2023-12-31 (a Sunday) starts week 1 of 2024.
+  expect_identical(K("date_weeks", c(19721L, 19722L), 7L, "w"), c(52L, 1L))
+  expect_identical(K("date_weeks", c(19721L, 19722L), 7L, "y"), c(2023L, 2024L))
+  # US weeks count from the week that holds 1 January: 2023-12-31 is week 53.
+  expect_identical(K("date_weeks", c(19358L, 19721L, 19722L, 19723L), 7L, "u"), c(1L, 52L, 53L, 1L))
+  expect_identical(K("round_dates", 19919L, "y", 1L, FALSE, 1L, 4L), 19814L)
+  expect_identical(K("round_dates", c(19919L, NA), "d", 15L, TRUE, 1L, 1L), c(19920L, NA))
+})
