@@ -103,7 +103,7 @@ typical <- list(
   merge_key = function() list(1L, list(c("a", "a")), c(5, 9), 1L, list("a"), 5, 7L),
   tint_pairs = function() list(c(2, 7), c(2, 7), c(0, 5, 1), c(3, 9, 8), c(1L, 3L, 2L), 0L, TRUE),
   tint_reduce = function() list(c(1, 4, 10), c(3, 6, 12), TRUE),
-  tint_diff = function() list(c(1, 20), c(10, 30), c(3, 25), c(4, 40), FALSE)
+  tint_diff = function() list(c(1, 20), c(10, 30), c(3, 25), c(4, 40), FALSE),
   zone_local = function() list(c(1711846800, NA), 1711846800, c(3600L, 7200L), "a"),
   zone_abbr = function() list(c(1711846800, NA), 1711846800, c("CET", "CEST")),
   zone_utc = function() list(c(1711852200, NA), 1711846800, c(3600L, 7200L), 1L, 1L, NULL),
