@@ -219,17 +219,10 @@ block_candidates <- function(x, unit, n, dots) {
   if (is.null(b) || !(b <= 86400) || 86400 %% b != 0) return(NULL)
   tz <- resolve_tz(zone_attr(x))
   if (is_utc_name(tz)) return(kc("block_starts", x, b, numeric(), 0L))
-  # Sorted and without NA: the span is from the first element to the last.
-  d0 <- floor(.subset2(x, 1L) / 86400)
-  d1 <- floor(.subset2(x, length(x)) / 86400) + 1
-  if (!is.finite(d0) || !is.finite(d1) || d1 - d0 > .tz_dense_max) return(NULL)
-  # Offsets at the day starts of the span; a day whose start and end differ
-  # holds a transition, found to the second.
-  a <- day_table(tz, d0, d1)
-  k <- which(a[-1L] != a[-length(a)])
-  if (!length(k)) return(kc("block_starts", x, b, numeric(), a[1L]))
-  tr <- zone_transitions((d0 + k - 1) * 86400, tz)
-  kc("block_starts", x, b, as.double(tr$at), as.integer(c(tr$before[1L], tr$after)))
+  # The zone's table of transitions over the data's span, as every zone
+  # routine reads it.
+  z <- zone_for(x, tz)
+  kc("block_starts", x, b, as.double(z$at), as.integer(z$off))
 }
 
 #' Calendar periods of a sorted series and aggregation over them
