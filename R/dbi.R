@@ -49,6 +49,10 @@
 #'
 #' @param df A data frame.
 #' @param x A data frame of base columns, as read from a database.
+#' @param kind For a `difftime` or `hms`, NULL or `"time"` (they read as a time
+#'   of day); for a data frame it does not apply (an error when given): the
+#'   kinds of its columns are given in `kinds`.
+#' @param ... Not used.
 #' @param kinds The kinds of the columns: a named list or character vector
 #'   of entries as described above. NULL takes `attr(x, "kalo_kinds")`.
 #' @param path The Parquet file.

@@ -24,6 +24,12 @@ kalo_read_parquet(path, con = NULL)
 
 \item{x}{A data frame of base columns, as read from a database.}
 
+\item{kind}{For a \code{difftime} or \code{hms}, NULL or \code{"time"} (they read as a time
+of day); for a data frame it does not apply (an error when given): the
+kinds of its columns are given in \code{kinds}.}
+
+\item{...}{Not used.}
+
 \item{kinds}{The kinds of the columns: a named list or character vector
 of entries as described above. NULL takes \code{attr(x, "kalo_kinds")}.}
 
