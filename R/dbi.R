@@ -171,9 +171,9 @@ kalo.data.frame <- function(x, kind = NULL, ..., kinds = NULL) {
   if (is.null(kinds) || !length(kinds)) return(out)
   kinds <- read_kinds(kinds, call)
   for (nm in names(kinds)) {
-    spec <- strsplit(trimws(kinds[[nm]]), " +")[[1L]]
-    what <- spec[[1L]]
-    detail <- if (length(spec) > 1L) paste(spec[-1L], collapse = " ") else NULL
+    parts <- strsplit(trimws(kinds[[nm]]), " +")[[1L]]
+    what <- parts[[1L]]
+    detail <- if (length(parts) > 1L) paste(parts[-1L], collapse = " ") else NULL
     if (what == "tinterval") {
       cols <- paste0(nm, c("_start", "_end"))
       miss <- setdiff(cols, names(x))
@@ -195,10 +195,10 @@ kalo.data.frame <- function(x, kind = NULL, ..., kinds = NULL) {
 }
 
 # One column read as the kind its record text names.
-db_read_column <- function(v, spec, nm, call) {
-  spec <- strsplit(trimws(spec), " +")[[1L]]
-  what <- spec[[1L]]
-  detail <- if (length(spec) > 1L) paste(spec[-1L], collapse = " ") else NULL
+db_read_column <- function(v, parts, nm, call) {
+  parts <- strsplit(trimws(parts), " +")[[1L]]
+  what <- parts[[1L]]
+  detail <- if (length(parts) > 1L) paste(parts[-1L], collapse = " ") else NULL
   if (what == "tdiff") {
     u <- if (is.null(detail)) "day" else detail
     if (u == "second") {

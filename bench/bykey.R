@@ -13,22 +13,7 @@ suppressPackageStartupMessages({
 })
 setDTthreads(1L)  # one thread, as ours
 
-best_of <- function(expr, reps = 7L) {
-  f <- eval(call("function", as.pairlist(alist()), substitute(expr)), parent.frame())
-  invisible(gc())
-  f()
-  min(vapply(seq_len(reps), function(i) {
-    t0 <- bench::hires_time()
-    f()
-    bench::hires_time() - t0
-  }, 0))
-}
-report <- function(task, ours, peers) {
-  for (p in names(peers)) {
-    cat(sprintf("%-46s kalo %7.1f ms  %-34s %7.1f ms  ratio %.2f\n", task, 1e3 * ours, p, 1e3 * peers[[p]],
-                ours / peers[[p]]))
-  }
-}
+source("bench/helpers.R")
 
 set.seed(1)
 n <- 1e6

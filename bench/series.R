@@ -13,24 +13,8 @@ suppressPackageStartupMessages({
 })
 setDTthreads(1L)  # one thread, as ours
 
-best_of <- function(expr, reps = 9L) {
-  f <- eval(call("function", as.pairlist(alist()), substitute(expr)), parent.frame())
-  # Each line starts from a collected heap, so no line pays for the garbage
-  # an earlier one left (the tapply line leaves a million texts).
-  invisible(gc())
-  f()
-  min(vapply(seq_len(reps), function(i) {
-    t0 <- bench::hires_time()
-    f()
-    bench::hires_time() - t0
-  }, 0))
-}
-report <- function(task, ours, peers) {
-  for (p in names(peers)) {
-    cat(sprintf("%-44s kalo %7.1f ms  %-26s %7.1f ms  ratio %.2f\n", task, 1e3 * ours, p, 1e3 * peers[[p]],
-                ours / peers[[p]]))
-  }
-}
+source("bench/helpers.R")
+formals(best_of)$reps <- 9L
 
 set.seed(1)
 n <- 1e6
