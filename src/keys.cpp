@@ -195,19 +195,8 @@ void asof_slice(const T* x, R_xlen_t nx, const T* t, R_xlen_t nt, int dir, doubl
       out[i] = after && d <= tol ? static_cast<int>(off + nt) : nomatch;
       continue;
     }
-    double db = R_PosInf, df = R_PosInf;
-    bool hb = false, hf = false;
-    if (dir != 1 && lo > 0) {
-      db = static_cast<double>(v) - static_cast<double>(t[lo - 1]);
-      hb = db <= tol;
-    }
-    if (dir != -1 && hi < nt) {
-      df = static_cast<double>(t[hi]) - static_cast<double>(v);
-      hf = df <= tol;
-    }
-    if (hb && (!hf || db <= df)) out[i] = static_cast<int>(off + lo);
-    else if (hf) out[i] = static_cast<int>(off + hi + 1);
-    else out[i] = nomatch;
+    const R_xlen_t p = asof_pick(v, t, lo, hi, nt, dir, tol);
+    out[i] = p > 0 ? static_cast<int>(off + p) : nomatch;
   }
 }
 

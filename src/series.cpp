@@ -26,23 +26,8 @@ void asof_walk(const T* x, R_xlen_t nx, const T* t, R_xlen_t nt, int dir, double
     const T v = x[i];
     while (lo < nt && !(t[lo] > v)) ++lo;
     while (hi < nt && t[hi] < v) ++hi;
-    double db = R_PosInf, df = R_PosInf;
-    bool hb = false, hf = false;
-    if (dir != 1 && lo > 0) {
-      db = static_cast<double>(v) - static_cast<double>(t[lo - 1]);
-      hb = db <= tol;
-    }
-    if (dir != -1 && hi < nt) {
-      df = static_cast<double>(t[hi]) - static_cast<double>(v);
-      hf = df <= tol;
-    }
-    if (hb && (!hf || db <= df)) {
-      out[i] = static_cast<int>(lo);  // 1-based position of lo - 1
-    } else if (hf) {
-      out[i] = static_cast<int>(hi + 1);
-    } else {
-      out[i] = nomatch;
-    }
+    const R_xlen_t p = asof_pick(v, t, lo, hi, nt, dir, tol);
+    out[i] = p > 0 ? static_cast<int>(p) : nomatch;
   }
 }
 

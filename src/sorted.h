@@ -112,6 +112,27 @@ inline void copy_class(SEXP from, SEXP to) {
 template <class T> inline const T* data_ro(SEXP x) { return static_cast<const T*>(DATAPTR_RO(x)); }
 template <class T> inline T* data_rw(SEXP x) { return static_cast<T*>(DATAPTR(x)); }
 
+// The as-of choice for v in sorted t[0 .. nt), given lo (elements at or
+// before v) and hi (elements before v): the last element at or before v
+// (dir -1), the first at or after it (dir 1), or the nearer of the two, the
+// earlier on a tie (dir 2); none beyond the tolerance. The 1-based position
+// in t, or 0 for none.
+template <class T>
+inline pos_t asof_pick(T v, const T* t, pos_t lo, pos_t hi, pos_t nt, int dir, double tol) {
+  double db = 0, df = 0;
+  bool hb = false, hf = false;
+  if (dir != 1 && lo > 0) {
+    db = static_cast<double>(v) - static_cast<double>(t[lo - 1]);
+    hb = db <= tol;
+  }
+  if (dir != -1 && hi < nt) {
+    df = static_cast<double>(t[hi]) - static_cast<double>(v);
+    hf = df <= tol;
+  }
+  if (hb && (!hf || db <= df)) return lo;
+  return hf ? hi + 1 : 0;
+}
+
 }  // namespace kalo
 
 #endif  // KALO_SORTED_H
