@@ -5,7 +5,7 @@ RSCRIPT  ?= Rscript
 LIB      := $(CURDIR)/.lib
 DEVFLAGS := $(CURDIR)/tools/Makevars.dev
 
-.PHONY: install demo test check sanitize bench bench-figure readme clean
+.PHONY: install demo test check sanitize bench bench-figure readme routines routines-check clean
 
 install:
 	@mkdir -p $(LIB)
@@ -16,7 +16,7 @@ install:
 demo: install
 	R_LIBS=$(LIB) $(RSCRIPT) tools/demo.R
 
-test: install
+test: routines-check install
 	R_LIBS=$(LIB) $(RSCRIPT) tools/run-tests.R
 
 # CHECK_OPTS: more options for R CMD check (CI passes --no-tests: it runs the
@@ -27,6 +27,15 @@ check:
 	_R_CHECK_CRAN_INCOMING_=false _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_FUTURE_FILE_TIMESTAMPS_=false _R_CHECK_SYSTEM_CLOCK_=0 \
 	  $(R) CMD check --as-cran --no-manual $(CHECK_OPTS) kalo_*.tar.gz
 	@grep -q '^Status: OK' kalo.Rcheck/00check.log || { echo "R CMD check: not clean"; exit 1; }
+
+# The declarations, the registration table, R/native.R and the index of
+# inst/ROUTINES.md follow from inst/routines.csv: after changing the list,
+# make routines writes them; routines-check (run by make test) fails on drift.
+routines:
+	$(RSCRIPT) tools/routines.R
+
+routines-check:
+	@$(RSCRIPT) tools/routines.R --check
 
 sanitize:
 	tools/sanitize.sh

@@ -52,7 +52,7 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = 
       l <- .unit_names[[w]]
       return(list(letter = l, n = if (l == "t") .unit_secs[[w]] else 1L))
     }
-    p <- kc("parse_tdiff_yqmwd", unit)
+    p <- .Call(C_parse_tdiff_yqmwd, unit)
     if (!is.null(p) && p[[2L]] == "m" && !is.null(kind) && kind %in% c("datetime", "time") &&
         !grepl("month", unit, fixed = TRUE)) {
       cnt <- if (grepl("[0-9]", unit) && !is.na(p[[1L]])) paste0(p[[1L]], " ") else ""
@@ -63,7 +63,7 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = 
                                "printed form (\"3m\") and minutes in \"0h15m\"; %s."),
                         arg, unit, if (kind == "time") "time of day" else "date-time", fix), call, "unit")
     }
-    if (is.null(p)) p <- kc("parse_tdiff_t", unit)
+    if (is.null(p)) p <- .Call(C_parse_tdiff_t, unit)
     if (!is.null(p) && !is.na(p[[1L]])) u <- list(letter = p[[2L]], n = p[[1L]])
   }
   if (is.null(u)) {
@@ -130,12 +130,12 @@ shift_raw <- function(x, l, n, call = sys.call(sys.parent())) {
   # its own offset, recycled as x is against the shifts).
   tz <- zone_attr(x)
   p <- local_parts(v, tz)
-  d <- if (how == "local_m") kc("inc_d_by_m", p$date, n * as.integer(f)) else
-    kc("validate_d", p$date + n * as.integer(f))
+  d <- if (how == "local_m") .Call(C_inc_d_by_m, p$date, n * as.integer(f)) else
+    .Call(C_validate_d, p$date + n * as.integer(f))
   l <- d * 86400 + p$time
   u <- local_to_utc(l, tz, keep = p$offset)
   if (length(u) == length(v)) names(u) <- names(v)
-  kc("validate_t", u)
+  .Call(C_validate_t, u)
 }
 
 # x + n, x - n, x + tdiff, x - y and the operators of time differences.
@@ -190,7 +190,7 @@ kalo_arith <- function(e1, e2, op, unary, call = sys.call(-1L)) {
     if (op == "*" && xor(td1, td2) && (plain1 || plain2)) {
       k <- if (td1) e2 else e1
       v <- raw_of(if (td1) e1 else e2)
-      if (l == "t") return(as_tdiff(kc("validate_tdiff_t", v * tdiff_counts(k, "t", "e2", call)), l))
+      if (l == "t") return(as_tdiff(.Call(C_validate_tdiff_t, v * tdiff_counts(k, "t", "e2", call)), l))
       r <- as.double(v) * as_int(k, if (td1) "e2" else "e1", call)
       return(as_tdiff(tdiff_counts(r, l, "e1", call), l))
     }
@@ -313,8 +313,8 @@ seq_fast <- function(from, l, step, n) {
   if (!(abs(by) <= .Machine$integer.max)) return(NULL)
   v <- raw_of(from)
   names(v) <- NULL
-  r <- if (.shift$how[i] == "add") kc("seq_add", v, as.integer(by), as.integer(n), .kind_letter[[kind]]) else
-    kc("seq_d_by_m", v, as.integer(by), as.integer(n))
+  r <- if (.shift$how[i] == "add") .Call(C_seq_add, v, as.integer(by), as.integer(n), .kind_letter[[kind]]) else
+    .Call(C_seq_d_by_m, v, as.integer(by), as.integer(n))
   # Classed here, where the routine's result has no other reference, so that
   # R sets the class in place instead of copying the vector.
   class(r) <- .kind_class_vec[[kind]]

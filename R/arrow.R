@@ -369,7 +369,7 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent()), at = 0) {
       # floor and a positive fraction.
       neg <- which(d$q < 0 & us > 0)
       v[neg] <- -((1e6 - us[neg]) * 0.000001 + (-d$q[neg] - 1))
-      r <- kc("validate_tdiff_t", v)
+      r <- .Call(C_validate_tdiff_t, v)
       out_of_range(v, r, "differences in seconds", call, at)
       return(as_tdiff(r, "t"))
     }
@@ -411,7 +411,7 @@ arrow_month_day_nano <- function(a, call, at = 0) {
     finer(valid & ns %% 1000 != 0, "interval_month_day_nano", "a microsecond", call, at)
     v <- ns / 1e9
     v[!valid] <- NA
-    r <- kc("validate_tdiff_t", v)
+    r <- .Call(C_validate_tdiff_t, v)
     out_of_range(v, r, "differences in seconds", call, at)
     return(as_tdiff(r, "t"))
   }

@@ -215,7 +215,7 @@ slice_partials <- function(x, v, unit, n, na.rm, ext, call) {
     g <- g[o]
     v <- v[o]
     rm(o)
-    st <- kc("run_starts", g)
+    st <- .Call(C_run_starts, g)
     runs <- list(start = st, period = g[st])
   }
   run_partials(v, runs$start, runs$period, na.rm, ext)
@@ -242,7 +242,7 @@ sorted_runs <- function(x, unit, n, call) {
   chg <- which(f[-1L] != f[-k])
   if (k == m || length(chg) > k / 2) {
     g <- if (k == m) f else fl(seq_len(m))
-    st <- kc("run_starts", g)
+    st <- .Call(C_run_starts, g)
     return(list(start = st, period = g[st]))
   }
   # Stretches (lo, hi] that hold at least one change, with the floors at

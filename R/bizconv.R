@@ -80,7 +80,7 @@ adjust_bizday <- function(x, rule = "following", holidays = NULL, weekend = c(6,
                       if (is.character(rule) && length(rule) == 1L) dQuote(rule, FALSE) else describe(rule)), call)
   }
   cal <- bizday_cal(holidays, weekend, call)
-  as_index(kc("bizday_adjust", raw_of(x), .bizday_rules[[rule]], cal$weekend, cal$holidays), "date")
+  as_index(.Call(C_bizday_adjust, raw_of(x), .bizday_rules[[rule]], cal$weekend, cal$holidays), "date")
 }
 
 .bizday_ends <- c(both = 1L, financial = 2L, left = 0L)
@@ -94,8 +94,8 @@ bizdays_count <- function(from, to, ends = c("both", "financial", "left"), holid
   to <- need_date(to, "to", call)
   check_lengths(list(from = from, to = to), call)
   cal <- bizday_cal(holidays, weekend, call)
-  if (ends == "left") return(kc("bizday_diff", raw_of(from), raw_of(to), cal$weekend, cal$holidays))
-  kc("bizday_count", raw_of(from), raw_of(to), .bizday_ends[[ends]], cal$weekend, cal$holidays)
+  if (ends == "left") return(.Call(C_bizday_diff, raw_of(from), raw_of(to), cal$weekend, cal$holidays))
+  .Call(C_bizday_count, raw_of(from), raw_of(to), .bizday_ends[[ends]], cal$weekend, cal$holidays)
 }
 
 #' @rdname bizconv

@@ -89,7 +89,7 @@ is_bizday <- function(x, holidays = NULL, weekend = c(6, 7)) {
   call <- sys.call()
   x <- need_date(x, "x", call)
   cal <- bizday_cal(holidays, weekend, call)
-  kc("bizday_is", raw_of(x), cal$weekend, cal$holidays)
+  .Call(C_bizday_is, raw_of(x), cal$weekend, cal$holidays)
 }
 
 #' @rdname bizdays
@@ -100,7 +100,7 @@ add_bizdays <- function(x, n, holidays = NULL, weekend = c(6, 7)) {
   n <- as_int(n, "n", call)
   check_lengths(list(x = x, n = n), call)
   cal <- bizday_cal(holidays, weekend, call)
-  as_index(kc("bizday_add", raw_of(x), n, cal$weekend, cal$holidays), "date")
+  as_index(.Call(C_bizday_add, raw_of(x), n, cal$weekend, cal$holidays), "date")
 }
 
 #' @rdname bizdays
@@ -111,7 +111,7 @@ bizdays_between <- function(from, to, holidays = NULL, weekend = c(6, 7)) {
   to <- need_date(to, "to", call)
   check_lengths(list(from = from, to = to), call)
   cal <- bizday_cal(holidays, weekend, call)
-  kc("bizday_diff", raw_of(from), raw_of(to), cal$weekend, cal$holidays)
+  .Call(C_bizday_diff, raw_of(from), raw_of(to), cal$weekend, cal$holidays)
 }
 
 #' @rdname bizdays
@@ -128,7 +128,7 @@ nth_bizday_in <- function(x, n = 1, holidays = NULL, weekend = c(6, 7)) {
   # The period after the last valid one has no first date: its end is the
   # day after the last valid date.
   end[is.na(end) & !is.na(start)] <- raw_of(kalo_limits("date"))[2L] + 1L
-  r <- kc("bizday_nth", start, end, n, cal$weekend, cal$holidays)
+  r <- .Call(C_bizday_nth, start, end, n, cal$weekend, cal$holidays)
   names(r) <- names(x)
   as_index(r, "date")
 }

@@ -42,21 +42,21 @@
 #' @export
 from_ymd <- function(year, month, day) {
   check_lengths(list(year = year, month = month, day = day))
-  as_index(kc("validate_ymd", as_int(year, "year"), as_int(month, "month"), as_int(day, "day")), "date")
+  as_index(.Call(C_validate_ymd, as_int(year, "year"), as_int(month, "month"), as_int(day, "day")), "date")
 }
 
 #' @rdname from_ymd
 #' @export
 from_yq <- function(year, quarter) {
   check_lengths(list(year = year, quarter = quarter))
-  as_index(kc("validate_yq", as_int(year, "year"), as_int(quarter, "quarter")), "quarter")
+  as_index(.Call(C_validate_yq, as_int(year, "year"), as_int(quarter, "quarter")), "quarter")
 }
 
 #' @rdname from_ymd
 #' @export
 from_ym <- function(year, month) {
   check_lengths(list(year = year, month = month))
-  as_index(kc("validate_ym", as_int(year, "year"), as_int(month, "month")), "month")
+  as_index(.Call(C_validate_ym, as_int(year, "year"), as_int(month, "month")), "month")
 }
 
 #' @rdname from_ymd
@@ -73,15 +73,15 @@ from_yw <- function(year, week, weekday = NULL, system = c("iso", "us", "epi")) 
     if (length(full)) names(r) <- names(full[[1L]])
     return(as_index(r, "date"))
   }
-  if (is.null(weekday)) return(as_index(kc("validate_yw", as_int(year, "year"), as_int(week, "week")), "week"))
-  as_index(kc("validate_ywu", as_int(year, "year"), as_int(week, "week"), as_int(weekday, "weekday")), "date")
+  if (is.null(weekday)) return(as_index(.Call(C_validate_yw, as_int(year, "year"), as_int(week, "week")), "week"))
+  as_index(.Call(C_validate_ywu, as_int(year, "year"), as_int(week, "week"), as_int(weekday, "weekday")), "date")
 }
 
 #' @rdname from_ymd
 #' @export
 from_yj <- function(year, yday) {
   check_lengths(list(year = year, yday = yday))
-  as_index(kc("validate_yj", as_int(year, "year"), as_int(yday, "yday")), "date")
+  as_index(.Call(C_validate_yj, as_int(year, "year"), as_int(yday, "yday")), "date")
 }
 
 #' @rdname from_ymd
@@ -90,7 +90,7 @@ from_hms <- function(hour, minute = 0L, second = 0) {
   if (!is.numeric(second) && !(is.logical(second) && all(is.na(second))))
     kalo_stop(sprintf("`second` must be a numeric vector, not %s.", describe(second)))
   check_lengths(list(hour = hour, minute = minute, second = second))
-  as_index(kc("validate_hms", as_int(hour, "hour"), as_int(minute, "minute"), as_double(second)), "time")
+  as_index(.Call(C_validate_hms, as_int(hour, "hour"), as_int(minute, "minute"), as_double(second)), "time")
 }
 
 #' @rdname from_ymd
@@ -107,7 +107,7 @@ from_local <- function(date, time = 0, tz = "", ambiguous = c("earliest", "lates
   nm <- if (length(d) == n && !is.null(names(d))) names(d) else if (length(h) == n) names(h)
   l <- rep_len(as.double(raw_of(d)), n) * 86400 + rep_len(raw_of(h), n)
   u <- local_to_utc(l, tz, ambiguous, nonexistent)
-  u <- kc("validate_t", u)
+  u <- .Call(C_validate_t, u)
   names(u) <- nm
   as_index(u, "datetime", tz)
 }

@@ -112,7 +112,7 @@ count_between <- function(from, to, unit, clamp = FALSE) {
     names(fd) <- names(from)
     names(td) <- names(to)
   }
-  r <- kc("count_units", fd, as.double(fs), td, as.double(ts), u$letter, clamp)
+  r <- .Call(C_count_units, fd, as.double(fs), td, as.double(ts), u$letter, clamp)
   if (u$n != 1L) r[] <- as.integer(trunc(r / u$n))
   r
 }

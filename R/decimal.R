@@ -7,8 +7,8 @@
 # zone tz. Local midnights are read without the date-time limits, so the
 # first and last years get their bounds too.
 year_bounds <- function(y, tz) {
-  d0 <- kc("y2d", y)
-  len <- 365 + kc("is_leap_year", y)
+  d0 <- .Call(C_y2d, y)
+  len <- 365 + .Call(C_is_leap_year, y)
   list(start = local_to_utc(as.double(d0) * 86400, tz), end = local_to_utc((as.double(d0) + len) * 86400, tz))
 }
 
@@ -54,13 +54,13 @@ decimal_year <- function(x) {
   if (kind == "datetime") {
     tz <- zone_attr(x)
     v <- raw_of(x)
-    y <- kc("d2y", local_parts(v, tz)$date)
+    y <- .Call(C_d2y, local_parts(v, tz)$date)
     b <- year_bounds(y, tz)
     r <- y + (v - b$start) / (b$end - b$start)
     names(r) <- names(x)
     return(r)
   }
-  switch(kind, week = kc("w2yf", x), date = kc("d2yf", x), kc("yqm2yf", raw_of(x), .kind_letter[[kind]]))
+  switch(kind, week = .Call(C_w2yf, x), date = .Call(C_d2yf, x), .Call(C_yqm2yf, raw_of(x), .kind_letter[[kind]]))
 }
 
 #' @rdname decimal_year
@@ -74,12 +74,12 @@ from_decimal <- function(y, kind = c("date", "datetime", "month", "quarter", "ye
   v <- as_double(y)
   # Years 0 ... 9999 only: beyond them, no index of any kind exists.
   v[!(v >= 0 & v < 10000)] <- NA_real_
-  if (kind == "date") return(as_index(kc("yf2d", v), "date"))
+  if (kind == "date") return(as_index(.Call(C_yf2d, v), "date"))
   if (kind == "datetime") {
     tz <- check_tz(tz, "tz", call)
     yr <- as.integer(floor(v))
     b <- year_bounds(yr, tz)
-    t <- kc("validate_t", b$start + (v - yr) * (b$end - b$start))
+    t <- .Call(C_validate_t, b$start + (v - yr) * (b$end - b$start))
     names(t) <- names(y)
     return(as_index(t, "datetime", tz))
   }

@@ -127,7 +127,7 @@ weekyear_of <- function(x, system = c("iso", "us", "epi")) {
   system <- match_choice(system)
   if (system == "iso") return(field_of(x, "isoyear"))
   d <- local_dates(x)
-  if (system == "us") return(kc("d2y", d))
+  if (system == "us") return(.Call(C_d2y, d))
   week_parts(d, 7L)$year
 }
 #' @rdname fields
@@ -169,21 +169,21 @@ time_of <- function(x) {
 # week 1 is the week that holds January 4, the first with at least four days
 # of its year. s = 1 gives the ISO weeks, s = 7 the epidemiological weeks of
 # the CDC (MMWR weeks). Dates d are raw date indices.
-week_start_date <- function(d, s) d - (kc("day_of_week", d) - s) %% 7L
-week1_start <- function(y, s) week_start_date(kc("y2d", y) + 3L, s)
+week_start_date <- function(d, s) d - (.Call(C_day_of_week, d) - s) %% 7L
+week1_start <- function(y, s) week_start_date(.Call(C_y2d, y) + 3L, s)
 
 # Week year and number (1 ... 53) of dates d in weeks starting on weekday s.
-week_parts <- function(d, s) list(year = kc("date_weeks", d, s, "y"), week = kc("date_weeks", d, s, "w"))
+week_parts <- function(d, s) list(year = .Call(C_date_weeks, d, s, "y"), week = .Call(C_date_weeks, d, s, "w"))
 
 # US weeks start on Sunday, and week 1 holds January 1: weeks 1 ... 54 of the
 # calendar year, the first and the last often short.
-us_week <- function(d) kc("date_weeks", d, 7L, "u")
+us_week <- function(d) .Call(C_date_weeks, d, 7L, "u")
 
 # Floors and ceilings of dates d to blocks of n weeks starting on weekday s.
 # As for ISO weeks, blocks restart at week 1 of every week year and week 53
 # joins the block of week 52; results outside the date limits are NA.
-floor_weeks <- function(d, n, s) kc("round_dates", d, "w", as.integer(n), FALSE, as.integer(s), 1L)
-ceiling_weeks <- function(d, n, s) kc("round_dates", d, "w", as.integer(n), TRUE, as.integer(s), 1L)
+floor_weeks <- function(d, n, s) .Call(C_round_dates, d, "w", as.integer(n), FALSE, as.integer(s), 1L)
+ceiling_weeks <- function(d, n, s) .Call(C_round_dates, d, "w", as.integer(n), TRUE, as.integer(s), 1L)
 
 # The local dates of dates and date-times, as raw date indices with names.
 local_dates <- function(x, call = sys.call(sys.parent())) {
@@ -214,15 +214,15 @@ fiscal_months <- function(x, fs, call = sys.call(sys.parent())) {
                              "in January, April, July or October, not in month %d.\nUse months or dates instead."),
                       fs), call)
   }
-  switch(kind, quarter = 3L * raw_of(x), month = raw_of(x), date = kc("d2m", raw_of(x)),
-         datetime = kc("d2m", local_dates(x)))
+  switch(kind, quarter = 3L * raw_of(x), month = raw_of(x), date = .Call(C_d2m, raw_of(x)),
+         datetime = .Call(C_d2m, local_dates(x)))
 }
 
 # Floors and ceilings of raw values v of a calendar kind to blocks of n
 # fiscal years (l = "y") or quarters ("q") starting in month fs: blocks of
 # months counted from the start of fiscal year 0.
 fiscal_round <- function(v, kind, l, n, up, fs) {
-  if (kind == "date") return(kc("round_dates", v, l, as.integer(n), up, 1L, fs))
+  if (kind == "date") return(.Call(C_round_dates, v, l, as.integer(n), up, 1L, fs))
   h <- fiscal_shift(fs)
   k <- (if (l == "y") 12 else 3) * as.double(n)
   m <- if (kind == "quarter") 3L * v else v

@@ -83,10 +83,10 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
       datetime = {
         z <- resolve_tz(zone_attr(x))
         p <- local_parts(v, z)
-        kc("t2char_ext", p$date, p$time, if (is_utc_name(z)) integer() else p$offset, NULL)
+        .Call(C_t2char_ext, p$date, p$time, if (is_utc_name(z)) integer() else p$offset, NULL)
       },
-      time = kc("h2char", v),
-      kc("yqmwd2char", v, .kind_letter[[kind]]))
+      time = .Call(C_h2char, v),
+      .Call(C_yqmwd2char, v, .kind_letter[[kind]]))
   } else {
     format <- check_string(format, "format")
     check_directives(format, kind)
@@ -96,10 +96,10 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
         z <- resolve_tz(zone_attr(x))
         p <- local_parts(v, z)
         zones <- if (grepl("%Z", format, fixed = TRUE)) tz_abbrevs(v, z)
-        kc("format_ext", p$date, p$time, p$offset, zones, "t", format, loc)
+        .Call(C_format_ext, p$date, p$time, p$offset, zones, "t", format, loc)
       },
-      time = kc("format_ext", NULL, v, NULL, NULL, "h", format, loc),
-      kc("format_ext", v, NULL, NULL, NULL, .kind_letter[[kind]], format, loc))
+      time = .Call(C_format_ext, NULL, v, NULL, NULL, "h", format, loc),
+      .Call(C_format_ext, v, NULL, NULL, NULL, .kind_letter[[kind]], format, loc))
   }
   names(out) <- names(x)
   out
@@ -120,7 +120,7 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
 check_directives <- function(format, kind = NULL, call = sys.call(sys.parent())) {
   letter <- if (is.null(kind)) "" else .kind_letter[[kind]]
   for (f in format) {
-    r <- kc("format_check", f, letter)
+    r <- .Call(C_format_check, f, letter)
     if (r[1L] == 0L) next
     b <- charToRaw(f)
     end <- r[2L] + r[3L] - 1L

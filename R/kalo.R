@@ -280,7 +280,7 @@ kalo.Date <- function(x, kind = NULL, ..., tz = NULL) {
   attributes(d) <- NULL
   d <- floor(d)
   d[!(abs(d) <= 3e6)] <- NA
-  d <- kc("validate_d", as.integer(d))
+  d <- .Call(C_validate_d, as.integer(d))
   names(d) <- names(x)
   kalo(as_index(d, "date"), if (is.null(kind)) "date" else kind, tz = tz)
 }
@@ -347,15 +347,15 @@ kalo.numeric <- function(x, kind = NULL, ..., tz = "", format = NULL, orders = N
   check_dots("numbers", c("kind", "tz", "format", "orders"), ...)
   kind <- match_kind(kind)
   if (is.null(kind)) {
-    r <- kc("autoparse_num", as_int(x, "x"))
+    r <- .Call(C_autoparse_num, as_int(x, "x"))
     if (is.null(r)) kalo_stop(numbers_kind_message(x))
     k <- names(.kind_letter)[match(r[[2L]], .kind_letter)]
     return(as_index(`names<-`(r[[1L]], names(x)), k))
   }
   if (kind == "datetime") {
-    out <- kc("validate_t", as_double(x))
+    out <- .Call(C_validate_t, as_double(x))
   } else if (kind == "time") {
-    out <- kc("validate_h", as_double(x))
+    out <- .Call(C_validate_h, as_double(x))
   } else {
     v <- as_int(x, "x")
     r <- switch(kind, year = "validate_y", quarter = "num2q", month = "num2m", week = "num2w", date = "num2d")
@@ -497,7 +497,7 @@ normalize_orders <- function(orders, call = sys.call(sys.parent())) {
 # naming what is missing, the same for formats and orders: no text is read by
 # a default that the caller did not write (a year of 0, or of today).
 pattern_kind <- function(p, orders, call = sys.call(sys.parent())) {
-  info <- kc("pattern_kind", p, if (orders) 1L else 0L)
+  info <- .Call(C_pattern_kind, p, if (orders) 1L else 0L)
   what <- if (orders) "orders" else "format"
   gap <- info[[2L]]
   if (any(gap != 0L)) {
@@ -559,7 +559,7 @@ assemble_raw <- function(r, kind, rd) {
         u <- l - code
         named <- which(code >= 100000L)
         if (length(named)) u[named] <- l[named] - rd$zones$off[code[named] %/% 100000L]
-      } else if (is.na(kc("range", code, TRUE)[1L])) {
+      } else if (is.na(.Call(C_range, code, TRUE)[1L])) {
         # Every code NA (one pass, nothing allocated): all wall-clock times.
         u <- local_to_utc(l, rd$tz, rd$ambiguous, rd$nonexistent)
       } else {
@@ -570,7 +570,7 @@ assemble_raw <- function(r, kind, rd) {
         local <- which(is.na(code) & !is.na(l))
         if (length(local)) u[local] <- local_to_utc(l[local], rd$tz, rd$ambiguous, rd$nonexistent)
       }
-      kc("validate_t", u)
+      .Call(C_validate_t, u)
     },
     r[[1L]])
 }

@@ -97,7 +97,7 @@ raw_times <- function(x) {
 # The starts of the groups of rows sorted by the plain keys and then by the
 # raw times t, or an error that names the first row out of order.
 key_groups_of <- function(keys, t, x, cols, xarg, byarg, call, sorted_arg = FALSE) {
-  g <- kc("key_groups", keys, t)
+  g <- .Call(C_key_groups, keys, t)
   if (length(g) != 1L || g[1L] > 0L) return(g)
   i <- -g
   same <- i > 1L && all(vapply(keys, function(k) identical(k[i - 1L], k[i]), TRUE))
@@ -205,11 +205,11 @@ match_keyed <- function(x, table, nomatch, dir, tol, keys, sorted, ends, mult, c
     kt <- lapply(keys$t, `[`, ot)
     xt <- xt[ox]
     tt <- tt[ot]
-    xs <- kc("key_groups", kx, xt)
-    ts <- kc("key_groups", kt, tt)
+    xs <- .Call(C_key_groups, kx, xt)
+    ts <- .Call(C_key_groups, kt, tt)
   }
   if (mult == "all") {
-    p <- kc("merge_key", xs, kx, xt, ts, kt, tt, 5L)
+    p <- .Call(C_merge_key, xs, kx, xt, ts, kt, tt, 5L)
     xi <- p$xi
     ti <- p$yi
     if (!is.null(ox)) {
@@ -231,7 +231,7 @@ match_keyed <- function(x, table, nomatch, dir, tol, keys, sorted, ends, mult, c
     tol <- 0
     ends <- c(0L, 0L)
   }
-  r <- kc("asof_key", xs, kx, xt, ts, kt, tt, dir, tol, NA_integer_, ends)
+  r <- .Call(C_asof_key, xs, kx, xt, ts, kt, tt, dir, tol, NA_integer_, ends)
   if (!is.null(ox)) {
     r <- ot[r]
     out <- rep(NA_integer_, length(x))
@@ -260,14 +260,14 @@ merge_keyed <- function(x, y, all, dir, tol, keys, ends, mult, sorted, call) {
     ky <- lapply(ky, `[`, oy)
     xt <- xt[ox]
     yt <- yt[oy]
-    xs <- kc("key_groups", kx, xt)
-    ys <- kc("key_groups", ky, yt)
+    xs <- .Call(C_key_groups, kx, xt)
+    ys <- .Call(C_key_groups, ky, yt)
   }
   if (dir != 0L) {
     xi <- seq_along(xt)
-    yi <- kc("asof_key", xs, kx, xt, ys, ky, yt, dir, tol, NA_integer_, ends)
+    yi <- .Call(C_asof_key, xs, kx, xt, ys, ky, yt, dir, tol, NA_integer_, ends)
   } else {
-    p <- kc("merge_key", xs, kx, xt, ys, ky, yt, (if (all) 3L else 0L) + (if (mult == "all") 4L else 0L))
+    p <- .Call(C_merge_key, xs, kx, xt, ys, ky, yt, (if (all) 3L else 0L) + (if (mult == "all") 4L else 0L))
     xi <- p$xi
     yi <- p$yi
   }
@@ -378,10 +378,10 @@ grid_keyed <- function(x, step, keys, cols, from, to, call, tail = FALSE) {
   gt <- cand[keep]
   gg <- grp[keep]
   past <- !inside[keep]
-  gstarts <- kc("run_starts", gg)
+  gstarts <- .Call(C_run_starts, gg)
   xg <- rep.int(seq_len(length(gs)), ge - gs + 1L)
   if (n) {
-    on <- kc("asof_key", gs, list(xg), xt, gstarts, list(gg), gt, 1L, 0, NA_integer_, c(0L, 0L))
+    on <- .Call(C_asof_key, gs, list(xg), xt, gstarts, list(gg), gt, 1L, 0, NA_integer_, c(0L, 0L))
     off <- which(is.na(on) | past[pmax(on, 1L)] %in% TRUE)[1L]
     if (!is.na(off)) {
       start <- if (is.null(lo)) "its key's first element" else "`from`"
@@ -389,7 +389,7 @@ grid_keyed <- function(x, step, keys, cols, from, to, call, tail = FALSE) {
                                "Give a `step` that every element lies on, or floor `x` first with `floor_to()`."),
                         off, format(x[off]), start, format(by)), call)
     }
-    pos <- kc("asof_key", gstarts, list(gg), gt, gs, list(xg), xt, 1L, 0, NA_integer_, c(0L, 0L))
+    pos <- .Call(C_asof_key, gstarts, list(gg), gt, gs, list(xg), xt, 1L, 0, NA_integer_, c(0L, 0L))
   } else {
     pos <- rep(NA_integer_, length(gt))
   }
@@ -489,7 +489,7 @@ periods_keyed <- function(x, unit, n, dots, by, call) {
   xt <- raw_times(x)
   key_groups_of(k$keys, xt, x, k$cols, "x", "by", call, TRUE)
   f <- round_by(x, unit, n, dots = dots, call = call)
-  st <- kc("key_groups", c(k$keys, list(raw_times(f))), NULL)
+  st <- .Call(C_key_groups, c(k$keys, list(raw_times(f))), NULL)
   period <- f[st]
   names(period) <- NULL
   list(keys = keys_at(k$cols, st), period = period, start = st, end = c(st[-1L] - 1L, length(x))[seq_along(st)])

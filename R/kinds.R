@@ -13,7 +13,9 @@
                     time = "validate_h")
 .calendar_kinds <- c("year", "quarter", "month", "week", "date")
 
-# Calls a registered routine by name, through its wrapper in R/native.R.
+# Calls the routine whose name a table gives (the validator of a kind, the
+# routines of a unit), through its wrapper in R/native.R; code that names one
+# routine calls it directly with .Call(C_name, ...).
 kc <- function(name, ...) .k[[name]](...)
 
 # The kind a kalo index's class names, or NA; no checks.

@@ -28,7 +28,7 @@ need_same_kind <- function(x, y, xarg, yarg, call) {
 
 # Stops unless x is non-decreasing and holds no NA.
 need_sorted <- function(x, arg, call) {
-  if (kc("is_ordered", x, FALSE)) return(invisible())
+  if (.Call(C_is_ordered, x, FALSE)) return(invisible())
   v <- raw_of(x)
   na_at <- which(!is.finite(v))[1L]
   down_at <- which(diff(v) < 0)[1L] + 1L
@@ -176,21 +176,21 @@ NULL
 #' @export
 ord_union <- function(x, y) {
   list2env(need_ord_pair(x, y, "x", "y", sys.call()), environment())
-  with_zone(kc("union_ord", x, y), x)
+  with_zone(.Call(C_union_ord, x, y), x)
 }
 
 #' @rdname ordered
 #' @export
 ord_intersect <- function(x, y) {
   list2env(need_ord_pair(x, y, "x", "y", sys.call()), environment())
-  with_zone(kc("intersect_ord", x, y), x)
+  with_zone(.Call(C_intersect_ord, x, y), x)
 }
 
 #' @rdname ordered
 #' @export
 ord_setdiff <- function(x, y) {
   list2env(need_ord_pair(x, y, "x", "y", sys.call()), environment())
-  with_zone(kc("setdiff_ord", x, y), x)
+  with_zone(.Call(C_setdiff_ord, x, y), x)
 }
 
 #' @rdname ordered
@@ -199,7 +199,7 @@ ord_unique <- function(x) {
   call <- sys.call()
   x <- need_kind(x, .kinds, "x", call)
   need_sorted(x, "x", call)
-  with_zone(kc("unique_ord", x), x)
+  with_zone(.Call(C_unique_ord, x), x)
 }
 
 #' @rdname ordered
@@ -215,8 +215,8 @@ ord_match <- function(x, table, nomatch = NA, roll = "none", tolerance = NULL, b
   }
   if (is.null(by) && sorted && is.null(rollends) && mult == "first") {
     list2env(need_ord_pair(x, table, "x", "table", call), environment())
-    r <- if (dir == 0L) kc("match_ord", x, table, check_nomatch(nomatch, call)) else
-      kc("asof_ord", x, table, dir, check_tolerance(tolerance, x, call), check_nomatch(nomatch, call))
+    r <- if (dir == 0L) .Call(C_match_ord, x, table, check_nomatch(nomatch, call)) else
+      .Call(C_asof_ord, x, table, dir, check_tolerance(tolerance, x, call), check_nomatch(nomatch, call))
     nm <- names(x)
     if (!is.null(nm)) names(r) <- nm
     return(r)
@@ -253,7 +253,7 @@ ord_merge <- function(x, y, all = FALSE, roll = "none", tolerance = NULL, by = N
   }
   list2env(need_ord_pair(x, y, "x", "y", call), environment())
   r <- if (dir == 0L) kc(if (all) "merge_out_ord" else "merge_in_ord", x, y) else
-    list(index = x, xi = seq_along(x), yi = kc("asof_ord", x, y, dir, check_tolerance(tolerance, x, call), NA_integer_))
+    list(index = x, xi = seq_along(x), yi = .Call(C_asof_ord, x, y, dir, check_tolerance(tolerance, x, call), NA_integer_))
   names(r$index) <- NULL
   r$index <- with_zone(r$index, x)
   attr(r, "row.names") <- .set_row_names(length(r$xi))

@@ -40,7 +40,7 @@ period_spans <- function(x, unit, n, dots, call) {
   f <- tryCatch(do.call(floor_to, c(list(x, unit, n), dots)), error = function(e) kalo_stop(conditionMessage(e), call))
   raw <- raw_of(f)
   names(raw) <- NULL
-  st <- kc("run_starts", raw)
+  st <- .Call(C_run_starts, raw)
   period <- f[st]
   names(period) <- NULL
   list(period = period, from = st, to = c(st[-1L] - 1L, length(x))[seq_along(st)])
@@ -107,7 +107,7 @@ ord_summary <- function(v, x, unit, stats = c("first", "max", "min", "last", "co
   s <- check_stats(stats, call)
   v <- need_values(v, x, call)
   p <- period_spans(x, unit, n, list(...), call)
-  cols <- kc("agg_spans", v, p$from, p$to, unname(s$ops), na.rm)
+  cols <- .Call(C_agg_spans, v, p$from, p$to, unname(s$ops), na.rm)
   summary_frame(p$period, "period", cols, s$names, length(p$from))
 }
 
@@ -120,9 +120,9 @@ ord_summary_at <- function(v, x, ends, stats = c("first", "max", "min", "last", 
   list2env(need_ord_pair(x, ends, "x", "ends", call), environment())
   v <- need_values(v, x, call)
   # The last element of x at or before each end (0 for none).
-  to <- kc("asof_ord", ends, x, -1L, Inf, 0L)
+  to <- .Call(C_asof_ord, ends, x, -1L, Inf, 0L)
   from <- c(1L, to[-length(to)] + 1L)[seq_along(to)]
-  cols <- kc("agg_spans", v, from, to, unname(s$ops), na.rm)
+  cols <- .Call(C_agg_spans, v, from, to, unname(s$ops), na.rm)
   e <- ends
   names(e) <- NULL
   summary_frame(with_zone(e, x), "end", cols, s$names, length(to))

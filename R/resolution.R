@@ -29,12 +29,12 @@ res_calendar <- function(v, l) {
 # Resolution of seconds: sub-second steps, seconds, minutes, hours; 24 hours
 # when every value is a midnight.
 res_seconds <- function(s) {
-  r <- kc("res_s", s)
-  if (identical(r, 0L)) return(kc("res_subs", s))
+  r <- .Call(C_res_s, s)
+  if (identical(r, 0L)) return(.Call(C_res_subs, s))
   if (r < 60) return(as.double(r))
-  r <- kc("res_min", s)
+  r <- .Call(C_res_min, s)
   if (r < 60) return(60 * r)
-  3600 * kc("res_h", s)
+  3600 * .Call(C_res_h, s)
 }
 
 # Resolution of x with the values measured in its unit.
@@ -116,7 +116,7 @@ step_of <- function(x) {
   # Seconds unless every date-time is at a local midnight, which one element
   # that is not settles without the resolution's pass over the local times.
   if (kind == "time" || kind == "datetime" && !at_local_midnight(v, zone_attr(x))) {
-    g <- kc("res_step", v)
+    g <- .Call(C_res_step, v)
     if (!is.na(g) && g > 0) return(as_tdiff(g, "t"))
   }
   r <- res_info(x)
@@ -142,7 +142,7 @@ at_local_midnight <- function(v, tz) {
 # in the unit of the resolution (seconds for "t"); the resolution itself when
 # no two neighbours differ.
 step_in <- function(r) {
-  g <- kc("res_step", r$idx)
+  g <- .Call(C_res_step, r$idx)
   if (is.na(g) || g == 0) return(r$n)
   if (r$l == "t") g else as.integer(g)
 }
@@ -178,5 +178,5 @@ is_regular <- function(x, step = NULL) {
 #' @export
 kalo_limits <- function(kind) {
   kind <- match_kind(kind, null_ok = FALSE)
-  as_index(kc("tlimits", .kind_letter[[kind]]), kind, if (kind == "datetime") "UTC")
+  as_index(.Call(C_tlimits, .kind_letter[[kind]]), kind, if (kind == "datetime") "UTC")
 }

@@ -107,20 +107,20 @@ round_datetime <- function(v, tz, l, n, up, week_start = 1L, fiscal_start = 1L) 
   # seconds, since 1970 starts at a midnight: the routines round them at once.
   # So is the grid of single days.
   if (is_utc_name(tz) && ((l == "t" && 86400 %% n == 0) || (l == "d" && n == 1L))) {
-    return(kc("validate_t", kc(if (up) "ceiling_h" else "floor_h", v, if (l == "d") 86400 else n)))
+    return(.Call(C_validate_t, kc(if (up) "ceiling_h" else "floor_h", v, if (l == "d") 86400 else n)))
   }
   n <- if (l == "t") as.double(n) else as.integer(n)
   z <- zone_for(v, tz)
   if (l != "t" && !is_utc_name(tz)) {
     # Blocks of days and longer start up to a block before the data (or after
     # it): the table must reach the block starts of the extremes too.
-    r <- kc("range", v, TRUE)
+    r <- .Call(C_range, v, TRUE)
     if (!anyNA(r)) {
-      e <- kc("zone_round", r, z$at, z$off, l, n, up, week_start, fiscal_start)
+      e <- .Call(C_zone_round, r, z$at, z$off, l, n, up, week_start, fiscal_start)
       if (!anyNA(e)) z <- zone_for(c(e, r), tz)
     }
   }
-  kc("zone_round", v, z$at, z$off, l, n, up, week_start, fiscal_start)
+  .Call(C_zone_round, v, z$at, z$off, l, n, up, week_start, fiscal_start)
 }
 
 #' Round time indices down or up to blocks of units

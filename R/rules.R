@@ -60,13 +60,13 @@ NULL
 
 #' @rdname calendar_rules
 #' @export
-easter_of <- function(x) as_index(kc("easter", years_arg(x, call = sys.call())), "date")
+easter_of <- function(x) as_index(.Call(C_easter, years_arg(x, call = sys.call())), "date")
 
 #' @rdname calendar_rules
 #' @export
 is_leap <- function(x) {
   y <- years_arg(x, call = sys.call())
-  `names<-`(kc("is_leap_year", y), names(y))
+  `names<-`(.Call(C_is_leap_year, y), names(y))
 }
 
 #' @rdname calendar_rules
@@ -74,7 +74,7 @@ is_leap <- function(x) {
 year_weeks <- function(x) {
   cl <- sys.call()
   y <- years_arg(x, if (inherits(x, c("kalo", "Date", "POSIXt")) && !inherits(x, "kalo_year")) "isoyear" else "year", cl)
-  r <- kc("weeks_in_year", kc("validate_y", y))
+  r <- .Call(C_weeks_in_year, .Call(C_validate_y, y))
   names(r) <- names(y)
   r
 }
@@ -82,13 +82,13 @@ year_weeks <- function(x) {
 #' @rdname calendar_rules
 #' @export
 month_days <- function(x) {
-  kc("days_in_month", as_kind_raw(x, "month", c("month", "date", "datetime"), sys.call()))
+  .Call(C_days_in_month, as_kind_raw(x, "month", c("month", "date", "datetime"), sys.call()))
 }
 
 #' @rdname calendar_rules
 #' @export
 quarter_days <- function(x) {
-  kc("days_in_quarter", as_kind_raw(x, "quarter", c("quarter", "month", "date", "datetime"), sys.call()))
+  .Call(C_days_in_quarter, as_kind_raw(x, "quarter", c("quarter", "month", "date", "datetime"), sys.call()))
 }
 
 #' @rdname calendar_rules
@@ -97,7 +97,7 @@ nth_weekday_in <- function(x, wday, n = 1L) {
   cl <- sys.call()
   m <- as_kind_raw(x, "month", c("month", "date", "datetime"), cl)
   check_lengths(list(x = x, wday = wday, n = n), cl)
-  as_index(kc("nthdwinmonth", check_ints(n, "n", 1L, 5L, "counts", cl), check_weekdays(wday, "wday", cl),
+  as_index(.Call(C_nthdwinmonth, check_ints(n, "n", 1L, 5L, "counts", cl), check_weekdays(wday, "wday", cl),
               m), "date")
 }
 
@@ -107,7 +107,7 @@ last_weekday_in <- function(x, wday) {
   cl <- sys.call()
   m <- as_kind_raw(x, "month", c("month", "date", "datetime"), cl)
   check_lengths(list(x = x, wday = wday), cl)
-  as_index(kc("lastdwinmonth", check_weekdays(wday, "wday", cl), m), "date")
+  as_index(.Call(C_lastdwinmonth, check_weekdays(wday, "wday", cl), m), "date")
 }
 
 #' @rdname calendar_rules
@@ -116,7 +116,7 @@ weekday_after <- function(x, wday, n = 1L) {
   cl <- sys.call()
   d <- raw_of(need_kind(x, "date", call = cl))
   check_lengths(list(x = x, wday = wday, n = n), cl)
-  as_index(kc("nthdwafter", check_ints(n, "n", 1L, .Machine$integer.max, "counts", cl),
+  as_index(.Call(C_nthdwafter, check_ints(n, "n", 1L, .Machine$integer.max, "counts", cl),
               check_weekdays(wday, "wday", cl), d), "date")
 }
 
@@ -126,6 +126,6 @@ weekday_before <- function(x, wday, n = 1L) {
   cl <- sys.call()
   d <- raw_of(need_kind(x, "date", call = cl))
   check_lengths(list(x = x, wday = wday, n = n), cl)
-  as_index(kc("nthdwbefore", check_ints(n, "n", 1L, .Machine$integer.max, "counts", cl),
+  as_index(.Call(C_nthdwbefore, check_ints(n, "n", 1L, .Machine$integer.max, "counts", cl),
               check_weekdays(wday, "wday", cl), d), "date")
 }

@@ -198,7 +198,7 @@ series_periods <- function(x, unit, n, dots, call, by = NULL) {
   f <- round_by(if (is.null(cand)) x else x[cand], unit, n, dots = dots, call = call)
   raw <- raw_of(f)
   names(raw) <- NULL
-  st <- kc("run_starts", raw)
+  st <- .Call(C_run_starts, raw)
   period <- f[st]
   names(period) <- NULL
   if (!is.null(cand)) st <- cand[st]
@@ -218,11 +218,11 @@ block_candidates <- function(x, unit, n, dots) {
   b <- tryCatch(as.double(check_count(n, "n")) * u$n, error = function(e) NULL)
   if (is.null(b) || !(b <= 86400) || 86400 %% b != 0) return(NULL)
   tz <- resolve_tz(zone_attr(x))
-  if (is_utc_name(tz)) return(kc("block_starts", x, b, numeric(), 0L))
+  if (is_utc_name(tz)) return(.Call(C_block_starts, x, b, numeric(), 0L))
   # The zone's table of transitions over the data's span, as every zone
   # routine reads it.
   z <- zone_for(x, tz)
-  kc("block_starts", x, b, as.double(z$at), as.integer(z$off))
+  .Call(C_block_starts, x, b, as.double(z$at), as.integer(z$off))
 }
 
 #' Calendar periods of a sorted series and aggregation over them
@@ -302,7 +302,7 @@ run_summary <- function(v, start, fun, na.rm) {
   if (is.logical(v) && op %in% 1:2) v <- as.integer(v)
   # Plain values go as they are, without a copy.
   if (!is.null(attributes(v))) attributes(v) <- NULL
-  kc("agg_runs", v, start, op, na.rm)
+  .Call(C_agg_runs, v, start, op, na.rm)
 }
 
 #' @rdname ord_periods

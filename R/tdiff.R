@@ -22,7 +22,7 @@ tdiff_counts <- function(n, l, arg = "n", call = sys.call(sys.parent())) {
   if (l == "t") {
     if (!is.numeric(n) && !(is.logical(n) && all(is.na(n))) || is.object(n))
       kalo_stop(sprintf("`%s` must be a numeric vector, not %s.", arg, describe(n)), call)
-    return(kc("validate_tdiff_t", as_double(n)))
+    return(.Call(C_validate_tdiff_t, as_double(n)))
   }
   if (is.double(n) && is.null(oldClass(n))) n[!(abs(n) <= 4e6)] <- NA
   kc(.tdiff_validate[[l]], as_int(n, arg, call))
@@ -90,8 +90,8 @@ tdiff <- function(n, unit = "day") {
   if (is.character(n) || is.factor(n)) {
     txt <- as.character(n)
     names(txt) <- names(n)
-    p <- kc("parse_tdiff_yqmwd", txt)
-    if (is.null(p)) p <- kc("parse_tdiff_t", txt)
+    p <- .Call(C_parse_tdiff_yqmwd, txt)
+    if (is.null(p)) p <- .Call(C_parse_tdiff_t, txt)
     if (is.null(p)) {
       kalo_stop(paste0("`n` must hold differences of one unit such as \"3 months\", \"-2 weeks\" or ",
                        "\"1 day 2 hours\"; some texts could not be read or mix calendar units."))
@@ -103,7 +103,7 @@ tdiff <- function(n, unit = "day") {
   u <- read_unit(unit)
   if (u$letter == "t") {
     s <- tdiff_counts(n, "t") * u$n
-    return(as_tdiff(kc("validate_tdiff_t", s), "t"))
+    return(as_tdiff(.Call(C_validate_tdiff_t, s), "t"))
   }
   v <- tdiff_counts(n, u$letter)
   if (u$n != 1L) v <- tdiff_counts(as.double(v) * u$n, u$letter)
@@ -124,9 +124,9 @@ format.kalo_tdiff <- function(x, aux = FALSE, ...) {
   aux <- check_flag(aux, "aux", sys.call())
   l <- tdiff_letter(x)
   v <- raw_of(x)
-  out <- if (l == "t") kc("tdiff_t2char", v) else kc("tdiff_yqmwd2char", v, l)
+  out <- if (l == "t") .Call(C_tdiff_t2char, v) else .Call(C_tdiff_yqmwd2char, v, l)
   if (isTRUE(aux) && l %in% c("d", "w", "m", "q")) {
-    a <- kc("aux_tdiff", v, l)
+    a <- .Call(C_aux_tdiff, v, l)
     has <- which(nzchar(a))
     out[has] <- paste0(out[has], " (", a[has], ")")
   }
@@ -146,8 +146,8 @@ print.kalo_tdiff <- function(x, ..., max = NULL) {
     v <- raw_of(x)
     txt <- format.kalo_tdiff(x)
     txt[is.na(txt)] <- "NA"
-    a <- if (l %in% c("d", "w", "m", "q")) kc("aux_tdiff", v, l) else rep("", length(v))
-    out <- kc("format_tdiff", txt, a)
+    a <- if (l %in% c("d", "w", "m", "q")) .Call(C_aux_tdiff, v, l) else rep("", length(v))
+    out <- .Call(C_format_tdiff, txt, a)
     names(out) <- names(x)
     print(out, quote = FALSE, max = max, ...)
   }
@@ -203,10 +203,10 @@ Summary.kalo_tdiff <- function(..., na.rm = FALSE) {
     s <- sum(as.double(v), na.rm = na.rm)
     if (l == "t") s else tdiff_counts(s, l)
   } else {
-    r <- kc("range", v, isTRUE(na.rm))
+    r <- .Call(C_range, v, isTRUE(na.rm))
     switch(.Generic, min = r[1L], max = r[2L], r)
   }
-  as_tdiff(if (l == "t") kc("validate_tdiff_t", r) else r, l)
+  as_tdiff(if (l == "t") .Call(C_validate_tdiff_t, r) else r, l)
 }
 
 # A value given to a tdiff (in `[<-` or `c()`): a tdiff of the same unit, or NA.
@@ -241,7 +241,7 @@ tdiff_from_difftime <- function(x, call) {
     l <- if (u == "days") "d" else "w"
     return(as_tdiff(tdiff_counts(v, l), l))
   }
-  as_tdiff(kc("validate_tdiff_t", v * f), "t")
+  as_tdiff(.Call(C_validate_tdiff_t, v * f), "t")
 }
 
 # Length of each unit a count can be given in: seconds for the duration

@@ -38,7 +38,7 @@ need_same_tint <- function(y, x, yarg, call) {
 # The union of the intervals in b as a sorted list of bounds.
 reduce_bounds <- function(b, closed) {
   o <- order(b$s, method = "radix")
-  r <- kc("tint_reduce", b$s[o], b$e[o], closed)
+  r <- .Call(C_tint_reduce, b$s[o], b$e[o], closed)
   list(s = r[[1L]], e = r[[2L]])
 }
 
@@ -117,7 +117,7 @@ tint_join <- function(x, table, type = "any") {
     code <- 0L
   }
   o <- order(tb$s, method = "radix")
-  r <- kc("tint_pairs", xb$s, xb$e, tb$s, tb$e, o, code, tint_closed(table))
+  r <- .Call(C_tint_pairs, xb$s, xb$e, tb$s, tb$e, o, code, tint_closed(table))
   oo <- order(r[[1L]], r[[2L]], method = "radix")
   new_df(list(xi = r[[1L]][oo], ti = r[[2L]][oo]), length(oo))
 }
@@ -145,7 +145,7 @@ tint_setdiff <- function(x, y) {
   closed <- tint_closed(x)
   a <- reduce_bounds(tint_bounds(x), closed)
   b <- reduce_bounds(tint_bounds(y), closed)
-  r <- kc("tint_diff", a$s, a$e, b$s, b$e, closed)
+  r <- .Call(C_tint_diff, a$s, a$e, b$s, b$e, closed)
   tint_from_bounds(r[[1L]], r[[2L]], x)
 }
 

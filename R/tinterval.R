@@ -137,7 +137,7 @@ read_tinterval <- function(x, sep, call, ...) {
   sep <- check_string(sep, "sep", call)
   nm <- names(x)
   x <- as.character(x)
-  p <- kc("parse_tinterval", x, sep)
+  p <- .Call(C_parse_tinterval, x, sep)
   if (is.null(p)) {
     cnt <- lengths(regmatches(x, gregexpr(sep, x, fixed = TRUE)))
     i <- which(cnt != 1L | is.na(x))[1L]
@@ -335,7 +335,7 @@ format.kalo_tinterval <- function(x, format = NULL, sep = " -- ", na = "...", lo
   both <- as_index(c(raw_of(x), attr(x, "end", exact = TRUE)), tint_kind(x), zone_attr(x))
   txt <- format.kalo(both, format = format, locale = locale)
   names(txt) <- NULL
-  out <- kc("format_tinterval", txt, character(n), sep, na)
+  out <- .Call(C_format_tinterval, txt, character(n), sep, na)
   names(out) <- names(x)
   out
 }
@@ -458,7 +458,7 @@ tint_match <- function(x, table, nomatch = NA) {
   call <- sys.call()
   need_tinterval(table, "table", call)
   x <- need_points(x, table, call)
-  r <- kc("match_tint", x, table, attr(table, "end", exact = TRUE), check_nomatch(nomatch, call))
+  r <- .Call(C_match_tint, x, table, attr(table, "end", exact = TRUE), check_nomatch(nomatch, call))
   nm <- names(x)
   if (!is.null(nm)) names(r) <- nm
   r
@@ -471,8 +471,8 @@ tint_match <- function(x, table, nomatch = NA) {
   need_tinterval(table, "table", call)
   x <- need_points(x, table, call)
   e <- attr(table, "end", exact = TRUE)
-  r <- if (kc("is_ordered", x, FALSE) && tint_unsorted_at(table) == 0L) kc("in_tint_ord", x, table, e) else
-    kc("match_tint", x, table, e, 0L) > 0L
+  r <- if (.Call(C_is_ordered, x, FALSE) && tint_unsorted_at(table) == 0L) .Call(C_in_tint_ord, x, table, e) else
+    .Call(C_match_tint, x, table, e, 0L) > 0L
   nm <- names(x)
   if (!is.null(nm)) names(r) <- nm
   r
@@ -490,6 +490,6 @@ tint_intersect <- function(x, y) {
   }
   need_sorted_tint(x, "x", call)
   need_sorted_tint(y, "y", call)
-  r <- kc("intersect_tint", x, attr(x, "end", exact = TRUE), y, attr(y, "end", exact = TRUE))
+  r <- .Call(C_intersect_tint, x, attr(x, "end", exact = TRUE), y, attr(y, "end", exact = TRUE))
   new_tinterval(r[[1L]], r[[2L]], tint_kind(x), zone_attr(x))
 }

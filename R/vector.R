@@ -161,7 +161,7 @@ Summary.kalo <- function(..., na.rm = FALSE) {
                       kind_of(x)), call = sys.call())
   }
   if (length(args) > 1L) x <- do.call(c.kalo, args)
-  r <- kc("range", raw_of(x), isTRUE(na.rm))
+  r <- .Call(C_range, raw_of(x), isTRUE(na.rm))
   r <- switch(.Generic, min = r[1L], max = r[2L], r)
   like(r, x)
 }

@@ -22,20 +22,20 @@ yw_dates <- function(y, w, wd, system) {
     # Week 1 of the next year starts on the Sunday on or before its January
     # 4; for the year after 9999, past the valid dates, that Sunday is found
     # a week earlier, where weekdays are known, and moved on by a week.
-    j4 <- kc("y2d", y) + 368L + kc("is_leap_year", y)
+    j4 <- .Call(C_y2d, y) + 368L + .Call(C_is_leap_year, y)
     nxt <- week_start_date(j4 - 7L, 7L) + 7L
     d <- w1 + 7L * (w - 1L) + off
     d[which(!(w1 + 7L * (w - 1L) < nxt))] <- NA_integer_
   } else {
-    jan1 <- kc("y2d", y)
+    jan1 <- .Call(C_y2d, y)
     start <- week_start_date(jan1, 7L) + 7L * (w - 1L)
     d <- start + off
     # Without a weekday: the week's first day in the year.
     first <- is.na(wd)
     d[first] <- pmax(start[first], jan1[first])
-    d[which(kc("d2y", kc("validate_d", as.integer(d))) != y)] <- NA_integer_
+    d[which(.Call(C_d2y, .Call(C_validate_d, as.integer(d))) != y)] <- NA_integer_
   }
-  kc("validate_d", as.integer(d))
+  .Call(C_validate_d, as.integer(d))
 }
 ifelse_na <- function(v, value) {
   v[is.na(v)] <- value

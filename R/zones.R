@@ -93,8 +93,8 @@ check_tz <- function(tz, arg = "tz", call = sys.call(sys.parent())) {
 zone_state <- function(v, tz) {
   if (!length(v)) return(list(off = integer(), abbr = character()))
   lt <- as.POSIXlt(.POSIXct(v, tz = tz))
-  d <- kc("plt_ymd2d", lt$year, lt$mon, lt$mday, NULL)
-  h <- kc("plt_hms2h", lt$hour, lt$min, as.double(lt$sec), NULL)
+  d <- .Call(C_plt_ymd2d, lt$year, lt$mon, lt$mday, NULL)
+  h <- .Call(C_plt_hms2h, lt$hour, lt$min, as.double(lt$sec), NULL)
   abbr <- lt$zone
   if (is.null(abbr)) abbr <- format(.POSIXct(v, tz = tz), "%Z")
   list(off = as.integer(round(d * 86400 + h - v)), abbr = as.character(abbr))
@@ -182,7 +182,7 @@ transition_table <- function(tz, lo, hi) {
 # days on each side.
 zone_for <- function(t, tz) {
   if (is_utc_name(tz)) return(.utc_table)
-  r <- kc("range", t, TRUE)
+  r <- .Call(C_range, t, TRUE)
   # Only the finite values are read in the zone (NaN makes the range NaN).
   if (anyNA(r) || any(is.infinite(r))) {
     f <- t[is.finite(t)]
@@ -199,7 +199,7 @@ zone_for <- function(t, tz) {
 tz_offsets <- function(t, tz) {
   tz <- resolve_tz(tz)
   z <- zone_for(t, tz)
-  kc("zone_local", dbl(t), z$at, z$off, "o")
+  .Call(C_zone_local, dbl(t), z$at, z$off, "o")
 }
 
 # UTC seconds of local wall-clock seconds l in zone tz. Around a transition a
@@ -213,7 +213,7 @@ local_to_utc <- function(l, tz, ambiguous = "earliest", nonexistent = "shift", k
   tz <- resolve_tz(tz)
   if (is_utc_name(tz)) return(l)
   z <- zone_for(l, tz)
-  kc("zone_utc", dbl(l), z$at, z$off, match(ambiguous, c("earliest", "latest", "NA")),
+  .Call(C_zone_utc, dbl(l), z$at, z$off, match(ambiguous, c("earliest", "latest", "NA")),
      match(nonexistent, c("shift", "NA")), keep)
 }
 
@@ -221,7 +221,7 @@ local_to_utc <- function(l, tz, ambiguous = "earliest", nonexistent = "shift", k
 tz_abbrevs <- function(t, tz) {
   tz <- resolve_tz(tz)
   z <- zone_for(t, tz)
-  kc("zone_abbr", dbl(t), z$at, z$abbr)
+  .Call(C_zone_abbr, dbl(t), z$at, z$abbr)
 }
 
 # Local date (days) and time of day (seconds) of date-times t in zone tz,
@@ -231,7 +231,7 @@ tz_abbrevs <- function(t, tz) {
 local_parts <- function(t, tz) {
   tz <- resolve_tz(tz)
   z <- zone_for(t, tz)
-  p <- kc("zone_local", dbl(t), z$at, z$off, "a")
+  p <- .Call(C_zone_local, dbl(t), z$at, z$off, "a")
   names(p) <- c("date", "time", "offset")
   nm <- names(t)
   if (!is.null(nm)) {
@@ -246,7 +246,7 @@ local_parts <- function(t, tz) {
 local_part <- function(t, tz, what) {
   tz <- resolve_tz(tz)
   z <- zone_for(t, tz)
-  kc("zone_local", dbl(t), z$at, z$off, what)
+  .Call(C_zone_local, dbl(t), z$at, z$off, what)
 }
 
 #' Time zones of date-times
@@ -313,5 +313,5 @@ rezone <- function(x, tz = "", ambiguous = c("earliest", "latest", "NA"),
   nonexistent <- match_choice(nonexistent)
   v <- raw_of(x)
   l <- v + tz_offsets(v, zone_attr(x))
-  as_index(kc("validate_t", local_to_utc(l, tz, ambiguous, nonexistent)), "datetime", tz)
+  as_index(.Call(C_validate_t, local_to_utc(l, tz, ambiguous, nonexistent)), "datetime", tz)
 }

@@ -3,7 +3,7 @@ library(kalo)
 K <- function(name, ...) .Call(name, ..., PACKAGE = "kalo")
 
 # Registered routines and their argument counts.
-registry <- utils::read.csv(test_path("registry.csv"), stringsAsFactors = FALSE)
+registry <- utils::read.csv(system.file("routines.csv", package = "kalo"), stringsAsFactors = FALSE)
 registered <- function() {
   r <- getDLLRegisteredRoutines("kalo")$.Call
   stats::setNames(vapply(r, function(x) x$numParameters, 1L), names(r))
