@@ -53,10 +53,10 @@ round_unit <- function(x, units, call) {
     if (!is.na(m)) units <- .base_round_units[[m]]
   }
   u <- read_unit(units, "units", call)
-  letters <- names(.tdiff_units)
+  letters <- names(.unit_facts$name)
   kind <- kind_of(x)
   # Weeks do not nest in months: a month truncated to weeks stays an error.
-  finer <- match(u$letter, letters) > match(.kind_unit[[kind]], letters) &&
+  finer <- match(u$letter, letters) > match(.kind_facts$unit[[kind]], letters) &&
     !(u$letter == "w" && kind %in% c("year", "quarter", "month"))
   if (finer) return(NULL)
   units

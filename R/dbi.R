@@ -70,8 +70,6 @@
 #' @name kalo_db
 NULL
 
-.tdiff_db_unit <- .tdiff_units
-
 #' @rdname kalo_db
 #' @export
 kalo_db_frame <- function(df) {
@@ -111,7 +109,7 @@ kalo_db_frame <- function(df) {
 
 # The record text of a kalo column's kind.
 db_kind_text <- function(v) {
-  if (inherits(v, "kalo_tdiff")) return(paste("tdiff", .tdiff_db_unit[[tdiff_letter(v)]]))
+  if (inherits(v, "kalo_tdiff")) return(paste("tdiff", .unit_facts$name[[tdiff_letter(v)]]))
   k <- kind_of(v)
   if (k == "datetime") paste("datetime", zone_attr(v)) else k
 }
@@ -226,7 +224,7 @@ kalo.difftime <- function(x, kind = NULL, ...) {
     kalo_stop(sprintf("A difftime reads as a time of day; got `kind = %s`. For a time difference use `tdiff()`.",
                       show_value(kind)))
   }
-  s <- as.double(unclass(x)) * c(secs = 1, mins = 60, hours = 3600, days = 86400, weeks = 604800)[[units(x)]]
+  s <- as.double(unclass(x)) * .difftime_secs[[units(x)]]
   names(s) <- names(x)
   bad <- which(!is.na(s) & !(s >= 0 & s < 86400))
   if (length(bad)) {
@@ -356,11 +354,11 @@ dbi_quote_literal <- function(conn, x, ...) {
     l <- tdiff_letter(x)
     v <- unname(raw_of(x))
     if (l %in% c("t", "d", "w")) {
-      s <- if (l == "t") v else v * (if (l == "d") 86400 else 604800)
+      s <- v * .unit_facts$secs[[l]]
       us <- round(s * 1e6)
       r <- paste0("INTERVAL '", formatC(us, format = "f", digits = 0), " microseconds'")
     } else {
-      m <- v * c(y = 12, q = 3, m = 1)[[l]]
+      m <- v * .unit_facts$months[[l]]
       r <- paste0("INTERVAL '", formatC(m, format = "f", digits = 0), " months'")
     }
     r[is.na(v)] <- "NULL"

@@ -191,7 +191,9 @@ sql_round <- function(x, l, n, up, fs, ws, dialect, type, call) {
     r <- sql_make_date(y, sprintf("(%s - %s * 12 + 1)", b, y), "1", dialect)
     return(sql_as_type(r, dialect, type))
   }
-  if (l == "d" && !n %in% .day_blocks) kalo_stop("Blocks of days must be 1, 2, 3, 7, 15 or 30 days.", call)
+  if (l == "d" && !n %in% engine_fact("day_blocks")) {
+    kalo_stop(sprintf("Blocks of days must be %s days.", paste_or(engine_fact("day_blocks"))), call)
+  }
   if (l == "w" && n != 1 && ws != 1L) {
     kalo_stop("Blocks of several weeks starting on another weekday than Monday have no SQL translation.", call)
   }

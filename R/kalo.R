@@ -336,16 +336,6 @@ kalo.kalo <- function(x, kind = NULL, ..., tz = NULL, ambiguous = c("earliest", 
   convert_kind(x, from, to, tz, ambiguous, nonexistent)
 }
 
-# Direct routines between calendar kinds; other pairs go through the first
-# date.
-.convert <- list(
-  year = c(quarter = "y2q", month = "y2m", week = "y2w", date = "y2d"),
-  quarter = c(year = "q2y", month = "q2m", date = "q2d"),
-  month = c(year = "m2y", quarter = "m2q", date = "m2d"),
-  week = c(year = "w2y", date = "w2d"),
-  date = c(year = "d2y", quarter = "d2q", month = "d2m", week = "d2w")
-)
-
 convert_kind <- function(x, from, to, tz = NULL, ambiguous = "earliest", nonexistent = "shift",
                          call = sys.call(sys.parent())) {
   if (from == to) {
@@ -364,15 +354,15 @@ convert_kind <- function(x, from, to, tz = NULL, ambiguous = "earliest", nonexis
     return(convert_kind(as_index(d, "date"), "date", to, call = call))
   }
   if (to == "datetime") {
-    d <- if (from == "date") v else kc(.convert[[from]][["date"]], v)
+    d <- if (from == "date") v else kc(.kind_facts$convert[[from]][["date"]], v)
     tz <- if (is.null(tz)) "" else tz
     u <- local_to_utc(as.double(d) * 86400, tz, ambiguous, nonexistent)
     return(kc_index("datetime", "validate_t", `names<-`(u, names(x)), tz = tz))
   }
-  r <- .convert[[from]][to]
+  r <- .kind_facts$convert[[from]][to]
   if (is.na(r)) {
-    v <- kc(.convert[[from]][["date"]], v)
-    r <- .convert[["date"]][[to]]
+    v <- kc(.kind_facts$convert[[from]][["date"]], v)
+    r <- .kind_facts$convert[["date"]][[to]]
   }
   as_index(kc(r, v), to)
 }
@@ -426,7 +416,7 @@ kalo.logical <- function(x, kind = NULL, ..., tz = "", format = NULL, orders = N
   check_dots("a logical vector", c("kind", "tz", "format", "orders"), ...)
   kind <- match_kind(kind)
   if (is.null(kind)) kind <- "date"
-  v <- if (.kind_double[[kind]]) rep(NA_real_, length(x)) else rep(NA_integer_, length(x))
+  v <- if (.kind_facts$double[[kind]]) rep(NA_real_, length(x)) else rep(NA_integer_, length(x))
   names(v) <- names(x)
   as_index(v, kind, if (kind == "datetime") check_tz(tz))
 }
@@ -454,7 +444,7 @@ kalo.numeric <- function(x, kind = NULL, ..., tz = "", format = NULL, orders = N
   if (is.null(kind)) {
     r <- .Call(C_autoparse_num, as_int(x, "x"))
     if (is.null(r)) kalo_stop(numbers_kind_message(x))
-    k <- names(.kind_letter)[match(r[[2L]], .kind_letter)]
+    k <- names(.kind_facts$code)[match(r[[2L]], .kind_facts$code)]
     return(as_index(`names<-`(r[[1L]], names(x)), k))
   }
   if (kind == "datetime") {
@@ -463,8 +453,7 @@ kalo.numeric <- function(x, kind = NULL, ..., tz = "", format = NULL, orders = N
     out <- .Call(C_validate_h, as_double(x))
   } else {
     v <- as_int(x, "x")
-    r <- switch(kind, year = "validate_y", quarter = "num2q", month = "num2m", week = "num2w", date = "num2d")
-    out <- kc(r, v)
+    out <- kc(.kind_facts$number_reader[[kind]], v)
   }
   # Numbers that become NA are counted in one warning, as texts are.
   if (anyNA(out)) {
@@ -485,16 +474,15 @@ numbers_kind_message <- function(x) {
                 "and numbers that are not of that kind become NA with a warning.")
   i1 <- which(!is.na(v))[1L]
   k <- if (is.na(i1)) NA_character_ else
-    switch(as.character(nchar(sprintf("%.0f", abs(v[i1])))), "4" = "year", "5" = "quarter", "6" = "month",
-           "8" = "date", NA_character_)
+    .kinds[match(nchar(sprintf("%.0f", abs(v[i1]))), .kind_facts$number_digits)]
   shown <- function(i) format(v[i], scientific = FALSE, digits = 15L)
   if (is.na(k)) {
     return(sprintf("%s; element %.0f (%s) is none.\n%s", lead, i1, shown(i1), fix))
   }
-  r <- switch(k, year = "validate_y", quarter = "num2q", month = "num2m", date = "num2d")
-  yr <- switch(k, year = v, quarter = v %/% 10, month = v %/% 100, date = v %/% 10000)
+  # The year is the first four of the number's digits.
+  yr <- v %/% 10^(.kind_facts$number_digits[[k]] - 4L)
   # as_int() has checked that they are whole numbers of 32 bits.
-  fits <- !is.na(kc(r, as.integer(v))) & yr >= 1800 & yr <= 2199
+  fits <- !is.na(kc(.kind_facts$number_reader[[k]], as.integer(v))) & yr >= 1800 & yr <= 2199
   j <- which(!is.na(v) & !fits)[1L]
   if (is.na(j)) return(sprintf("%s.\n%s", lead, fix))
   sprintf("%s; element %.0f (%s) is not a %s like element %.0f (%s).\n%s", lead, j, shown(j),
@@ -620,11 +608,11 @@ pattern_kind <- function(p, orders, call = sys.call(sys.parent())) {
               w("%Y or %y", "y")),
       "reads no date: a week of the year, %U or %W, needs a weekday.",
       sprintf("reads a time with a %s but no full date; a time needs a full date to make a date-time.",
-              .kind_words[[names(.kind_letter)[match(info[[3L]][i], .kind_letter)]]]),
+              .kind_facts$word[[names(.kind_facts$code)[match(info[[3L]][i], .kind_facts$code)]]]),
       "has a field that cannot be read.")
     kalo_stop(sprintf("`%s` %s %s", what, show_value(p[i]), msg), call)
   }
-  k <- names(.kind_letter)[match(info[[1L]], .kind_letter)]
+  k <- names(.kind_facts$code)[match(info[[1L]], .kind_facts$code)]
   if (length(unique(k)) > 1L) {
     kalo_stop(sprintf("`%s` must all give one kind; %s gives a %s and %s a %s.", what, show_value(p[1L]), k[1L],
                       show_value(p[k != k[1L]][1L]), k[k != k[1L]][1L]), call)
@@ -863,7 +851,7 @@ detect_texts <- function(x, rd, empty_kind = "date", kind = NULL) {
   if (!is.character(kind)) {
     # Nothing readable (kind FALSE: nothing but blanks and NA).
     k <- if (isFALSE(kind)) empty_kind else "date"
-    v <- rep(if (.kind_double[[k]]) NA_real_ else NA_integer_, length(x))
+    v <- rep(if (.kind_facts$double[[k]]) NA_real_ else NA_integer_, length(x))
     names(v) <- names(x)
     out <- as_index(v, k, if (k == "datetime") rd$tz)
     if (is.null(kind)) warn_na(out, x)

@@ -16,7 +16,7 @@ cast_to <- function(value, x, arg = "value", call = sys.call(sys.parent())) {
     return(raw_of(value))
   }
   if (is.logical(value) && all(is.na(value))) {
-    v <- if (.kind_double[[kind]]) as.double(value) else as.integer(value)
+    v <- if (.kind_facts$double[[kind]]) as.double(value) else as.integer(value)
     names(v) <- names(value)
     return(v)
   }

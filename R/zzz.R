@@ -20,11 +20,6 @@ s3_register_lazy <- function(pkg, register) {
   setHook(packageEvent(pkg, "onLoad"), function(...) register())
 }
 
-# Each kind's short type label in tibbles and vctrs' messages; distinct from
-# the labels of base Date and POSIXct (<date>, <dttm>).
-.kind_abbr <- c(year = "kyear", quarter = "qtr", month = "mth", week = "isowk", date = "kdate",
-                datetime = "kdttm", time = "ktime")
-
 register_vctrs_methods <- function() {
   ns <- asNamespace("vctrs")
   reg <- function(generic, class, fun) registerS3method(generic, class, fun, envir = ns)
@@ -36,9 +31,9 @@ register_vctrs_methods <- function() {
       # proxy of Date or POSIXct (double storage) for dates and date-times.
       reg("vec_proxy", cl, function(x, ...) x)
       reg("vec_restore", cl, function(x, to, ...) like(raw_of(x), to))
-      reg("vec_ptype_abbr", cl, function(x, ...) .kind_abbr[[kind]])
+      reg("vec_ptype_abbr", cl, function(x, ...) .kind_facts$abbr[[kind]])
       reg("vec_ptype_full", cl, function(x, ...) paste0("kalo_", kind))
-      reg("vec_ptype2", paste0(cl, ".", cl), function(x, y, ...) like(if (.kind_double[[kind]]) double() else integer(), x))
+      reg("vec_ptype2", paste0(cl, ".", cl), function(x, y, ...) like(if (.kind_facts$double[[kind]]) double() else integer(), x))
       reg("vec_cast", paste0(cl, ".", cl), function(x, to, ...) like(raw_of(x), to))
     })
   }
@@ -103,5 +98,5 @@ register_nanoarrow_methods <- function() {
   registerS3method("infer_nanoarrow_ptype_extension", "kalo_arrow_extension", arrow_ext_ptype, envir = ns)
   registerS3method("convert_array_extension", "kalo_arrow_extension", arrow_ext_convert, envir = ns)
   registerS3method("as_nanoarrow_array_extension", "kalo_arrow_extension", arrow_ext_as_array, envir = ns)
-  for (e in .arrow_ext_names) nanoarrow::register_nanoarrow_extension(e, ext_type)
+  for (e in arrow_ext_names()) nanoarrow::register_nanoarrow_extension(e, ext_type)
 }
