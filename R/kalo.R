@@ -646,19 +646,20 @@ assemble_raw <- function(r, kind, rd) {
     datetime = {
       l <- r[[1L]] * 86400 + r[[2L]]
       code <- r[[3L]]
-      # Zone names have the codes 100000 * k, for the k-th of the table;
-      # offsets are within 15 hours, under 100000 seconds.
+      # Zone names have the codes step * k, for the k-th of the table (the
+      # engine's step is 100000); offsets are within 15 hours, under a step.
+      step <- engine_fact("zone_name_step")
       if (!anyNA(code)) {
         u <- l - code
-        named <- which(code >= 100000L)
-        if (length(named)) u[named] <- l[named] - rd$zones$off[code[named] %/% 100000L]
+        named <- which(code >= step)
+        if (length(named)) u[named] <- l[named] - rd$zones$off[code[named] %/% step]
       } else if (is.na(.Call(C_range, code, TRUE)[1L])) {
         # Every code NA (one pass, nothing allocated): all wall-clock times.
         u <- local_to_utc(l, rd$tz, rd$ambiguous, rd$nonexistent)
       } else {
         off <- code
-        named <- which(!is.na(code) & code >= 100000L)
-        off[named] <- rd$zones$off[code[named] %/% 100000L]
+        named <- which(!is.na(code) & code >= step)
+        off[named] <- rd$zones$off[code[named] %/% step]
         u <- l - off
         local <- which(is.na(code) & !is.na(l))
         if (length(local)) u[local] <- local_to_utc(l[local], rd$tz, rd$ambiguous, rd$nonexistent)

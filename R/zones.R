@@ -190,7 +190,8 @@ zone_for <- function(t, tz) {
   }
   # Local times far outside the date-time limits (which no routine reads
   # into an instant) need no table.
-  r <- pmin(pmax(floor(r / 86400), -719528 - 2), 2932896 + 2)
+  lim <- kind_limits("date")
+  r <- pmin(pmax(floor(r / 86400), lim[1L] - 2), lim[2L] + 2)
   transition_table(tz, r[1L] - .tz_margin, r[2L] + .tz_margin)
 }
 
