@@ -66,7 +66,7 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = 
 
 # Raw values of x moved by n units of letter l (n validated, recycled with x).
 shift_raw <- function(x, l, n, call = sys.call(sys.parent())) {
-  kind <- kind_of(x)
+  kind <- kind_of(x, call)
   how <- .kind_facts$shift_how[[kind]][l]
   if (is.na(how)) {
     kalo_stop(sprintf("A kalo %s can't be shifted by %ss: %s.\nConvert it first, e.g. `kalo(x, \"%s\") + tdiff(1, \"%s\")`.",
@@ -106,7 +106,7 @@ kalo_arith <- function(e1, e2, op, unary, call = sys.call(-1L)) {
   td1 <- inherits(e1, "kalo_tdiff")
   if (unary) {
     if (td1 && op %in% c("-", "+")) {
-      l <- tdiff_letter(e1)
+      l <- tdiff_letter(e1, call)
       return(as_tdiff(if (op == "-") kc(.unit_facts$validator[[l]], -raw_of(e1)) else e1, l))
     }
     kalo_stop(sprintf("Unary `%s` is not defined for %s.", op, describe(e1)), call, "operator")
@@ -119,28 +119,28 @@ kalo_arith <- function(e1, e2, op, unary, call = sys.call(-1L)) {
   check_lengths(list(e1, e2), call, op)
   if (op %in% c("+", "-")) {
     if (k1 && (td2 || plain2)) {
-      l <- if (td2) tdiff_letter(e2) else .kind_facts$unit[[kind_of(e1)]]
+      l <- if (td2) tdiff_letter(e2, call) else .kind_facts$unit[[kind_of(e1, call)]]
       n <- if (td2) raw_of(e2) else tdiff_counts(e2, l, "e2", call)
       if (op == "-") n <- -n
       # The routines keep the names; the class and zone are set here, on the
       # fresh result, which avoids a copy.
       r <- shift_raw(e1, l, n, call)
       class(r) <- oldClass(e1)
-      if (.kind_facts$double[[kind_of(e1)]]) zone_attr(r) <- zone_attr(e1)
+      if (.kind_facts$double[[kind_of(e1, call)]]) zone_attr(r) <- zone_attr(e1)
       return(r)
     }
     if (op == "+" && k2 && (td1 || plain1)) return(kalo_arith(e2, e1, op, FALSE, call))
     if (op == "-" && k1 && k2) {
-      if (kind_of(e1) != kind_of(e2)) {
+      if (kind_of(e1, call) != kind_of(e2, call)) {
         kalo_stop(sprintf("Can't subtract a kalo %s from a kalo %s; convert one first, e.g. `kalo(y, \"%s\")`.",
-                          kind_of(e2), kind_of(e1), kind_of(e1)), call)
+                          kind_of(e2, call), kind_of(e1, call), kind_of(e1, call)), call)
       }
-      l <- .kind_facts$unit[[kind_of(e1)]]
+      l <- .kind_facts$unit[[kind_of(e1, call)]]
       return(as_tdiff(kc(.unit_facts$validator[[l]], raw_of(e1) - raw_of(e2)), l))
     }
   }
   if (td1 || td2) {
-    l <- tdiff_letter(if (td1) e1 else e2)
+    l <- tdiff_letter(if (td1) e1 else e2, call)
     if (op %in% c("+", "-", "==", "!=", "<", ">", "<=", ">=") && td1 && td2) {
       a <- same_unit(e2, e1, "e2", call)
       r <- get(op, envir = baseenv())(raw_of(e1), a)

@@ -12,7 +12,7 @@
 # POSIXt values in the other operand's kind and zone through cast_to().)
 from_base <- function(x, op, call) {
   if (inherits(x, "difftime")) return(tdiff_from_difftime(x, call))
-  if (op %in% c("+", "-") && inherits(x, c("Date", "POSIXt"))) return(kalo(x))
+  if (op %in% c("+", "-") && inherits(x, c("Date", "POSIXt")) && !is_kalo(x)) return(kalo(x))
   x
 }
 

@@ -160,6 +160,12 @@ kalo.data.frame <- function(x, kind = NULL, ..., kinds = NULL) {
     kalo_stop("`kind` does not apply to a data frame; give the kinds of its columns in `kinds`, e.g. `kinds = list(month = \"month\")`.",
               call)
   }
+  db_read_frame(x, kinds, call)
+}
+
+# The columns of a data frame read as the kinds `kinds` records (by default
+# its attribute `kalo_kinds`); errors and warnings of `call`.
+db_read_frame <- function(x, kinds, call) {
   if (is.null(kinds)) kinds <- attr(x, "kalo_kinds", exact = TRUE)
   out <- x
   attr(out, "kalo_kinds") <- NULL
@@ -213,7 +219,7 @@ db_read_column <- function(v, parts, nm, call) {
     if (inherits(v, "POSIXt")) return(kalo(v, tz = tz))
     return(kalo(v, "datetime", tz = tz))
   }
-  if (k == "time" && inherits(v, "difftime")) return(kalo(v))
+  if (k == "time" && inherits(v, "difftime")) return(difftime_as_time(v, call))
   kalo(v, k)
 }
 
@@ -224,13 +230,20 @@ kalo.difftime <- function(x, kind = NULL, ...) {
     kalo_stop(sprintf("A difftime reads as a time of day; got `kind = %s`. For a time difference use `tdiff()`.",
                       show_value(kind)))
   }
+  # Its warning names the generic's call, kalo(x, ...).
+  difftime_as_time(x, sys.call(-1L))
+}
+
+# A difftime as times of day; those outside 00:00 to 24:00 become NA, with a
+# warning of `call`.
+difftime_as_time <- function(x, call) {
   s <- as.double(unclass(x)) * .difftime_secs[[units(x)]]
   names(s) <- names(x)
   bad <- which(!is.na(s) & !(s >= 0 & s < 86400))
   if (length(bad)) {
     warning(simpleWarning(sprintf("%d time%s outside 00:00 to 24:00 %s NA; the first is element %d.", length(bad),
                                   if (length(bad) == 1L) " lies" else "s lie", if (length(bad) == 1L) "and is" else "and are",
-                                  bad[1L]), user_call()))
+                                  bad[1L]), call))
     s[bad] <- NA
   }
   new_kalo(s, "time")
@@ -272,8 +285,7 @@ kalo_read_parquet <- function(path, con = NULL) {
   p <- DBI::dbQuoteString(con, path)
   df <- DBI::dbGetQuery(con, sprintf("SELECT * FROM read_parquet(%s)", p))
   m <- DBI::dbGetQuery(con, sprintf("SELECT decode(value) AS v FROM parquet_kv_metadata(%s) WHERE decode(key) = 'kalo_kinds'", p))
-  if (!nrow(m)) return(kalo(df))
-  kalo(df, kinds = json_strings(m$v[[1L]]))
+  db_read_frame(df, if (nrow(m)) json_strings(m$v[[1L]]), call)
 }
 
 duckdb_con <- function(con, call) {

@@ -150,6 +150,7 @@ check_directives <- function(format, kind = NULL, call = sys.call(sys.parent()))
 #' @rdname format.kalo
 #' @export
 as.character.kalo <- function(x, ...) {
+  kind_of(x)
   out <- format(x, ...)
   names(out) <- NULL
   out
@@ -166,8 +167,8 @@ print.kalo <- function(x, ..., max = NULL) {
   invisible(x)
 }
 
-kalo_header <- function(x) {
-  kind <- kind_of(x)
+kalo_header <- function(x, call = sys.call(sys.parent())) {
+  kind <- kind_of(x, call)
   h <- sprintf("<kalo %s[%d]>", kind, length(x))
   if (kind == "datetime") {
     z <- zone_attr(x)

@@ -328,7 +328,8 @@ kalo.kalo <- function(x, kind = NULL, ..., tz = NULL, ambiguous = c("earliest", 
                       nonexistent = c("shift", "NA")) {
   check_dots("a kalo vector", c("kind", "tz", "ambiguous", "nonexistent"), ...)
   to <- match_kind(kind)
-  from <- kind_of(x)
+  # A malformed x is an error of the generic's call, kalo(x, ...).
+  from <- kind_of(x, sys.call(-1L))
   if (is.null(to)) to <- from
   if (!is.null(tz)) tz <- check_tz(tz)
   ambiguous <- match_choice(ambiguous)

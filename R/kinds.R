@@ -224,13 +224,14 @@ kind_name <- function(x) {
 
 # The kind of a kalo index, after the one check of its shape: every method
 # reads the kind through here, so a malformed object is refused before any
-# routine sees it.
-kind_of <- function(x) {
+# routine sees it, in an error of `call` (by default the call of the function
+# that asks: a method, or an exported function that passes its own call on).
+kind_of <- function(x, call = sys.call(sys.parent())) {
   k <- kind_name(x)
   if (!is.na(k) && identical(oldClass(x), .kind_facts$class[[k]]) && typeof(x) == .kind_facts$storage[[k]] &&
       (if (k == "datetime") is_one_string(zone_attr(x)) else is.null(zone_attr(x))) &&
       is.null(attr(x, "units", exact = TRUE))) return(k)
-  not_valid(x)
+  not_valid(x, call)
 }
 
 # The zone of a date-time or of an interval of date-times; all code reads
@@ -299,9 +300,9 @@ base_arith_hint <- function() {
          "convert those with `kalo()` or `tdiff()` first, e.g. `x - kalo(d)`)")
 }
 
-# Refuses a malformed object with what is wrong with it; the error names the
-# outermost kalo function of the call stack, the one the user called.
-not_valid <- function(x) {
+# Refuses a malformed object with what is wrong with it, in an error of
+# `call`, the call of the function the user called.
+not_valid <- function(x, call) {
   what <- kalo_fault(x)
   if (is.null(what)) what <- "it is not a kalo object"
   label <- if (inherits(x, "kalo_tdiff")) "time difference" else if (inherits(x, "kalo_tinterval")) "interval" else {
@@ -309,22 +310,12 @@ not_valid <- function(x) {
     if (is.na(k)) "" else paste0(k, " ")
   }
   label <- if (inherits(x, c("kalo_tdiff", "kalo_tinterval"))) paste(label, "vector") else paste0(label, "vector")
-  kalo_stop(sprintf("`x` is not a valid kalo %s: %s.", label, what), user_call(), "invalid")
+  kalo_stop(sprintf("`x` is not a valid kalo %s: %s.", label, what), call, "invalid")
 }
 
 # Checks a kalo object, time difference or interval and returns it.
-valid_kalo <- function(x) {
-  if (is.null(kalo_fault(x))) x else not_valid(x)
-}
-
-# The call of the outermost function of this package on the stack.
-user_call <- function() {
-  ns <- environment(user_call)
-  n <- sys.nframe()
-  for (i in seq_len(n)) {
-    if (identical(environment(sys.function(i)), ns)) return(sys.call(i))
-  }
-  sys.call(-1L)
+valid_kalo <- function(x, call = sys.call(sys.parent())) {
+  if (is.null(kalo_fault(x))) x else not_valid(x, call)
 }
 
 is_kalo <- function(x) inherits(x, "kalo")
@@ -351,7 +342,7 @@ match_kind <- function(kind, arg = "kind", null_ok = TRUE, call = sys.call(sys.p
 # message names the allowed kinds and how to get one.
 need_kind <- function(x, kinds = .kinds, arg = "x", call = sys.call(sys.parent())) {
   x <- base_as_kalo(x)
-  k <- if (is_kalo(x)) kind_of(x) else NA_character_
+  k <- if (is_kalo(x)) kind_of(x, call) else NA_character_
   if (!is.na(k) && k %in% kinds) return(x)
   fn <- if (is.call(call)) deparse(call[[1L]])[1L] else "this function"
   allowed <- if (length(kinds) == length(.kinds)) "a kalo time index" else
@@ -418,9 +409,10 @@ kc_index <- function(kind, name, ..., tz = NULL) {
 # Keeps x's class and attributes on a result of the same storage (for the
 # native routines that copy only the class, or none). Where the class is
 # all that changes it is set here, so that a fresh result passed straight in
-# is classed in place, as in as_index().
-like <- function(v, x) {
-  kind <- kind_of(x)
+# is classed in place, as in as_index(). A malformed x is an error of `call`,
+# the call of the method that asks.
+like <- function(v, x, call = sys.call(sys.parent())) {
+  kind <- kind_of(x, call)
   if (kind == "datetime" || !names_only(v)) return(as_index(v, kind, zone_attr(x)))
   class(v) <- .kind_facts$class[[kind]]
   v

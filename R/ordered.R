@@ -18,7 +18,7 @@ need_ord_pair <- function(x, y, xarg, yarg, call) {
 need_same_kind <- function(x, y, xarg, yarg, call) {
   x <- need_kind(x, .kinds, xarg, call)
   y <- base_as_kalo(y)
-  if (!is_kalo(y) || !identical(kind_of(y), kind_of(x))) {
+  if (!is_kalo(y) || !identical(kind_of(y, call), kind_of(x))) {
     k <- kind_of(x)
     kalo_stop(sprintf("`%s` must be a kalo %s vector like `%s`, not %s.\nConvert it with `kalo(%s, \"%s\")`.",
                       yarg, k, xarg, describe(y), yarg, k), call)

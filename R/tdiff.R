@@ -4,8 +4,8 @@
 # units and difftime. Their arithmetic with indices is in arith.R.
 
 # The unit letter of a time difference, after the check of its shape.
-tdiff_letter <- function(x) {
-  if (!is.null(kalo_fault(x))) not_valid(x)
+tdiff_letter <- function(x, call = sys.call(sys.parent())) {
+  if (!is.null(kalo_fault(x))) not_valid(x, call)
   names(.unit_facts$name)[match(attr(x, "unit", exact = TRUE), .unit_facts$name)]
 }
 
@@ -135,7 +135,10 @@ format.kalo_tdiff <- function(x, aux = FALSE, ...) {
 }
 
 #' @export
-as.character.kalo_tdiff <- function(x, ...) `names<-`(format.kalo_tdiff(x), NULL)
+as.character.kalo_tdiff <- function(x, ...) {
+  tdiff_letter(x)
+  `names<-`(format.kalo_tdiff(x), NULL)
+}
 
 #' @export
 print.kalo_tdiff <- function(x, ..., max = NULL) {
@@ -217,7 +220,7 @@ same_unit <- function(value, x, arg, call) {
                       attr(x, "unit", exact = TRUE), attr(value, "unit", exact = TRUE), arg), call)
   }
   if (is.logical(value) && all(is.na(value))) {
-    return(if (tdiff_letter(x) == "t") as_double(value) else raw_of(`storage.mode<-`(value, "integer")))
+    return(if (tdiff_letter(x, call) == "t") as_double(value) else raw_of(`storage.mode<-`(value, "integer")))
   }
   kalo_stop(sprintf("`%s` must be a time difference in %ss (see `tdiff()`), not %s.",
                     arg, attr(x, "unit", exact = TRUE), describe(value)), call)

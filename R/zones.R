@@ -294,7 +294,11 @@ zone_of <- function(x) {
 
 #' @rdname zone_of
 #' @export
-`zone_of<-` <- function(x, value) in_zone(x, value)
+`zone_of<-` <- function(x, value) {
+  # A malformed x is an error of this call, not of in_zone()'s.
+  if (is_kalo(x)) kind_of(x)
+  in_zone(x, value)
+}
 
 #' @rdname zone_of
 #' @export
