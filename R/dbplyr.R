@@ -121,13 +121,13 @@ sql_shift <- function(x, l, count, dialect, type, call) {
       sprintf("timestamp_micros(unix_micros(%s) + %s)", x, cnt(us)))
   }
   if (l %in% c("d", "w")) {
-    days <- count * (if (l == "w") 7 else 1)
+    days <- count * .unit_facts$days[[l]]
     if (type == "date") return(if (dialect == "duckdb") sprintf("(%s + CAST(%s AS INTEGER))", x, cnt(days)) else
       sprintf("date_add(%s, %s)", x, cnt(days)))
     return(if (dialect == "duckdb") sprintf("(%s + to_days(CAST(%s AS INTEGER)))", x, cnt(days)) else
       sprintf("(%s + make_interval(0, 0, 0, %s))", x, cnt(days)))
   }
-  months <- count * c(y = 12, q = 3, m = 1)[[l]]
+  months <- count * .unit_facts$months[[l]]
   if (dialect == "duckdb") {
     r <- sprintf("(%s + to_months(CAST(%s AS INTEGER)))", x, cnt(months))
     return(if (type == "date") sprintf("CAST(%s AS DATE)", r) else r)
@@ -177,7 +177,7 @@ sql_round <- function(x, l, n, up, fs, ws, dialect, type, call) {
     if (is.null(midnight)) start_test else sprintf("(%s AND %s)", start_test, midnight)
   }
   if (l %in% c("y", "q", "m")) {
-    len <- n * c(y = 12, q = 3, m = 1)[[l]]
+    len <- n * .unit_facts$months[[l]]
     shift <- if (fs != 1L && l %in% c("y", "q")) (fs - 1L) - 12L else 0L
     m <- sprintf("(year(%s) * 12 + month(%s) - 1 - (%d))", d, d, shift)
     if (up) {

@@ -1,6 +1,7 @@
-# The kind table and the helpers every exported function shares: checking
-# that an argument is a kalo of an allowed kind, building results with their
-# class and attributes, and calling the native routines.
+# The table of kinds, the table of units, the constants read from the engine,
+# and the helpers every exported function shares: checking that an argument
+# is a kalo of an allowed kind, building results with their class and
+# attributes, and calling the native routines.
 
 # ---- the kind table and the unit table ---------------------------------------
 #
@@ -180,11 +181,12 @@ fact_table <- function(...) {
                           60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200))
 )
 
-# Derived from the tables.
+# Derived from the tables: the kind names in their order, the first class of
+# each, whether its storage is double, the approximate length of each unit in
+# days and of a raw step of each kind (to size spans and sequences).
 .kinds <- names(.kind_facts$code)
 .kind_classes <- vapply(.kind_facts$class, `[[`, "", 1L)
 .kind_facts$double <- .kind_facts$storage == "double"
-# Approximate days per raw step of each kind (to size spans and sequences).
 .unit_facts$days <- .unit_facts$secs / 86400
 .kind_facts$step_days <- .unit_facts$days[.kind_facts$unit]
 names(.kind_facts$step_days) <- .kinds
