@@ -12,6 +12,11 @@
 #' data frame into base columns that every DBI backend stores with their
 #' meaning, and records their kinds; `kalo(df, kinds = )` reads them back.
 #' Dates and date-times need nothing: they are `Date` and `POSIXct`.
+#' With DuckDB, `DBI::dbWriteTable()` and `DBI::dbAppendTable()` of a data
+#' frame with such columns convert it this way themselves (with the casts
+#' below; `field.types` given by the caller win), since DuckDB's writer would
+#' store a month as its bare storage number; frames without them are written
+#' by DuckDB's own method unchanged.
 #'
 #' | kalo | column written | SQL type |
 #' |---|---|---|
@@ -385,4 +390,56 @@ dbi_quote_literal <- function(conn, x, ...) {
   r <- paste0("DATE '", format(d), "'")
   r[is.na(d)] <- "NULL"
   DBI::SQL(r, names = names(x))
+}
+
+# DuckDB's dbWriteTable() and dbAppendTable() hand the data frame to compiled
+# code that types each column by its storage alone: a month column would be
+# stored as the INTEGER 24294, silently. Its methods are therefore wrapped:
+# a frame with kalo columns other than dates and date-times is first turned
+# into base columns by kalo_db_frame(), with the casts those need; any other
+# frame goes to DuckDB's method unchanged.
+wrap_duckdb_writes <- function() {
+  sigs <- list(dbWriteTable = c("duckdb_connection", "character", "data.frame"),
+               dbAppendTable = "duckdb_connection")
+  for (g in names(sigs)) {
+    gen <- methods::getGeneric(g, package = "DBI")
+    orig <- methods::getMethod(gen, sigs[[g]], optional = TRUE)
+    if (is.null(orig) || isTRUE(attr(orig, "kalo_wrapped"))) next
+    methods::setMethod(gen, sigs[[g]], duckdb_write_wrapper(g, orig), where = .dbi_env)
+  }
+}
+
+duckdb_write_wrapper <- function(g, orig) {
+  force(orig)
+  wrapped <- if (g == "dbWriteTable") {
+    function(conn, name, value, ...) {
+      f <- db_frame_for_write(value)
+      if (is.null(f)) return(orig(conn, name, value, ...))
+      a <- list(...)
+      if (isTRUE(a$append)) {
+        if (DBI::dbExistsTable(conn, name)) return(orig(conn, name, f, ...))
+        a$append <- FALSE  # the table is made here, with the casts
+      }
+      types <- attr(f, "field_types")
+      a$field.types <- c(a$field.types, types[setdiff(names(types), names(a$field.types))])
+      if (!length(a$field.types)) a$field.types <- NULL
+      do.call(orig, c(list(conn, name, f), a))
+    }
+  } else {
+    function(conn, name, value, ..., row.names = NULL) {
+      f <- db_frame_for_write(value)
+      orig(conn, name, if (is.null(f)) value else f, ..., row.names = row.names)
+    }
+  }
+  attr(wrapped, "kalo_wrapped") <- TRUE
+  wrapped
+}
+
+# NULL when `value` has no column that a database would store as a bare number;
+# else kalo_db_frame(value).
+db_frame_for_write <- function(value) {
+  if (!is.data.frame(value)) return(NULL)
+  bare <- vapply(value, function(v) inherits(v, .dbi_classes), NA)
+  if (!any(bare)) return(NULL)
+  kalo_db_frame(value)
 }

@@ -10,7 +10,10 @@
   s3_register_lazy("pillar", register_pillar_methods)
   s3_register_lazy("DBI", function() register_dbi_methods())
   s3_register_lazy("dbplyr", register_dbplyr_methods)
-  s3_register_lazy("duckdb", function() register_dbi_methods("duckdb_connection", c("duckdb_connection", "duckdb_driver")))
+  s3_register_lazy("duckdb", function() {
+    register_dbi_methods("duckdb_connection", c("duckdb_connection", "duckdb_driver"))
+    wrap_duckdb_writes()
+  })
   invisible()
 }
 

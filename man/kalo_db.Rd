@@ -49,6 +49,11 @@ for months or ISO weeks. \code{kalo_db_frame()} turns the kalo columns of a
 data frame into base columns that every DBI backend stores with their
 meaning, and records their kinds; \code{kalo(df, kinds = )} reads them back.
 Dates and date-times need nothing: they are \code{Date} and \code{POSIXct}.
+With DuckDB, \code{DBI::dbWriteTable()} and \code{DBI::dbAppendTable()} of a data
+frame with such columns convert it this way themselves (with the casts
+below; \code{field.types} given by the caller win), since DuckDB's writer would
+store a month as its bare storage number; frames without them are written
+by DuckDB's own method unchanged.
 }
 \details{
 \tabular{lll}{

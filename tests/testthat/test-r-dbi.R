@@ -149,6 +149,31 @@ test_that("every kind goes through a DuckDB table and comes back", {
   expect_identical(r$s[3:4], c(-86400000002, -300000000000000001))
 })
 
+test_that("a plain dbWriteTable() or dbAppendTable() into DuckDB keeps every kind's meaning", {
+  con <- duckdb_con_or_skip()
+  df <- every_db_kind()
+  f <- kalo_db_frame(df)
+  DBI::dbWriteTable(con, "direct", df)
+  DBI::dbWriteTable(con, "made", f, field.types = attr(f, "field_types"))
+  expect_identical(DBI::dbGetQuery(con, "DESCRIBE direct")[1:2], DBI::dbGetQuery(con, "DESCRIBE made")[1:2])
+  back <- DBI::dbReadTable(con, "direct")
+  expect_same_frame(kalo(back, kinds = attr(f, "kalo_kinds")), df)
+  # appending, through either verb, and append = TRUE on a new table
+  DBI::dbAppendTable(con, "direct", df)
+  DBI::dbWriteTable(con, "direct", df, append = TRUE)
+  DBI::dbWriteTable(con, "fresh", df, append = TRUE)
+  expect_identical(DBI::dbGetQuery(con, "DESCRIBE fresh")[1:2], DBI::dbGetQuery(con, "DESCRIBE made")[1:2])
+  back <- DBI::dbReadTable(con, "direct")
+  expect_same_frame(kalo(back, kinds = attr(f, "kalo_kinds")), df[rep(seq_len(nrow(df)), 3), ])
+  # the caller's field types win; frames without such columns are DuckDB's alone
+  DBI::dbWriteTable(con, "typed", df["month"], field.types = c(month = "VARCHAR"))
+  expect_identical(DBI::dbReadTable(con, "typed")$month[c(1, 2, 4)], c("2024-07-01", NA, "9999-12-01"))
+  DBI::dbWriteTable(con, "base", data.frame(i = 1:2, d = as.Date(c("2024-07-15", NA)), x = c(0.5, NA)))
+  expect_identical(DBI::dbGetQuery(con, "DESCRIBE base")$column_type, c("INTEGER", "DATE", "DOUBLE"))
+  DBI::dbWriteTable(con, "base", data.frame(i = 3L, d = as.Date("2024-01-01"), x = 1), append = TRUE)
+  expect_identical(DBI::dbReadTable(con, "base")$i, 1:3)
+})
+
 test_that("typed literals evaluate in DuckDB to the values they quote", {
   con <- duckdb_con_or_skip()
   vals <- list(kalo("2024-07"), kalo("2024Q3"), kalo("2020-W53"), kalo("2024-07-15"), kalo("13:05:09.25"),
