@@ -244,11 +244,6 @@ sql_round <- function(x, l, n, up, fs, ws, dialect, type, call) {
 
 # ---- dbplyr literals -------------------------------------------------------------
 
-register_dbplyr_methods <- function() {
-  ns <- asNamespace("dbplyr")
-  for (cl in c("kalo", "kalo_tdiff", "kalo_tinterval")) registerS3method("escape", cl, escape_kalo, envir = ns)
-}
-
 escape_kalo <- function(x, parens = NA, collapse = ", ", con = NULL) {
   lit <- if (inherits(x, "kalo") && kind_of(x) == "datetime") {
     us <- round(unname(raw_of(x)) * 1e6)
