@@ -6,6 +6,7 @@
 #   R/native.R         one R wrapper per routine, for calls by a name chosen
 #                      from a table
 #   inst/ROUTINES.md   the routine names of each row of the family index
+#   README.md          the number of routines
 # Run after the list changes: Rscript tools/routines.R (or make routines).
 # With --check it writes nothing and fails when a file differs from what the
 # list gives.
@@ -65,7 +66,14 @@ for (g in groups) {
   md[at] <- paste(cells, collapse = " | ")
 }
 
-outputs <- list("src/routines.h" = header, "src/init.cpp" = init, "R/native.R" = native, "inst/ROUTINES.md" = md)
+# The count the README gives.
+readme <- readLines("README.md", encoding = "UTF-8")
+at <- grep("documents the [0-9]+ compiled routines", readme)
+if (length(at) != 1L) stop("README.md has no single line giving the number of compiled routines")
+readme[at] <- sub("documents the [0-9]+ compiled routines", sprintf("documents the %d compiled routines", nrow(reg)), readme[at])
+
+outputs <- list("src/routines.h" = header, "src/init.cpp" = init, "R/native.R" = native, "inst/ROUTINES.md" = md,
+                "README.md" = readme)
 drift <- character()
 for (f in names(outputs)) {
   old <- if (file.exists(f)) readLines(f, encoding = "UTF-8") else character()
