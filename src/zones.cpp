@@ -50,17 +50,27 @@ struct Zone {
       if ((k == 0 || at[k - 1] <= t) && (k == K || t < at[k])) return k;
       if (k < K && at[k] <= t && (k + 1 == K || t < at[k + 1])) return hint = k + 1;
     }
-    // Halving without branches on the comparisons, which random input
-    // would mispredict half the time.
-    const double* first = at;
-    R_xlen_t n = K;
-    while (n > 0) {
-      const R_xlen_t half = n >> 1;
-      const bool right = !(t < first[half]);
-      first = right ? first + half + 1 : first;
-      n = right ? n - half - 1 : half;
+    return hint = halve(t);
+  }
+  // Halving without branches on the comparisons, which random input would
+  // mispredict half the time, and with a number of steps that depends on K
+  // alone, so that the loop's exit is predicted too. The transitions before
+  // `base` are at or before t and those from base + len on after it; a step
+  // keeps that and halves len. Kept out of line: the cursor's path stays
+  // short.
+#if defined(__GNUC__) || defined(__clang__)
+  __attribute__((noinline))
+#endif
+  R_xlen_t halve(double t) const {
+    if (K == 0) return 0;
+    const double* base = at;
+    R_xlen_t len = K;
+    while (len > 1) {
+      const R_xlen_t half = len >> 1;
+      base = !(t < base[half]) ? base + half : base;
+      len -= half;
     }
-    return hint = first - at;
+    return (base - at) + !(t < *base);
   }
 };
 
@@ -84,6 +94,18 @@ bool sorted(const double* x, R_xlen_t n) {
   return true;
 }
 
+// std::round (halves away from zero) without the library call, for every
+// double: below 2^52 in magnitude the truncation through int64 is exact, and
+// so is the difference a - t, so the comparison with 0.5 decides as round()
+// does; the sign is y's, as round() keeps it (-0.3 gives -0). Larger
+// magnitudes, infinities and NaN are their own rounding.
+inline double round_away(double y) {
+  const double a = std::fabs(y);
+  if (!(a < 4503599627370496.0)) return y;
+  const double t = static_cast<double>(static_cast<int64_t>(a));
+  return std::copysign(t + static_cast<double>(a - t >= 0.5), y);
+}
+
 inline double valid_t(double v) { return v >= cal::kTimeMin && v <= cal::kTimeMax ? cal::round_us(v) : NA_REAL; }
 
 // ---- blocks of seconds on the local clock -------------------------------------
@@ -94,13 +116,13 @@ inline double valid_t(double v) { return v >= cal::kTimeMin && v <= cal::kTimeMa
 struct Grid {
   double n, n_us, last;
   int64_t whole;  // n in whole seconds, or 0 when it has a fraction
-  explicit Grid(double unit) : n(unit), n_us(std::round(unit * 1000000.0)), last(0), whole(0) {
+  explicit Grid(double unit) : n(unit), n_us(round_away(unit * 1000000.0)), last(0), whole(0) {
     last = floor(kDay - 1e-6);
     if (n == std::floor(n)) whole = static_cast<int64_t>(n);
   }
-  double floor(double h) const { return cal::round_us(std::floor(std::round(h * 1000000.0) / n_us) * n); }
+  double floor(double h) const { return cal::round_us(std::floor(round_away(h * 1000000.0) / n_us) * n); }
   double ceil(double h) const {
-    const double r = cal::round_us(std::ceil(std::round(h * 1000000.0) / n_us) * n);
+    const double r = cal::round_us(std::ceil(round_away(h * 1000000.0) / n_us) * n);
     return r > kDay ? kDay : r;
   }
 };

@@ -95,3 +95,28 @@ test_that("date blocks and week numbers by one rule, ISO weeks its Monday case",
   expect_identical(K("round_dates", 19919L, "y", 1L, FALSE, 1L, 4L), 19814L)
   expect_identical(K("round_dates", c(19919L, NA), "d", 15L, TRUE, 1L, 1L), c(19920L, NA))
 })
+
+test_that("the halving finds the segment of every instant for tables of every size", {
+  # Shuffled input takes the halving: each instant at, just before and just
+  # after every transition of tables of 0 ... 40 transitions.
+  set.seed(4711)
+  for (K in 0:40) {
+    at <- cumsum(round(runif(K, 3600, 1e6)))
+    off <- sample(-12:14, K + 1L, replace = TRUE) * 3600L
+    t <- c(at, at - 1, at + 1, at - 0.5, min(c(at, 0)) - 1e6, max(c(at, 0)) + 1e6)
+    t <- t[sample(length(t))]
+    want <- off[findInterval(t, at) + 1L]
+    expect_identical(K("zone_local", t, at, off, "o"), want, info = K)
+  }
+})
+
+test_that("blocks of seconds on the local clock floor fractional instants on the microsecond grid", {
+  set.seed(1847)
+  x <- sort(round(runif(5000, -3 * 86400, 3 * 86400) * 1e6) / 1e6)
+  x <- c(x, c(0, 900, -900, 86400) + rep(c(-1e-6, 0, 1e-6), each = 4))
+  for (u in c(900, 3600, 1.5)) {
+    expect_identical(K("zone_round", x, numeric(), 0L, "t", u, FALSE, 1L, 1L), floor(x / u) * u, info = u)
+    expect_identical(K("zone_round", x, numeric(), 3600L, "t", u, TRUE, 1L, 1L), ceiling((x + 3600) / u) * u - 3600,
+                     info = u)
+  }
+})
