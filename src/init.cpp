@@ -96,6 +96,7 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(h2sec, 1),
     CALLDEF(floor_h, 2),
     CALLDEF(ceiling_h, 2),
+    CALLDEF(utc_blocks, 3),
 
     // Text parsing
     CALLDEF(parse, 7),

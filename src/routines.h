@@ -97,6 +97,7 @@ SEXP h2min(SEXP);
 SEXP h2sec(SEXP);
 SEXP floor_h(SEXP, SEXP);
 SEXP ceiling_h(SEXP, SEXP);
+SEXP utc_blocks(SEXP, SEXP, SEXP);
 
 // Text parsing (parse.cpp)
 SEXP parse(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);

@@ -94,18 +94,6 @@ bool sorted(const double* x, R_xlen_t n) {
   return true;
 }
 
-// std::round (halves away from zero) without the library call, for every
-// double: below 2^52 in magnitude the truncation through int64 is exact, and
-// so is the difference a - t, so the comparison with 0.5 decides as round()
-// does; the sign is y's, as round() keeps it (-0.3 gives -0). Larger
-// magnitudes, infinities and NaN are their own rounding.
-inline double round_away(double y) {
-  const double a = std::fabs(y);
-  if (!(a < 4503599627370496.0)) return y;
-  const double t = static_cast<double>(static_cast<int64_t>(a));
-  return std::copysign(t + static_cast<double>(a - t >= 0.5), y);
-}
-
 inline double valid_t(double v) { return v >= cal::kTimeMin && v <= cal::kTimeMax ? cal::round_us(v) : NA_REAL; }
 
 // ---- blocks of seconds on the local clock -------------------------------------
@@ -116,13 +104,13 @@ inline double valid_t(double v) { return v >= cal::kTimeMin && v <= cal::kTimeMa
 struct Grid {
   double n, n_us, last;
   int64_t whole;  // n in whole seconds, or 0 when it has a fraction
-  explicit Grid(double unit) : n(unit), n_us(round_away(unit * 1000000.0)), last(0), whole(0) {
+  explicit Grid(double unit) : n(unit), n_us(cal::round_away(unit * 1000000.0)), last(0), whole(0) {
     last = floor(kDay - 1e-6);
     if (n == std::floor(n)) whole = static_cast<int64_t>(n);
   }
-  double floor(double h) const { return cal::round_us(std::floor(round_away(h * 1000000.0) / n_us) * n); }
+  double floor(double h) const { return cal::round_us(std::floor(cal::round_away(h * 1000000.0) / n_us) * n); }
   double ceil(double h) const {
-    const double r = cal::round_us(std::ceil(round_away(h * 1000000.0) / n_us) * n);
+    const double r = cal::round_us(std::ceil(cal::round_away(h * 1000000.0) / n_us) * n);
     return r > kDay ? kDay : r;
   }
 };

@@ -41,6 +41,7 @@ typical <- list(
   dh2t_aux = function() list(0, 86400, 3600), h2hour = function() list(3725.5),
   h2min = function() list(3725.5), h2sec = function() list(3725.5),
   floor_h = function() list(3725.5, 60), ceiling_h = function() list(3725.5, 60),
+  utc_blocks = function() list(c(3725.5, NA), 3600, TRUE),
   parse = function() list(c("2020-01-01", "01/02/2020"), c("ymd", "dmy"), "d", 1L, locale, "UTC", 69L),
   strpkalo = function() list(c("2020-01-01 10:00 UTC", "x"), c("%Y-%m-%d %H:%M %Z"), "t", 1L, locale, "UTC", 69L),
   parse_ext = function() list(c("2020-01-01 05:33+10", "x"), c("ymdHMz", "dmy"), "t", 1L, locale, "UTC", 69L),
