@@ -17,11 +17,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
+#include "blocks.h"
 #include "calendar.h"
 #include "routines.h"
 #include "rvec.h"
+#include "sorted.h"
 
 using namespace kalo;
 
@@ -582,6 +585,65 @@ extern "C" SEXP zone_round(SEXP t, SEXP at, SEXP off, SEXP unit, SEXP n, SEXP up
       }
       o[i] = r;
     }
+  }
+  UNPROTECT(1);
+  return out;
+}
+
+// The periods of date-times x (sorted, for them to be periods) in blocks of
+// `block` seconds on the local clock of a zone: list(start, period), the
+// positions where the floor changes (the first 1) and the floor there. The
+// floor is zone_round's ("t", n = block, floor) and the positions are those
+// of run_starts over the floors, read only at the candidates of block_runs
+// (between two of them every element has the floor of the first): what
+// block_starts, zone_round on its candidates and run_starts give together,
+// in one call without the intermediate vectors.
+extern "C" SEXP zone_periods(SEXP x, SEXP block, SEXP at, SEXP off) {
+  need_dbl(x, "x");
+  need_int_positions(x, "x");
+  const double u_us = block_args(block, at, off);
+  const double nd = scalar_dbl(block);
+  if (!(nd >= 1e-6 && nd <= kDay)) Rf_error("'block' must be a number of seconds from 0.000001 to 86400");
+  Zone z = read_zone(at, off);
+  const R_xlen_t n = XLENGTH(x);
+  const double* xv = REAL(x);
+  // Scratch room, freed by R when the call returns: the candidates and their
+  // values, copied as the walk meets them (while x[i] is at hand), then
+  // floored in a second, short loop; both commonly far fewer than x. The
+  // period starts and floors are written over them.
+  int* st_buf = n > 0 ? reinterpret_cast<int*>(R_alloc(static_cast<size_t>(n), sizeof(int))) : nullptr;
+  double* fl = n > 0 ? reinterpret_cast<double*>(R_alloc(static_cast<size_t>(n), sizeof(double))) : nullptr;
+  R_xlen_t k = 0;
+  block_runs(xv, n, u_us, z.at, z.K, z.off, [&](R_xlen_t i) {
+    st_buf[k] = static_cast<int>(i + 1);
+    fl[k++] = xv[i];
+  });
+  const Grid g(nd);
+  R_xlen_t m = 0;
+  for (R_xlen_t j = 0; j < k; ++j) {
+    const double v = fl[j];
+    double r = NA_REAL;
+    if (std::isfinite(v)) {
+      const R_xlen_t s = z.seg(v);
+      const double dd = std::floor((v + z.off[s]) / kDay);
+      if (dd >= cal::kDateMin && dd <= cal::kDateMax) {
+        r = grid_floor(z, g, v, s);
+        z.hint = s;
+      }
+    }
+    r = std::isnan(r) ? NA_REAL : valid_t(r);
+    // A run of equal floors continues (NaN never equals, so each starts one).
+    if (m > 0 && r == fl[m - 1]) continue;
+    fl[m] = r;
+    st_buf[m] = st_buf[j];
+    ++m;
+  }
+  SEXP out = PROTECT(Rf_allocVector(VECSXP, 2));
+  SEXP st = SET_VECTOR_ELT(out, 0, Rf_allocVector(INTSXP, m));
+  SEXP pd = SET_VECTOR_ELT(out, 1, Rf_allocVector(REALSXP, m));
+  if (m > 0) {
+    std::memcpy(INTEGER(st), st_buf, static_cast<size_t>(m) * sizeof(int));
+    std::memcpy(REAL(pd), fl, static_cast<size_t>(m) * sizeof(double));
   }
   UNPROTECT(1);
   return out;

@@ -120,3 +120,30 @@ test_that("blocks of seconds on the local clock floor fractional instants on the
                      info = u)
   }
 })
+
+test_that("zone_periods gives the runs of zone_round's floors at block_starts' candidates", {
+  set.seed(5150)
+  ref <- function(x, b, at, off) {
+    cand <- K("block_starts", x, b, at, off)
+    f <- K("zone_round", x[cand], at, off, "t", b, FALSE, 1L, 1L)
+    st <- K("run_starts", f)
+    list(cand[st], f[st])
+  }
+  for (tz in c("Europe/Berlin", "Australia/Lord_Howe", "America/St_Johns", "Asia/Kathmandu", "Pacific/Apia")) {
+    z <- kalo:::transition_table(tz, 14000, 20500)
+    at <- z$at[z$at > 14100 * 86400 & z$at < 20400 * 86400]
+    # Fractional and whole instants, dense around every transition and spread between them.
+    x <- sort(c(rep(at, each = 40) + runif(40 * length(at), -7200, 7200), runif(20000, 14100, 20400) * 86400,
+                round(runif(5000, 14100, 20400)) * 86400, rep(at, each = 3) + c(-1e-6, 0, 1e-6)))
+    x <- round(x * 1e6) / 1e6
+    for (b in c(1, 60, 900, 1800, 3600, 10800, 86400, 0.5)) {
+      expect_identical(K("zone_periods", x, b, z$at, z$off), ref(x, b, z$at, z$off), info = paste(tz, b))
+    }
+  }
+  # Unsorted input and missing values walk and floor the same way.
+  x <- c(1729990000, NA, 1729992600, 1729980000.25, Inf, 1729990800, 1729990800)
+  expect_identical(K("zone_periods", x, 900, BER_AT, BER_OFF), ref(x, 900, BER_AT, BER_OFF))
+  expect_identical(K("zone_periods", double(), 900, BER_AT, BER_OFF), list(integer(), double()))
+  expect_error(K("zone_periods", 0, 0, BER_AT, BER_OFF), "'block'")
+  expect_error(K("zone_periods", 0, 900, rev(BER_AT), BER_OFF), "'at'")
+})
