@@ -551,17 +551,19 @@ assemble_raw <- function(r, kind, rd) {
   switch(kind,
     time = r[[2L]],
     datetime = {
-      l <- r[[1L]] * 86400 + r[[2L]]
       code <- r[[3L]]
+      # Every code NA (one pass, nothing allocated): all wall-clock times,
+      # read and validated in one routine.
+      if (anyNA(code) && is.na(.Call(C_range, code, TRUE)[1L])) {
+        return(local_dh_to_utc(r[[1L]], r[[2L]], rd$tz, rd$ambiguous, rd$nonexistent))
+      }
+      l <- r[[1L]] * 86400 + r[[2L]]
       # Zone names have the codes 100000 * k, for the k-th of the table;
       # offsets are within 15 hours, under 100000 seconds.
       if (!anyNA(code)) {
         u <- l - code
         named <- which(code >= 100000L)
         if (length(named)) u[named] <- l[named] - rd$zones$off[code[named] %/% 100000L]
-      } else if (is.na(.Call(C_range, code, TRUE)[1L])) {
-        # Every code NA (one pass, nothing allocated): all wall-clock times.
-        u <- local_to_utc(l, rd$tz, rd$ambiguous, rd$nonexistent)
       } else {
         off <- code
         named <- which(!is.na(code) & code >= 100000L)

@@ -166,5 +166,6 @@
   zone_round = function(a1, a2, a3, a4, a5, a6, a7, a8) .Call(C_zone_round, a1, a2, a3, a4, a5, a6, a7, a8),
   round_dates = function(a1, a2, a3, a4, a5, a6) .Call(C_round_dates, a1, a2, a3, a4, a5, a6),
   date_weeks = function(a1, a2, a3) .Call(C_date_weeks, a1, a2, a3),
+  zone_utc_dh = function(a1, a2, a3, a4, a5, a6) .Call(C_zone_utc_dh, a1, a2, a3, a4, a5, a6),
   zone_periods = function(a1, a2, a3, a4) .Call(C_zone_periods, a1, a2, a3, a4)
 )

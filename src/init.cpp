@@ -219,6 +219,7 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(zone_round, 8),
     CALLDEF(round_dates, 6),
     CALLDEF(date_weeks, 3),
+    CALLDEF(zone_utc_dh, 6),
     CALLDEF(zone_periods, 4),
     {nullptr, nullptr, 0}};
 

@@ -220,6 +220,7 @@ SEXP zone_utc(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP zone_round(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP round_dates(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP date_weeks(SEXP, SEXP, SEXP);
+SEXP zone_utc_dh(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP zone_periods(SEXP, SEXP, SEXP, SEXP);
 
 }  // extern "C"

@@ -53,27 +53,17 @@ struct Zone {
       if ((k == 0 || at[k - 1] <= t) && (k == K || t < at[k])) return k;
       if (k < K && at[k] <= t && (k + 1 == K || t < at[k + 1])) return hint = k + 1;
     }
-    return hint = halve(t);
-  }
-  // Halving without branches on the comparisons, which random input would
-  // mispredict half the time, and with a number of steps that depends on K
-  // alone, so that the loop's exit is predicted too. The transitions before
-  // `base` are at or before t and those from base + len on after it; a step
-  // keeps that and halves len. Kept out of line: the cursor's path stays
-  // short.
-#if defined(__GNUC__) || defined(__clang__)
-  __attribute__((noinline))
-#endif
-  R_xlen_t halve(double t) const {
-    if (K == 0) return 0;
-    const double* base = at;
-    R_xlen_t len = K;
-    while (len > 1) {
-      const R_xlen_t half = len >> 1;
-      base = !(t < base[half]) ? base + half : base;
-      len -= half;
+    // Halving without branches on the comparisons, which random input
+    // would mispredict half the time.
+    const double* first = at;
+    R_xlen_t n = K;
+    while (n > 0) {
+      const R_xlen_t half = n >> 1;
+      const bool right = !(t < first[half]);
+      first = right ? first + half + 1 : first;
+      n = right ? n - half - 1 : half;
     }
-    return (base - at) + !(t < *base);
+    return hint = first - at;
   }
 };
 
@@ -359,6 +349,32 @@ struct Blocks {
   }
 };
 
+// The instant of local wall-clock time v (finite) by the rules of zone_utc
+// (see there), without a kept offset: the instants of the segments within
+// two days of v that show it.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#endif
+inline double utc_of(const Zone& z, double v, int amb, int non) {
+  double first = NA_REAL, last = NA_REAL, gap = NA_REAL;
+  R_xlen_t k = z.seg(v - kReach);
+  const R_xlen_t hint = k;
+  for (; k <= z.K && z.start(k) <= v + kReach; ++k) {
+    const double u = v - z.off[k];
+    if (z.start(k) <= u && u < z.end(k)) {
+      if (std::isnan(first)) first = u;
+      last = u;
+    } else if (k > 0 && std::isnan(gap) && z.off[k] > z.off[k - 1] && z.at[k - 1] + z.off[k - 1] <= v &&
+               v < z.at[k - 1] + z.off[k]) {
+      gap = v - z.off[k - 1];
+    }
+  }
+  z.hint = hint;
+  if (std::isnan(first)) return non == 1 ? gap : NA_REAL;
+  if (first == last) return first;
+  return amb == 1 ? first : amb == 2 ? last : NA_REAL;
+}
+
 // What a local-parts call gives.
 enum Part { kDate, kTime, kOffset };
 
@@ -463,29 +479,48 @@ extern "C" SEXP zone_utc(SEXP l, SEXP at, SEXP off, SEXP ambiguous, SEXP nonexis
         continue;
       }
     }
-    double first = NA_REAL, last = NA_REAL, gap = NA_REAL;
-    R_xlen_t k = z.seg(v - kReach);
-    const R_xlen_t hint = k;
-    for (; k <= z.K && z.start(k) <= v + kReach; ++k) {
-      const double u = v - z.off[k];
-      if (z.start(k) <= u && u < z.end(k)) {
-        if (std::isnan(first)) first = u;
-        last = u;
-      } else if (k > 0 && std::isnan(gap) && z.off[k] > z.off[k - 1] && z.at[k - 1] + z.off[k - 1] <= v &&
-                 v < z.at[k - 1] + z.off[k]) {
-        gap = v - z.off[k - 1];
-      }
-    }
-    z.hint = hint;
-    if (std::isnan(first)) {
-      o[i] = non == 1 ? gap : NA_REAL;
-    } else if (first == last) {
-      o[i] = first;
-    } else {
-      o[i] = amb == 1 ? first : amb == 2 ? last : NA_REAL;
-    }
+    o[i] = utc_of(z, v, amb, non);
   }
   copy_names(l, out);
+  UNPROTECT(1);
+  return out;
+}
+
+// The date-times of local dates d (integer) and times of day h (double
+// seconds) read in a zone: validate_t(zone_utc(d * 86400 + h, ...)) without
+// a kept offset, in one pass and one result, the local seconds formed as R
+// forms them (NA where d or h is).
+extern "C" SEXP zone_utc_dh(SEXP d, SEXP h, SEXP at, SEXP off, SEXP ambiguous, SEXP nonexistent) {
+  need_int(d, "d");
+  need_dbl(h, "h");
+  if (XLENGTH(h) != XLENGTH(d)) Rf_error("'h' must be as long as 'd'");
+  Zone z = read_zone(at, off);
+  const int amb = scalar_int_param(ambiguous, "ambiguous");
+  const int non = scalar_int_param(nonexistent, "nonexistent");
+  if (amb < 1 || amb > 3) Rf_error("'ambiguous' must be 1, 2 or 3");
+  if (non < 1 || non > 2) Rf_error("'nonexistent' must be 1 or 2");
+  const R_xlen_t n = XLENGTH(d);
+  const int* dv = INTEGER(d);
+  const double* hv = REAL(h);
+  auto local = [dv, hv](R_xlen_t i) { return dv[i] == kNaInt ? NA_REAL : static_cast<double>(dv[i]) * kDay + hv[i]; };
+  // Whether the local times are sorted, as sorted() tells (it stops early
+  // for unsorted input): the cursor then walks the table.
+  double last = -kInf;
+  z.walk = true;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const double v = local(i);
+    if (v < last) {
+      z.walk = false;
+      break;
+    }
+    if (v == v) last = v;
+  }
+  SEXP out = PROTECT(Rf_allocVector(REALSXP, n));
+  double* o = REAL(out);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const double v = local(i);
+    o[i] = valid_t(std::isfinite(v) ? utc_of(z, v, amb, non) : NA_REAL);
+  }
   UNPROTECT(1);
   return out;
 }

@@ -88,6 +88,7 @@ typical <- list(
   run_starts = function() list(c(1, 1, 2)), agg_runs = function() list(c(1, 2, 3), c(1L, 3L), 1L, FALSE),
   block_starts = function() list(c(0, 600, 900, 1800), 900, 1000, c(0L, 3600L)),
   zone_periods = function() list(c(0, 600, 900, 1800), 900, 1000, c(0L, 3600L)),
+  zone_utc_dh = function() list(c(0L, NA), c(3600, 0), 1000, c(0L, 3600L), 1L, 1L),
   bizday_is = function() list(c(19919L, NA), c(6L, 7L), c(19920L, 19925L)),
   bizday_add = function() list(19919L, c(-3L, 0L, 5L), c(6L, 7L), 19920L),
   bizday_diff = function() list(19919L, 19950L, c(6L, 7L), 19920L),

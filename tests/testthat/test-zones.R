@@ -147,3 +147,44 @@ test_that("zone_periods gives the runs of zone_round's floors at block_starts' c
   expect_error(K("zone_periods", 0, 0, BER_AT, BER_OFF), "'block'")
   expect_error(K("zone_periods", 0, 900, rev(BER_AT), BER_OFF), "'at'")
 })
+
+test_that("zone_utc_dh is validate_t of zone_utc of the local seconds, to the bit", {
+  set.seed(7301)
+  for (tz in c("Europe/Berlin", "Australia/Lord_Howe", "America/St_Johns", "Pacific/Apia", "Asia/Gaza")) {
+    z <- kalo:::transition_table(tz, 14000, 20500)
+    at <- z$at[z$at > 14100 * 86400 & z$at < 20400 * 86400]
+    # Local times around every transition (both sides of each gap and fold),
+    # spread between them, at 24:00, and near the date-time limits.
+    l <- c(rep(at, each = 30) + round(runif(30 * length(at), -10800, 10800)) + sample(c(0, 0.25, 0.5), 1),
+           runif(5000, 14100, 20400) * 86400)
+    d <- as.integer(floor(l / 86400))
+    h <- l - d * 86400
+    d <- c(d, 19000L, NA, 19000L, -719528L, 2932896L, -719529L)
+    h <- c(h, 86400, 0, NA, 0, 86399, 86400)
+    i <- sample(length(d))
+    for (dd in list(list(d, h), list(d[i], h[i]), list(d[order(d * 86400 + h)], h[order(d * 86400 + h)]))) {
+      for (amb in 1:3) for (non in 1:2) {
+        want <- K("validate_t", K("zone_utc", dd[[1]] * 86400 + dd[[2]], z$at, z$off, amb, non, NULL))
+        expect_true(identical(K("zone_utc_dh", dd[[1]], dd[[2]], z$at, z$off, amb, non), want, num.eq = FALSE),
+                    info = paste(tz, amb, non))
+      }
+    }
+  }
+  expect_error(K("zone_utc_dh", 1L, c(0, 1), BER_AT, BER_OFF, 1L, 1L), "as long as")
+  expect_error(K("zone_utc_dh", 1L, 0, BER_AT, BER_OFF, 4L, 1L), "'ambiguous'")
+})
+
+test_that("wall-clock texts read in a zone, sorted or not, as the local seconds read one by one", {
+  set.seed(7302)
+  for (tz in c("Europe/Berlin", "America/New_York", "Australia/Lord_Howe")) {
+    u <- sort(round(runif(3000, 1.5e9, 1.75e9)))
+    txt <- c(format(.POSIXct(u, tz = tz), "%Y-%m-%d %H:%M:%S"), "2024-03-31 02:30:00", "2024-10-27 02:30:00", NA)
+    for (tx in list(txt, rev(txt))) {
+      r <- kalo:::read_call(tx, "%Y-%m-%d %H:%M:%OS", "datetime",
+                            list(loc = kalo:::locale_names(NULL), zones = kalo:::zone_table(NULL), cutoff = 69L),
+                            FALSE, FALSE)
+      want <- K("validate_t", kalo:::local_to_utc(r[[1]] * 86400 + r[[2]], tz))
+      expect_identical(as.numeric(kalo(tx, tz = tz)), want, info = tz)
+    }
+  }
+})
