@@ -3,28 +3,6 @@
 
 # ---- units ---------------------------------------------------------------------
 
-# The units of a difference: name (the `unit` attribute), letter of the
-# native routines, validation routine and approximate length in days (used
-# only to size sequences before they are cut at `to`).
-.tdiff_units <- c(y = "year", q = "quarter", m = "month", w = "week", d = "day", t = "second")
-.tdiff_validate <- c(y = "validate_tdiff_y", q = "validate_tdiff_q", m = "validate_tdiff_m",
-                     w = "validate_tdiff_w", d = "validate_tdiff_d", t = "validate_tdiff_t")
-.tdiff_days <- c(y = 365.2425, q = 91.310625, m = 30.436875, w = 7, d = 1, t = 1 / 86400)
-
-# The coarsest kind that moves by each unit, for hints.
-.unit_kind <- c(y = "year", q = "quarter", m = "month", w = "date", d = "date", t = "datetime")
-
-# Each kind's own unit: the unit of x + n and of x - y.
-.kind_unit <- c(year = "y", quarter = "q", month = "m", week = "w", date = "d", datetime = "t", time = "t")
-
-# Unit names users write, beside the texts the native parsers read.
-.unit_names <- c(year = "y", years = "y", y = "y", quarter = "q", quarters = "q", q = "q",
-                 month = "m", months = "m", week = "w", weeks = "w", w = "w", day = "d", days = "d",
-                 d = "d", second = "t", seconds = "t", sec = "t", secs = "t", s = "t",
-                 minute = "t", minutes = "t", min = "t", mins = "t", hour = "t", hours = "t", h = "t")
-.unit_secs <- c(second = 1, seconds = 1, sec = 1, secs = 1, s = 1, minute = 60, minutes = 60, min = 60,
-                mins = 60, hour = 3600, hours = 3600, h = 3600)
-
 # Reads a unit: a name ("month", "min"), a text with a count ("15 min",
 # "2 weeks", "1 day 2 hours"), a text as kalo prints differences ("3m",
 # "0h15m", "1d02h30m") or a tdiff of length one. Gives the unit letter and
@@ -48,9 +26,9 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = 
   } else if (is.character(unit) && length(unit) == 1L && !is.na(unit)) {
     check_utf8(unit, arg, call)
     w <- tolower(trimws(unit))
-    if (w %in% names(.unit_names)) {
-      l <- .unit_names[[w]]
-      return(list(letter = l, n = if (l == "t") .unit_secs[[w]] else 1L))
+    if (w %in% names(.unit_alias_letter)) {
+      l <- .unit_alias_letter[[w]]
+      return(list(letter = l, n = if (l == "t") .unit_alias_count[[w]] else 1L))
     }
     p <- .Call(C_parse_tdiff_yqmwd, unit)
     if (!is.null(p) && p[[2L]] == "m" && !is.null(kind) && kind %in% c("datetime", "time") &&
@@ -86,39 +64,24 @@ read_unit <- function(unit, arg = "unit", call = sys.call(sys.parent()), kind = 
 
 # ---- shifting indices ------------------------------------------------------------
 
-# How an index of each kind moves by a unit: "add" f units of its storage per
-# unit, a native calendar routine, or the local calendar of a date-time
-# ("local_m": by months on the local date, "local_d": by days, the local
-# wall-clock time kept). A pair not in the table is an error.
-.shift <- data.frame(
-  kind = c("year", "quarter", "quarter", "month", "month", "month", "week", "week",
-           "date", "date", "date", "date", "date", "datetime", "datetime", "datetime", "datetime",
-           "datetime", "datetime", "time"),
-  unit = c("y", "y", "q", "y", "q", "m", "y", "w", "y", "q", "m", "w", "d", "y", "q", "m", "w", "d", "t", "t"),
-  how = c("add", "add", "add", "add", "add", "add", "inc_w_by_y", "add", "inc_d_by_m", "inc_d_by_m",
-          "inc_d_by_m", "add", "add", "local_m", "local_m", "local_m", "local_d", "local_d", "add", "add"),
-  f = c(1, 4, 1, 12, 3, 1, 1, 1, 12, 3, 1, 7, 1, 12, 3, 1, 7, 1, 1, 1),
-  stringsAsFactors = FALSE
-)
-
 # Raw values of x moved by n units of letter l (n validated, recycled with x).
 shift_raw <- function(x, l, n, call = sys.call(sys.parent())) {
-  kind <- kind_of(x)
-  i <- which(.shift$kind == kind & .shift$unit == l)
-  if (!length(i)) {
+  kind <- kind_of(x, call)
+  how <- .kind_facts$shift_how[[kind]][l]
+  if (is.na(how)) {
     kalo_stop(sprintf("A kalo %s can't be shifted by %ss: %s.\nConvert it first, e.g. `kalo(x, \"%s\") + tdiff(1, \"%s\")`.",
-                      kind, .tdiff_units[[l]],
-                      if (match(l, names(.tdiff_units)) > match(.kind_unit[[kind]], names(.tdiff_units)))
-                        sprintf("a %s is finer than a %s", .tdiff_units[[l]], kind) else
-                        sprintf("a %s does not hold whole %ss", .tdiff_units[[l]], kind),
-                      .unit_kind[[l]], .tdiff_units[[l]]), call)
+                      kind, .unit_facts$name[[l]],
+                      if (match(l, names(.unit_facts$name)) > match(.kind_facts$unit[[kind]], names(.unit_facts$name)))
+                        sprintf("a %s is finer than a %s", .unit_facts$name[[l]], kind) else
+                        sprintf("a %s does not hold whole %ss", .unit_facts$name[[l]], kind),
+                      .unit_facts$hint_kind[[l]], .unit_facts$name[[l]]), call)
   }
-  how <- .shift$how[i]
-  f <- .shift$f[i]
+  how <- how[[1L]]
+  f <- .kind_facts$shift_by[[kind]][[l]]
   v <- raw_of(x)
   if (how == "add") {
     if (f != 1) n <- n * as.integer(f)
-    return(kc(.kind_validate[[kind]], v + n))
+    return(kc(.kind_facts$validator[[kind]], v + n))
   }
   # The routines read only the values (and names) of x: no copy without the class.
   if (how %in% c("inc_w_by_y", "inc_d_by_m")) return(kc(how, x, if (f != 1) n * as.integer(f) else n))
@@ -143,8 +106,8 @@ kalo_arith <- function(e1, e2, op, unary, call = sys.call(-1L)) {
   td1 <- inherits(e1, "kalo_tdiff")
   if (unary) {
     if (td1 && op %in% c("-", "+")) {
-      l <- tdiff_letter(e1)
-      return(as_tdiff(if (op == "-") kc(.tdiff_validate[[l]], -raw_of(e1)) else e1, l))
+      l <- tdiff_letter(e1, call)
+      return(as_tdiff(if (op == "-") kc(.unit_facts$validator[[l]], -raw_of(e1)) else e1, l))
     }
     kalo_stop(sprintf("Unary `%s` is not defined for %s.", op, describe(e1)), call, "operator")
   }
@@ -156,32 +119,32 @@ kalo_arith <- function(e1, e2, op, unary, call = sys.call(-1L)) {
   check_lengths(list(e1, e2), call, op)
   if (op %in% c("+", "-")) {
     if (k1 && (td2 || plain2)) {
-      l <- if (td2) tdiff_letter(e2) else .kind_unit[[kind_of(e1)]]
+      l <- if (td2) tdiff_letter(e2, call) else .kind_facts$unit[[kind_of(e1, call)]]
       n <- if (td2) raw_of(e2) else tdiff_counts(e2, l, "e2", call)
       if (op == "-") n <- -n
       # The routines keep the names; the class and zone are set here, on the
       # fresh result, which avoids a copy.
       r <- shift_raw(e1, l, n, call)
       class(r) <- oldClass(e1)
-      if (.kind_double[[kind_of(e1)]]) zone_attr(r) <- zone_attr(e1)
+      if (.kind_facts$double[[kind_of(e1, call)]]) zone_attr(r) <- zone_attr(e1)
       return(r)
     }
     if (op == "+" && k2 && (td1 || plain1)) return(kalo_arith(e2, e1, op, FALSE, call))
     if (op == "-" && k1 && k2) {
-      if (kind_of(e1) != kind_of(e2)) {
+      if (kind_of(e1, call) != kind_of(e2, call)) {
         kalo_stop(sprintf("Can't subtract a kalo %s from a kalo %s; convert one first, e.g. `kalo(y, \"%s\")`.",
-                          kind_of(e2), kind_of(e1), kind_of(e1)), call)
+                          kind_of(e2, call), kind_of(e1, call), kind_of(e1, call)), call)
       }
-      l <- .kind_unit[[kind_of(e1)]]
-      return(as_tdiff(kc(.tdiff_validate[[l]], raw_of(e1) - raw_of(e2)), l))
+      l <- .kind_facts$unit[[kind_of(e1, call)]]
+      return(as_tdiff(kc(.unit_facts$validator[[l]], raw_of(e1) - raw_of(e2)), l))
     }
   }
   if (td1 || td2) {
-    l <- tdiff_letter(if (td1) e1 else e2)
+    l <- tdiff_letter(if (td1) e1 else e2, call)
     if (op %in% c("+", "-", "==", "!=", "<", ">", "<=", ">=") && td1 && td2) {
       a <- same_unit(e2, e1, "e2", call)
       r <- get(op, envir = baseenv())(raw_of(e1), a)
-      if (op %in% c("+", "-")) r <- as_tdiff(kc(.tdiff_validate[[l]], r), l)
+      if (op %in% c("+", "-")) r <- as_tdiff(kc(.unit_facts$validator[[l]], r), l)
       return(r)
     }
     if (op %in% c("==", "!=", "<", ">", "<=", ">=") && (plain1 || plain2)) {
@@ -204,9 +167,9 @@ kalo_arith <- function(e1, e2, op, unary, call = sys.call(-1L)) {
 diff.kalo <- function(x, lag = 1L, differences = 1L, ...) {
   lag <- check_count(lag, "lag")
   differences <- check_count(differences, "differences")
-  l <- .kind_unit[[kind_of(x)]]
+  l <- .kind_facts$unit[[kind_of(x)]]
   r <- diff(raw_of(x), lag = lag, differences = differences)
-  as_tdiff(kc(.tdiff_validate[[l]], r), l)
+  as_tdiff(kc(.unit_facts$validator[[l]], r), l)
 }
 
 # ---- sequences ----------------------------------------------------------------------
@@ -253,23 +216,23 @@ seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
     if (has_to && !is.null(length.out)) {
       to <- cast_to(to, from, "to", call)
       r <- seq(raw_of(from), to, length.out = check_count(length.out, "length.out", call, 0L))
-      if (!.kind_double[[kind]]) {
+      if (!.kind_facts$double[[kind]]) {
         if (any(r != round(r))) kalo_stop("`from`, `to` and `length.out` must give whole steps; give `by` instead.", call)
         r <- as.integer(round(r))
       }
       return(like(r, from))
     }
-    u <- list(letter = .kind_unit[[kind]], n = 1L)
+    u <- list(letter = .kind_facts$unit[[kind]], n = 1L)
   } else if (inherits(by, "kalo_tdiff") || is.character(by)) {
     u <- read_unit(by, "by", call, kind, sign = "nonzero")
   } else {
     if (!is.numeric(by) || length(by) != 1L || is.na(by) || by == 0)
       kalo_stop(sprintf("`by` must be a single non-zero number, a tdiff or a unit text such as \"2 weeks\", not %s.",
                         describe(by)), call)
-    u <- list(letter = .kind_unit[[kind]], n = tdiff_counts(by, .kind_unit[[kind]], "by", call))
+    u <- list(letter = .kind_facts$unit[[kind]], n = tdiff_counts(by, .kind_facts$unit[[kind]], "by", call))
     if (is.na(u$n)) {
       kalo_stop(sprintf("`by` must be a step within the range of %ss (about 10000 years either way), not %s.",
-                        .tdiff_units[[u$letter]], format(by)), call)
+                        .unit_facts$name[[u$letter]], format(by)), call)
     }
   }
   step <- u$n
@@ -278,9 +241,8 @@ seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
     to <- cast_to(to, from, "to", call)
     # Sized from the unit's approximate length, then cut at `to`: element k is
     # from + k * by, which moves monotonically with k.
-    span <- (as.double(to) - as.double(raw_of(from))) *
-      (if (.kind_double[[kind]]) 1 / 86400 else .tdiff_days[[.kind_unit[[kind]]]])
-    m <- floor(span / (as.double(step) * .tdiff_days[[u$letter]]) * 1.01) + 2
+    span <- (as.double(to) - as.double(raw_of(from))) * .kind_facts$step_days[[kind]]
+    m <- floor(span / (as.double(step) * .unit_facts$days[[u$letter]]) * 1.01) + 2
     if (is.na(m) || m < 1) m <- 1
     k <- seq.int(0, m)
     fast <- seq_fast(from, u$letter, step, m + 1)
@@ -306,18 +268,18 @@ seq.kalo <- function(from, to, by, length.out = NULL, along.with = NULL, ...) {
 # shift_raw() makes.
 seq_fast <- function(from, l, step, n) {
   kind <- kind_of(from)
-  if (.kind_double[[kind]] || !(n <= .Machine$integer.max)) return(NULL)
-  i <- which(.shift$kind == kind & .shift$unit == l)
-  if (length(i) != 1L || !.shift$how[i] %in% c("add", "inc_d_by_m")) return(NULL)
-  by <- as.double(step) * .shift$f[i]
+  if (.kind_facts$double[[kind]] || !(n <= .Machine$integer.max)) return(NULL)
+  how <- .kind_facts$shift_how[[kind]][l]
+  if (!how %in% c("add", "inc_d_by_m")) return(NULL)
+  by <- as.double(step) * .kind_facts$shift_by[[kind]][[l]]
   if (!(abs(by) <= .Machine$integer.max)) return(NULL)
   v <- raw_of(from)
   names(v) <- NULL
-  r <- if (.shift$how[i] == "add") .Call(C_seq_add, v, as.integer(by), as.integer(n), .kind_letter[[kind]]) else
+  r <- if (how == "add") .Call(C_seq_add, v, as.integer(by), as.integer(n), .kind_facts$code[[kind]]) else
     .Call(C_seq_d_by_m, v, as.integer(by), as.integer(n))
   # Classed here, where the routine's result has no other reference, so that
   # R sets the class in place instead of copying the vector.
-  class(r) <- .kind_class_vec[[kind]]
+  class(r) <- .kind_facts$class[[kind]]
   r
 }
 

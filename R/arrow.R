@@ -15,12 +15,14 @@
 # division of a count into whole seconds and a fraction is exact for every
 # value, and a value finer than a microsecond is found, not rounded away.
 
-.arrow_ext_kinds <- c("year", "quarter", "month", "week")
-.arrow_storage <- c(year = "the year", quarter = "4 * year + quarter - 1",
-                    month = "12 * year + month - 1",
-                    week = "ISO weeks since the week of Monday 1969-12-29")
 .arrow_units <- c(s = 1, ms = 1e3, us = 1e6, ns = 1e9)
-.arrow_ext_names <- c(paste0("kalo.", .arrow_ext_kinds), "kalo.tdiff", "kalo.tinterval")
+
+# The names of kalo's extension types: one per kind with a storage meaning in
+# the kind table (the others travel as Arrow's own types), and those of
+# differences and intervals.
+arrow_ext_names <- function() {
+  c(paste0("kalo.", .kinds[!is.na(.kind_facts$arrow_storage)]), "kalo.tdiff", "kalo.tinterval")
+}
 
 need_nanoarrow <- function(call = sys.call(sys.parent())) {
   if (!requireNamespace("nanoarrow", quietly = TRUE)) {
@@ -159,7 +161,7 @@ kind_type <- function(kind, tz, plain = FALSE) {
          time = nanoarrow::na_time64("us"),
          if (plain) nanoarrow::na_int32() else
            ext_type(nanoarrow::na_int32(), paste0("kalo.", kind),
-                    json_meta(kind = kind, storage = .arrow_storage[[kind]])))
+                    json_meta(kind = kind, storage = .kind_facts$arrow_storage[[kind]])))
 }
 
 arrow_schema_of <- function(x) {
@@ -320,7 +322,7 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent()), at = 0) {
   schema <- nanoarrow::infer_nanoarrow_schema(a)
   p <- nanoarrow::nanoarrow_schema_parse(schema)
   ext <- p$extension_name
-  if (!is.null(ext) && ext %in% .arrow_ext_names) {
+  if (!is.null(ext) && ext %in% arrow_ext_names()) {
     meta <- ext_meta(p)
     if (ext == "kalo.tinterval") {
       k <- json_field(meta, "kind")
@@ -336,10 +338,10 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent()), at = 0) {
     }
     if (ext == "kalo.tdiff") {
       u <- json_field(meta, "unit")
-      l <- names(.tdiff_units)[match(u, .tdiff_units)]
+      l <- names(.unit_facts$name)[match(u, .unit_facts$name)]
       if (is.na(l) || l == "t") arrow_stop(sprintf("The Arrow extension kalo.tdiff has metadata without a valid unit: %s.", meta), call)
       v <- arrow_int32(a)
-      r <- kc(.tdiff_validate[[l]], v)
+      r <- kc(.unit_facts$validator[[l]], v)
       out_of_range(v, r, sprintf("differences in %ss", u), call, at)
       return(as_tdiff(r, l))
     }
@@ -374,14 +376,14 @@ arrow_to_kalo <- function(a, call = sys.call(sys.parent()), at = 0) {
       return(as_tdiff(r, "t"))
     }
     k <- if (type == "timestamp") "datetime" else "time"
-    r <- kc(.kind_validate[[k]], v)
+    r <- kc(.kind_facts$validator[[k]], v)
     out_of_range(v, r, if (k == "time") "times of day" else "date-times", call, at)
     return(as_index(r, k, if (k == "datetime") arrow_tz(p$timezone, call)))
   }
   if (type == "interval_month_day_nano") return(arrow_month_day_nano(a, call, at))
   arrow_stop(sprintf(paste0("An Arrow %s array has no kalo kind.\nkalo reads date32, date64, timestamp, ",
                            "time32, time64, duration and interval_month_day_nano arrays and its own extension types (%s)."),
-                    format_schema(schema), paste(.arrow_ext_names, collapse = ", ")), call)
+                    format_schema(schema), paste(arrow_ext_names(), collapse = ", ")), call)
 }
 
 # Intervals of months, days and nanoseconds as a time difference of the one
@@ -418,13 +420,13 @@ arrow_month_day_nano <- function(a, call, at = 0) {
   v <- w[u, ]
   v[!valid] <- NA_integer_
   l <- if (u == 1L) "m" else "d"
-  r <- kc(.tdiff_validate[[l]], v)
-  out_of_range(v, r, sprintf("differences in %ss", .tdiff_units[[l]]), call, at)
+  r <- kc(.unit_facts$validator[[l]], v)
+  out_of_range(v, r, sprintf("differences in %ss", .unit_facts$name[[l]]), call, at)
   as_tdiff(r, l)
 }
 
 checked_int <- function(v, kind, call, at = 0) {
-  r <- kc(.kind_validate[[kind]], as_int(v))
+  r <- kc(.kind_facts$validator[[kind]], as_int(v))
   out_of_range(v, r, paste0(kind, "s"), call, at)
   r
 }
@@ -453,7 +455,7 @@ arrow_frame <- function(a, call) {
   cols <- lapply(kids, function(ch) {
     p <- nanoarrow::nanoarrow_schema_parse(nanoarrow::infer_nanoarrow_schema(ch))
     if (p$type %in% c("date32", "date64", "timestamp", "time32", "time64", "duration", "interval_month_day_nano") ||
-        (!is.null(p$extension_name) && p$extension_name %in% .arrow_ext_names)) {
+        (!is.null(p$extension_name) && p$extension_name %in% arrow_ext_names())) {
       arrow_to_kalo(ch, call)
     } else {
       nanoarrow::convert_array(ch)
@@ -592,11 +594,11 @@ arrow_ext_ptype <- function(ext, x, ...) {
   p <- nanoarrow::nanoarrow_schema_parse(x)
   meta <- ext_meta(p)
   switch(p$extension_name,
-         kalo.tdiff = as_tdiff(integer(), names(.tdiff_units)[match(json_field(meta, "unit"), .tdiff_units)]),
+         kalo.tdiff = as_tdiff(integer(), names(.unit_facts$name)[match(json_field(meta, "unit"), .unit_facts$name)]),
          kalo.tinterval = {
            k <- json_field(meta, "kind")
-           new_tinterval(if (.kind_double[[k]]) double() else integer(),
-                         if (.kind_double[[k]]) double() else integer(), k,
+           new_tinterval(if (.kind_facts$double[[k]]) double() else integer(),
+                         if (.kind_facts$double[[k]]) double() else integer(), k,
                          if (k == "datetime") json_field(meta, "tz"))
          },
          as_index(integer(), sub("^kalo[.]", "", p$extension_name)))

@@ -2,115 +2,8 @@
 # quarters(), julian(), cut() and summary() mean what they mean for Date and
 # POSIXt (those of time differences are in tdiff.R); the Math group is a
 # clear error; base Date, POSIXct and difftime values meet kalo operators as
-# kalo values.
-
-#' @rdname kalo
-#' @name kalo
-#' @section Base R generics:
-#' These base generics work on kalo vectors with the meaning base R gives
-#' them for `Date` and `POSIXt`:
-#' \itemize{
-#' \item `trunc(x, units)`: the start of the unit holding x ([floor_to()]);
-#'   `round(x, units)` (or `round(x, units = )`): the nearer of
-#'   [floor_to()] and [ceiling_to()], halves rounded up. `units` is "secs",
-#'   "mins", "hours", "days", "months", "years" or any unit of
-#'   [floor_to()] ("quarter", "2 weeks"); a unit finer than x's kind (hours
-#'   of a date) leaves x as it is, as for a `Date`. Without `units`,
-#'   date-times and times of day go to whole seconds.
-#' \item `weekdays(x, abbreviate = FALSE)`, `months(x, abbreviate = FALSE)`,
-#'   `quarters(x)`: names in the session's language (its `LC_TIME`) and
-#'   "Q1" to "Q4", for the kinds that carry the field.
-#' \item `julian(x, origin)` of dates and date-times: the days (or `units`)
-#'   since `origin`, as base R's difftime with attribute `origin`.
-#' \item `cut(x, breaks)`: a factor of the blocks holding x. `breaks` is a
-#'   unit text ("month", "2 weeks", "quarter") or a tdiff, with levels the block starts
-#'   from the first to the last block holding x, empty blocks kept (blocks
-#'   of several units follow the grid of [floor_to()], so "2 weeks" counts
-#'   from ISO week 1 where `cut.Date` counts from the first date); or a
-#'   kalo vector of cut points of x's kind, each interval holding its start
-#'   and not its end, values outside NA. Further arguments go to
-#'   [floor_to()]; `start.on.monday = FALSE` starts weeks on Sunday.
-#' \item `summary(x)`: minimum, quartiles, median, mean and maximum as base R
-#'   computes them for dates, date-times and times of day (quantiles of
-#'   type 7 shown in the kind, so dates are the day a quartile falls in);
-#'   for years, quarters, months and weeks the quartiles are values of x and
-#'   there is no mean.
-#' \item `mean()`, `median()`, `range()`, `min()`, `max()`, `diff()`,
-#'   `rev()`, `sort()`, `order()`, `unique()`, `rep()`, `c()`, `seq()`,
-#'   `cut()`, `split()`, `head()`, `tail()`, `as.Date()`, `as.POSIXct()`,
-#'   `as.POSIXlt()`, `as.character()`, `format()`, `as.data.frame()`, `str()`.
-#' \item Time differences: `as.numeric(x, units = "hours")` gives the
-#'   count in "secs", "mins", "hours", "days", "weeks" (for differences in
-#'   seconds, days or weeks) or "months", "quarters", "years" (for months,
-#'   quarters and years); `units(x)` gives the unit. `tdiff(<difftime>)`
-#'   converts a base difftime; `as.difftime(as.numeric(x, units = "hours"),
-#'   units = "hours")` converts back (`as.difftime(x)` itself refuses a
-#'   time difference, which `is.numeric()` calls no plain number, as it
-#'   does a difftime). `is.numeric()` is `FALSE` for every kind and for
-#'   intervals too, as for `Date` and `POSIXct`; `as.numeric()` gives the
-#'   raw values.
-#' \item The `Math` group (`abs()`, `sqrt()`, `floor()`, `cumsum()`, ...) is
-#'   an error that says what to use instead.
-#' }
-#'
-#' @section Base Date, POSIXct and difftime in operators:
-#' In `x - d`, `x + dt` and comparisons, a `Date` is read as a kalo date, a
-#' `POSIXct` as a kalo date-time and a `difftime` as a time difference
-#' (whole days and weeks as such, other units as seconds); kinds that do
-#' not fit are an error. This holds with the kalo value on either side on R
-#' 4.3 and later. Before R 4.3, R itself does the arithmetic of a kalo and
-#' a Date, POSIXct or difftime (with the warning "Incompatible methods"),
-#' before kalo is asked: convert the other side first, `x - kalo(d)`,
-#' `x + tdiff(dt)`, `x < kalo(d)`. The malformed objects R builds there are
-#' refused by every kalo function with a message that says so, but for one:
-#' R's difference of a kalo date-time and a `POSIXct` or `Date` keeps the
-#' date-time's class and zone and looks like a date-time (of the difference
-#' in seconds since 1970); only R's warning shows it.
-#'
-#' @section Classes:
-#' A kalo vector has class `c("kalo_<kind>", "kalo")`, and dates and
-#' date-times also carry the base class of what they are: a date is
-#' `c("kalo_date", "kalo", "Date")` on integer days since 1970-01-01, a
-#' date-time `c("kalo_datetime", "kalo", "POSIXct", "POSIXt")` on double UTC
-#' seconds with its zone in attribute `tzone`, as a `POSIXct` has it. So
-#' code that knows `Date` and `POSIXct` (databases through DBI, file writers
-#' such as `data.table::fwrite()`, lubridate and clock, Arrow converters)
-#' treats them as dates and date-times, `inherits(x, "Date")` is TRUE and
-#' `is.numeric(x)` FALSE. kalo's own methods come first in dispatch; of the
-#' methods base R has for `Date`, `POSIXct` and `POSIXt`, those kalo does
-#' not define (`is.numeric()`, `weighted.mean()`, `quantile()`,
-#' `all.equal()`, `pretty()`) give base R's answer, a plain `Date` or
-#' `POSIXct` where they return a date. Every function that takes a kalo
-#' date or date-time also takes a base `Date`, `POSIXct` or `POSIXlt`,
-#' converted once as `kalo()` does.
-#'
-#' @section Writing files:
-#' `write.csv()` writes the texts of kalo columns. `data.table::fwrite()`
-#' writes dates and date-times as ISO 8601 texts (date-times in UTC, as it
-#' writes any POSIXct) and the other kinds as their stored numbers: format
-#' those first, e.g.
-#' `df[] <- lapply(df, function(v) if (inherits(v, "kalo")) format(v) else v)`,
-#' and read them back with `kalo()`.
-#'
-#' @section Errors:
-#' kalo's errors are conditions of class `kalo_error` (and `simpleError`),
-#' with a class for their family: `kalo_error_argument` (a wrong argument),
-#' `kalo_error_kind` (a kalo vector of a kind the function does not take),
-#' `kalo_error_invalid` (a malformed kalo object), `kalo_error_length`
-#' (lengths that do not recycle: arguments have length 1 or one common
-#' length), `kalo_error_unit` (a unit or step that cannot be read or has the
-#' wrong sign), `kalo_error_unsorted`, `kalo_error_operator`,
-#' `kalo_error_arrow` and `kalo_error_package` (a suggested package not
-#' installed). Each names the call of the function you called, e.g.
-#' `tryCatch(floor_to(d, "fortnight"), kalo_error_unit = function(e) ...)`.
-#'
-#' @section Columns of tibbles:
-#' With vctrs and pillar installed, tibble columns show each kind's own
-#' type: `<kyear>`, `<qtr>`, `<mth>`, `<isowk>`, `<kdate>`, `<kdttm>`,
-#' `<ktime>`, `<tdiff>` and `<tint>`. Their values are shown whole, as
-#' pillar shows Date and POSIXct columns: on a narrow screen a column moves
-#' below the table rather than being cut.
-NULL
+# kalo values. Their help is the section "Base R generics" of ?kalo, written
+# with the rest of that page in kalo.R.
 
 # ---- base classes in operators -------------------------------------------------
 
@@ -119,7 +12,7 @@ NULL
 # POSIXt values in the other operand's kind and zone through cast_to().)
 from_base <- function(x, op, call) {
   if (inherits(x, "difftime")) return(tdiff_from_difftime(x, call))
-  if (op %in% c("+", "-") && inherits(x, c("Date", "POSIXt"))) return(kalo(x))
+  if (op %in% c("+", "-") && inherits(x, c("Date", "POSIXt")) && !is_kalo(x)) return(kalo(x))
   x
 }
 
@@ -160,10 +53,10 @@ round_unit <- function(x, units, call) {
     if (!is.na(m)) units <- .base_round_units[[m]]
   }
   u <- read_unit(units, "units", call)
-  letters <- names(.tdiff_units)
+  letters <- names(.unit_facts$name)
   kind <- kind_of(x)
   # Weeks do not nest in months: a month truncated to weeks stays an error.
-  finer <- match(u$letter, letters) > match(.kind_unit[[kind]], letters) &&
+  finer <- match(u$letter, letters) > match(.kind_facts$unit[[kind]], letters) &&
     !(u$letter == "w" && kind %in% c("year", "quarter", "month"))
   if (finer) return(NULL)
   units

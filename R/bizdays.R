@@ -15,7 +15,7 @@ bizday_cal <- function(holidays, weekend, call) {
   }
   if (is.null(holidays)) return(list(weekend = weekend, holidays = integer()))
   holidays <- base_as_kalo(holidays)
-  if (!is_kalo(holidays) || kind_of(holidays) != "date") {
+  if (!is_kalo(holidays) || kind_of(holidays, call) != "date") {
     kalo_stop(sprintf("`holidays` must be a kalo date vector or NULL, not %s.\nConvert it with `kalo(holidays, \"date\")`.",
                       describe(holidays)), call)
   }
@@ -26,8 +26,8 @@ bizday_cal <- function(holidays, weekend, call) {
 
 need_date <- function(x, arg, call) {
   x <- base_as_kalo(x)
-  if (is_kalo(x) && kind_of(x) == "date") return(x)
-  hint <- if (is_kalo(x) && kind_of(x) == "datetime") sprintf("Take its local date with `date_of(%s)`.", arg) else
+  if (is_kalo(x) && kind_of(x, call) == "date") return(x)
+  hint <- if (is_kalo(x) && kind_of(x, call) == "datetime") sprintf("Take its local date with `date_of(%s)`.", arg) else
     sprintf("Convert it with `kalo(%s, \"date\")`.", arg)
   kalo_stop(sprintf("`%s` must be a kalo date vector, not %s.\n%s", arg, describe(x), hint), call)
 }

@@ -6,7 +6,7 @@
 # Years, quarters, months and weeks count from their first days.
 need_moment <- function(x, arg, call) {
   if (inherits(x, c("Date", "POSIXt")) && !is_kalo(x)) x <- kalo(x)
-  need_kind(x, c(.calendar_kinds, "datetime"), arg, call)
+  need_kind(x, c(.kinds[.kind_facts$calendar], "datetime"), arg, call)
 }
 
 #' Whole units between dates or date-times

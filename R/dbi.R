@@ -75,8 +75,6 @@
 #' @name kalo_db
 NULL
 
-.tdiff_db_unit <- .tdiff_units
-
 #' @rdname kalo_db
 #' @export
 kalo_db_frame <- function(df) {
@@ -116,7 +114,7 @@ kalo_db_frame <- function(df) {
 
 # The record text of a kalo column's kind.
 db_kind_text <- function(v) {
-  if (inherits(v, "kalo_tdiff")) return(paste("tdiff", .tdiff_db_unit[[tdiff_letter(v)]]))
+  if (inherits(v, "kalo_tdiff")) return(paste("tdiff", .unit_facts$name[[tdiff_letter(v)]]))
   k <- kind_of(v)
   if (k == "datetime") paste("datetime", zone_attr(v)) else k
 }
@@ -167,6 +165,12 @@ kalo.data.frame <- function(x, kind = NULL, ..., kinds = NULL) {
     kalo_stop("`kind` does not apply to a data frame; give the kinds of its columns in `kinds`, e.g. `kinds = list(month = \"month\")`.",
               call)
   }
+  db_read_frame(x, kinds, call)
+}
+
+# The columns of a data frame read as the kinds `kinds` records (by default
+# its attribute `kalo_kinds`); errors and warnings of `call`.
+db_read_frame <- function(x, kinds, call) {
   if (is.null(kinds)) kinds <- attr(x, "kalo_kinds", exact = TRUE)
   out <- x
   attr(out, "kalo_kinds") <- NULL
@@ -220,7 +224,7 @@ db_read_column <- function(v, parts, nm, call) {
     if (inherits(v, "POSIXt")) return(kalo(v, tz = tz))
     return(kalo(v, "datetime", tz = tz))
   }
-  if (k == "time" && inherits(v, "difftime")) return(kalo(v))
+  if (k == "time" && inherits(v, "difftime")) return(difftime_as_time(v, call))
   kalo(v, k)
 }
 
@@ -231,13 +235,20 @@ kalo.difftime <- function(x, kind = NULL, ...) {
     kalo_stop(sprintf("A difftime reads as a time of day; got `kind = %s`. For a time difference use `tdiff()`.",
                       show_value(kind)))
   }
-  s <- as.double(unclass(x)) * c(secs = 1, mins = 60, hours = 3600, days = 86400, weeks = 604800)[[units(x)]]
+  # Its warning names the generic's call, kalo(x, ...).
+  difftime_as_time(x, sys.call(-1L))
+}
+
+# A difftime as times of day; those outside 00:00 to 24:00 become NA, with a
+# warning of `call`.
+difftime_as_time <- function(x, call) {
+  s <- as.double(unclass(x)) * .difftime_secs[[units(x)]]
   names(s) <- names(x)
   bad <- which(!is.na(s) & !(s >= 0 & s < 86400))
   if (length(bad)) {
     warning(simpleWarning(sprintf("%d time%s outside 00:00 to 24:00 %s NA; the first is element %d.", length(bad),
                                   if (length(bad) == 1L) " lies" else "s lie", if (length(bad) == 1L) "and is" else "and are",
-                                  bad[1L]), user_call()))
+                                  bad[1L]), call))
     s[bad] <- NA
   }
   new_kalo(s, "time")
@@ -279,8 +290,7 @@ kalo_read_parquet <- function(path, con = NULL) {
   p <- DBI::dbQuoteString(con, path)
   df <- DBI::dbGetQuery(con, sprintf("SELECT * FROM read_parquet(%s)", p))
   m <- DBI::dbGetQuery(con, sprintf("SELECT decode(value) AS v FROM parquet_kv_metadata(%s) WHERE decode(key) = 'kalo_kinds'", p))
-  if (!nrow(m)) return(kalo(df))
-  kalo(df, kinds = json_strings(m$v[[1L]]))
+  db_read_frame(df, if (nrow(m)) json_strings(m$v[[1L]]), call)
 }
 
 duckdb_con <- function(con, call) {
@@ -325,25 +335,6 @@ json_strings <- function(s) {
 # POSIXct, which every backend quotes and types itself.
 .dbi_classes <- c("kalo_year", "kalo_quarter", "kalo_month", "kalo_week", "kalo_time", "kalo_tdiff", "kalo_tinterval")
 
-# S4 methods live in this environment: the namespace may be sealed when DBI
-# or a backend loads after kalo.
-.dbi_env <- new.env()
-
-# Registered for DBI's base classes, and again for a backend's own classes
-# when it has methods of its own for every value (DuckDB's), which would
-# otherwise be as close a match as kalo's.
-register_dbi_methods <- function(conn_classes = "DBIConnection", obj_classes = "DBIObject") {
-  for (cl in .dbi_classes) {
-    if (!methods::isClass(cl, where = .dbi_env)) methods::setOldClass(cl, where = .dbi_env)
-    for (cc in conn_classes)
-      methods::setMethod(methods::getGeneric("dbQuoteLiteral", package = "DBI"), methods::signature(cc, cl),
-                         dbi_quote_literal, where = .dbi_env)
-    for (oc in obj_classes)
-      methods::setMethod(methods::getGeneric("dbDataType", package = "DBI"), methods::signature(oc, cl),
-                         dbi_data_type, where = .dbi_env)
-  }
-}
-
 dbi_data_type <- function(dbObj, obj, ...) {
   if (inherits(obj, "kalo_tinterval")) {
     kalo_stop("An interval column has two ends and no one SQL type; write it with `kalo_db_frame()`, as columns <name>_start and <name>_end.",
@@ -361,11 +352,11 @@ dbi_quote_literal <- function(conn, x, ...) {
     l <- tdiff_letter(x)
     v <- unname(raw_of(x))
     if (l %in% c("t", "d", "w")) {
-      s <- if (l == "t") v else v * (if (l == "d") 86400 else 604800)
+      s <- v * .unit_facts$secs[[l]]
       us <- round(s * 1e6)
       r <- paste0("INTERVAL '", formatC(us, format = "f", digits = 0), " microseconds'")
     } else {
-      m <- v * c(y = 12, q = 3, m = 1)[[l]]
+      m <- v * .unit_facts$months[[l]]
       r <- paste0("INTERVAL '", formatC(m, format = "f", digits = 0), " months'")
     }
     r[is.na(v)] <- "NULL"
@@ -380,49 +371,6 @@ dbi_quote_literal <- function(conn, x, ...) {
   r <- paste0("DATE '", format(d), "'")
   r[is.na(d)] <- "NULL"
   DBI::SQL(r, names = names(x))
-}
-
-# DuckDB's dbWriteTable() and dbAppendTable() hand the data frame to compiled
-# code that types each column by its storage alone: a month column would be
-# stored as the INTEGER 24294, silently. Its methods are therefore wrapped:
-# a frame with kalo columns other than dates and date-times is first turned
-# into base columns by kalo_db_frame(), with the casts those need; any other
-# frame goes to DuckDB's method unchanged.
-wrap_duckdb_writes <- function() {
-  sigs <- list(dbWriteTable = c("duckdb_connection", "character", "data.frame"),
-               dbAppendTable = "duckdb_connection")
-  for (g in names(sigs)) {
-    gen <- methods::getGeneric(g, package = "DBI")
-    orig <- methods::getMethod(gen, sigs[[g]], optional = TRUE)
-    if (is.null(orig) || isTRUE(attr(orig, "kalo_wrapped"))) next
-    methods::setMethod(gen, sigs[[g]], duckdb_write_wrapper(g, orig), where = .dbi_env)
-  }
-}
-
-duckdb_write_wrapper <- function(g, orig) {
-  force(orig)
-  wrapped <- if (g == "dbWriteTable") {
-    function(conn, name, value, ...) {
-      f <- db_frame_for_write(value)
-      if (is.null(f)) return(orig(conn, name, value, ...))
-      a <- list(...)
-      if (isTRUE(a$append)) {
-        if (DBI::dbExistsTable(conn, name)) return(orig(conn, name, f, ...))
-        a$append <- FALSE  # the table is made here, with the casts
-      }
-      types <- attr(f, "field_types")
-      a$field.types <- c(a$field.types, types[setdiff(names(types), names(a$field.types))])
-      if (!length(a$field.types)) a$field.types <- NULL
-      do.call(orig, c(list(conn, name, f), a))
-    }
-  } else {
-    function(conn, name, value, ..., row.names = NULL) {
-      f <- db_frame_for_write(value)
-      orig(conn, name, if (is.null(f)) value else f, ..., row.names = row.names)
-    }
-  }
-  attr(wrapped, "kalo_wrapped") <- TRUE
-  wrapped
 }
 
 # NULL when `value` has no column that a database would store as a bare number;

@@ -121,13 +121,13 @@ sql_shift <- function(x, l, count, dialect, type, call) {
       sprintf("timestamp_micros(unix_micros(%s) + %s)", x, cnt(us)))
   }
   if (l %in% c("d", "w")) {
-    days <- count * (if (l == "w") 7 else 1)
+    days <- count * .unit_facts$days[[l]]
     if (type == "date") return(if (dialect == "duckdb") sprintf("(%s + CAST(%s AS INTEGER))", x, cnt(days)) else
       sprintf("date_add(%s, %s)", x, cnt(days)))
     return(if (dialect == "duckdb") sprintf("(%s + to_days(CAST(%s AS INTEGER)))", x, cnt(days)) else
       sprintf("(%s + make_interval(0, 0, 0, %s))", x, cnt(days)))
   }
-  months <- count * c(y = 12, q = 3, m = 1)[[l]]
+  months <- count * .unit_facts$months[[l]]
   if (dialect == "duckdb") {
     r <- sprintf("(%s + to_months(CAST(%s AS INTEGER)))", x, cnt(months))
     return(if (type == "date") sprintf("CAST(%s AS DATE)", r) else r)
@@ -177,7 +177,7 @@ sql_round <- function(x, l, n, up, fs, ws, dialect, type, call) {
     if (is.null(midnight)) start_test else sprintf("(%s AND %s)", start_test, midnight)
   }
   if (l %in% c("y", "q", "m")) {
-    len <- n * c(y = 12, q = 3, m = 1)[[l]]
+    len <- n * .unit_facts$months[[l]]
     shift <- if (fs != 1L && l %in% c("y", "q")) (fs - 1L) - 12L else 0L
     m <- sprintf("(year(%s) * 12 + month(%s) - 1 - (%d))", d, d, shift)
     if (up) {
@@ -191,7 +191,9 @@ sql_round <- function(x, l, n, up, fs, ws, dialect, type, call) {
     r <- sql_make_date(y, sprintf("(%s - %s * 12 + 1)", b, y), "1", dialect)
     return(sql_as_type(r, dialect, type))
   }
-  if (l == "d" && !n %in% .day_blocks) kalo_stop("Blocks of days must be 1, 2, 3, 7, 15 or 30 days.", call)
+  if (l == "d" && !n %in% engine_fact("day_blocks")) {
+    kalo_stop(sprintf("Blocks of days must be %s days.", paste_or(engine_fact("day_blocks"))), call)
+  }
   if (l == "w" && n != 1 && ws != 1L) {
     kalo_stop("Blocks of several weeks starting on another weekday than Monday have no SQL translation.", call)
   }
@@ -241,11 +243,6 @@ sql_round <- function(x, l, n, up, fs, ws, dialect, type, call) {
 }
 
 # ---- dbplyr literals -------------------------------------------------------------
-
-register_dbplyr_methods <- function() {
-  ns <- asNamespace("dbplyr")
-  for (cl in c("kalo", "kalo_tdiff", "kalo_tinterval")) registerS3method("escape", cl, escape_kalo, envir = ns)
-}
 
 escape_kalo <- function(x, parens = NA, collapse = ", ", con = NULL) {
   lit <- if (inherits(x, "kalo") && kind_of(x) == "datetime") {

@@ -60,7 +60,7 @@ decimal_year <- function(x) {
     names(r) <- names(x)
     return(r)
   }
-  switch(kind, week = .Call(C_w2yf, x), date = .Call(C_d2yf, x), .Call(C_yqm2yf, raw_of(x), .kind_letter[[kind]]))
+  switch(kind, week = .Call(C_w2yf, x), date = .Call(C_d2yf, x), .Call(C_yqm2yf, raw_of(x), .kind_facts$code[[kind]]))
 }
 
 #' @rdname decimal_year
@@ -72,8 +72,10 @@ from_decimal <- function(y, kind = c("date", "datetime", "month", "quarter", "ye
     kalo_stop(sprintf("`y` must be a numeric vector of decimal years such as 2024.5, not %s.", describe(y)), call)
   }
   v <- as_double(y)
-  # Years 0 ... 9999 only: beyond them, no index of any kind exists.
-  v[!(v >= 0 & v < 10000)] <- NA_real_
+  # Within the years of the kinds' limits only: beyond them, no index of any
+  # kind exists.
+  lim <- kind_limits("year")
+  v[!(v >= lim[1L] & v < lim[2L] + 1)] <- NA_real_
   if (kind == "date") return(as_index(.Call(C_yf2d, v), "date"))
   if (kind == "datetime") {
     tz <- check_tz(tz, "tz", call)
@@ -83,7 +85,7 @@ from_decimal <- function(y, kind = c("date", "datetime", "month", "quarter", "ye
     names(t) <- names(y)
     return(as_index(t, "datetime", tz))
   }
-  per <- c(month = 12, quarter = 4, year = 1)[[kind]]
+  per <- 12 / .unit_facts$months[[.kind_facts$unit[[kind]]]]
   # The period whose fraction (index / per, as the year-fraction routines
   # compute it) is the latest at or below v.
   p <- floor(v * per)
@@ -91,5 +93,5 @@ from_decimal <- function(y, kind = c("date", "datetime", "month", "quarter", "ye
   p <- p + ((p + 1) / per <= v)
   r <- as.integer(p)
   names(r) <- names(y)
-  as_index(kc(.kind_validate[[kind]], r), kind)
+  as_index(kc(.kind_facts$validator[[kind]], r), kind)
 }

@@ -1,20 +1,8 @@
 # Fields of time indices. One table says, for each kind, the routines that
 # give each field; a date-time gives the fields of its local date and time.
 
-.fields <- list(
-  year = list(year = character()),
-  quarter = list(year = "q2y", quarter = "q2qrtr"),
-  month = list(year = "m2y", quarter = c("m2q", "q2qrtr"), month = "m2mnth"),
-  week = list(isoyear = "w2y", week = "w2week"),
-  date = list(year = "d2y", quarter = c("d2q", "q2qrtr"), month = c("d2m", "m2mnth"),
-              week = c("d2w", "w2week"), isoyear = c("d2w", "w2y"), day = "d2day",
-              weekday = "day_of_week", yday = "day_of_year"),
-  time = list(hour = "h2hour", minute = "h2min", second = "h2sec")
-)
-.fields$datetime <- c(.fields$date, .fields$time)
-
 # The kinds that carry a field.
-field_kinds <- function(field) names(.fields)[vapply(.fields, function(f) field %in% names(f), NA)]
+field_kinds <- function(field) names(.kind_facts$fields)[vapply(.kind_facts$fields, function(f) field %in% names(f), NA)]
 
 # The field of x, through the routines of its kind.
 field_of <- function(x, field, call = sys.call(sys.parent())) {
@@ -24,9 +12,9 @@ field_of <- function(x, field, call = sys.call(sys.parent())) {
   # passed: no copy without its class.
   v <- x
   if (kind == "datetime") {
-    v <- local_part(x, zone_attr(x), if (field %in% names(.fields$time)) "h" else "d")
+    v <- local_part(x, zone_attr(x), if (field %in% names(.kind_facts$fields$time)) "h" else "d")
   }
-  chain <- .fields[[kind]][[field]]
+  chain <- .kind_facts$fields[[kind]][[field]]
   if (!length(chain)) return(raw_of(x))
   for (r in chain) v <- kc(r, v)
   v
@@ -228,7 +216,8 @@ fiscal_round <- function(v, kind, l, n, up, fs) {
   m <- if (kind == "quarter") 3L * v else v
   w <- as.double(m) - h
   r <- (if (up) -((-w) %/% k) else w %/% k) * k + h
-  r[!(r >= 0 & r <= 119999)] <- NA
+  lim <- kind_limits("month")
+  r[!(r >= lim[1L] & r <= lim[2L])] <- NA
   r <- as.integer(r)
   if (kind == "quarter") r %/% 3L else r
 }

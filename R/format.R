@@ -86,7 +86,7 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
         .Call(C_t2char_ext, p$date, p$time, if (is_utc_name(z)) integer() else p$offset, NULL)
       },
       time = .Call(C_h2char, v),
-      .Call(C_yqmwd2char, v, .kind_letter[[kind]]))
+      .Call(C_yqmwd2char, v, .kind_facts$code[[kind]]))
   } else {
     format <- check_string(format, "format")
     check_directives(format, kind)
@@ -99,7 +99,7 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
         .Call(C_format_ext, p$date, p$time, p$offset, zones, "t", format, loc)
       },
       time = .Call(C_format_ext, NULL, v, NULL, NULL, "h", format, loc),
-      .Call(C_format_ext, v, NULL, NULL, NULL, .kind_letter[[kind]], format, loc))
+      .Call(C_format_ext, v, NULL, NULL, NULL, .kind_facts$code[[kind]], format, loc))
   }
   names(out) <- names(x)
   out
@@ -111,14 +111,11 @@ format.kalo <- function(x, format = NULL, locale = NULL, ...) {
 # for them.
 .carry_names <- c("year", "quarter", "month", "day", "ISO week", "time of day", "zone offset",
                   "instant")
-.kind_words <- c(year = "year", quarter = "quarter", month = "month", week = "week", date = "date",
-                 datetime = "date-time", time = "time of day")
-
 # Refuses format strings with an unknown or incomplete directive and, when
 # `kind` is given (writing), a directive for a field that kind does not carry.
 # One native check per format string (few of them), none per element.
 check_directives <- function(format, kind = NULL, call = sys.call(sys.parent())) {
-  letter <- if (is.null(kind)) "" else .kind_letter[[kind]]
+  letter <- if (is.null(kind)) "" else .kind_facts$code[[kind]]
   for (f in format) {
     r <- .Call(C_format_check, f, letter)
     if (r[1L] == 0L) next
@@ -143,7 +140,7 @@ check_directives <- function(format, kind = NULL, call = sys.call(sys.parent()))
                  else 'convert first with `kalo(x, "date")` (the Monday of each week)',
           sprintf('convert first with `kalo(x, "date")` (the first day of each %s)', kind))
         sprintf('A kalo %s carries no %s, so `format` cannot write "%s" (in "%s"); %s.',
-                .kind_words[[kind]], fields[1L], d, f, fix)
+                .kind_facts$word[[kind]], fields[1L], d, f, fix)
       })
     kalo_stop(msg, call)
   }
@@ -153,6 +150,7 @@ check_directives <- function(format, kind = NULL, call = sys.call(sys.parent()))
 #' @rdname format.kalo
 #' @export
 as.character.kalo <- function(x, ...) {
+  kind_of(x)
   out <- format(x, ...)
   names(out) <- NULL
   out
@@ -169,8 +167,8 @@ print.kalo <- function(x, ..., max = NULL) {
   invisible(x)
 }
 
-kalo_header <- function(x) {
-  kind <- kind_of(x)
+kalo_header <- function(x, call = sys.call(sys.parent())) {
+  kind <- kind_of(x, call)
   h <- sprintf("<kalo %s[%d]>", kind, length(x))
   if (kind == "datetime") {
     z <- zone_attr(x)

@@ -8,6 +8,111 @@
 #' quarter, month, ISO week, date, date-time or time of day. This page is
 #' also the map of the package; [kalo_guide] walks through the first hour.
 #'
+#' @section Base R generics:
+#' These base generics work on kalo vectors with the meaning base R gives
+#' them for `Date` and `POSIXt`:
+#' \itemize{
+#' \item `trunc(x, units)`: the start of the unit holding x ([floor_to()]);
+#'   `round(x, units)` (or `round(x, units = )`): the nearer of
+#'   [floor_to()] and [ceiling_to()], halves rounded up. `units` is "secs",
+#'   "mins", "hours", "days", "months", "years" or any unit of
+#'   [floor_to()] ("quarter", "2 weeks"); a unit finer than x's kind (hours
+#'   of a date) leaves x as it is, as for a `Date`. Without `units`,
+#'   date-times and times of day go to whole seconds.
+#' \item `weekdays(x, abbreviate = FALSE)`, `months(x, abbreviate = FALSE)`,
+#'   `quarters(x)`: names in the session's language (its `LC_TIME`) and
+#'   "Q1" to "Q4", for the kinds that carry the field.
+#' \item `julian(x, origin)` of dates and date-times: the days (or `units`)
+#'   since `origin`, as base R's difftime with attribute `origin`.
+#' \item `cut(x, breaks)`: a factor of the blocks holding x. `breaks` is a
+#'   unit text ("month", "2 weeks", "quarter") or a tdiff, with levels the block starts
+#'   from the first to the last block holding x, empty blocks kept (blocks
+#'   of several units follow the grid of [floor_to()], so "2 weeks" counts
+#'   from ISO week 1 where `cut.Date` counts from the first date); or a
+#'   kalo vector of cut points of x's kind, each interval holding its start
+#'   and not its end, values outside NA. Further arguments go to
+#'   [floor_to()]; `start.on.monday = FALSE` starts weeks on Sunday.
+#' \item `summary(x)`: minimum, quartiles, median, mean and maximum as base R
+#'   computes them for dates, date-times and times of day (quantiles of
+#'   type 7 shown in the kind, so dates are the day a quartile falls in);
+#'   for years, quarters, months and weeks the quartiles are values of x and
+#'   there is no mean.
+#' \item `mean()`, `median()`, `range()`, `min()`, `max()`, `diff()`,
+#'   `rev()`, `sort()`, `order()`, `unique()`, `rep()`, `c()`, `seq()`,
+#'   `cut()`, `split()`, `head()`, `tail()`, `as.Date()`, `as.POSIXct()`,
+#'   `as.POSIXlt()`, `as.character()`, `format()`, `as.data.frame()`, `str()`.
+#' \item Time differences: `as.numeric(x, units = "hours")` gives the
+#'   count in "secs", "mins", "hours", "days", "weeks" (for differences in
+#'   seconds, days or weeks) or "months", "quarters", "years" (for months,
+#'   quarters and years); `units(x)` gives the unit. `tdiff(<difftime>)`
+#'   converts a base difftime; `as.difftime(as.numeric(x, units = "hours"),
+#'   units = "hours")` converts back (`as.difftime(x)` itself refuses a
+#'   time difference, which `is.numeric()` calls no plain number, as it
+#'   does a difftime). `is.numeric()` is `FALSE` for every kind and for
+#'   intervals too, as for `Date` and `POSIXct`; `as.numeric()` gives the
+#'   raw values.
+#' \item The `Math` group (`abs()`, `sqrt()`, `floor()`, `cumsum()`, ...) is
+#'   an error that says what to use instead.
+#' }
+#'
+#' @section Base Date, POSIXct and difftime in operators:
+#' In `x - d`, `x + dt` and comparisons, a `Date` is read as a kalo date, a
+#' `POSIXct` as a kalo date-time and a `difftime` as a time difference
+#' (whole days and weeks as such, other units as seconds); kinds that do
+#' not fit are an error. This holds with the kalo value on either side on R
+#' 4.3 and later. Before R 4.3, R itself does the arithmetic of a kalo and
+#' a Date, POSIXct or difftime (with the warning "Incompatible methods"),
+#' before kalo is asked: convert the other side first, `x - kalo(d)`,
+#' `x + tdiff(dt)`, `x < kalo(d)`. The malformed objects R builds there are
+#' refused by every kalo function with a message that says so, but for one:
+#' R's difference of a kalo date-time and a `POSIXct` or `Date` keeps the
+#' date-time's class and zone and looks like a date-time (of the difference
+#' in seconds since 1970); only R's warning shows it.
+#'
+#' @section Classes:
+#' A kalo vector has class `c("kalo_<kind>", "kalo")`, and dates and
+#' date-times also carry the base class of what they are: a date is
+#' `c("kalo_date", "kalo", "Date")` on integer days since 1970-01-01, a
+#' date-time `c("kalo_datetime", "kalo", "POSIXct", "POSIXt")` on double UTC
+#' seconds with its zone in attribute `tzone`, as a `POSIXct` has it. So
+#' code that knows `Date` and `POSIXct` (databases through DBI, file writers
+#' such as `data.table::fwrite()`, lubridate and clock, Arrow converters)
+#' treats them as dates and date-times, `inherits(x, "Date")` is TRUE and
+#' `is.numeric(x)` FALSE. kalo's own methods come first in dispatch; of the
+#' methods base R has for `Date`, `POSIXct` and `POSIXt`, those kalo does
+#' not define (`is.numeric()`, `weighted.mean()`, `quantile()`,
+#' `all.equal()`, `pretty()`) give base R's answer, a plain `Date` or
+#' `POSIXct` where they return a date. Every function that takes a kalo
+#' date or date-time also takes a base `Date`, `POSIXct` or `POSIXlt`,
+#' converted once as `kalo()` does.
+#'
+#' @section Writing files:
+#' `write.csv()` writes the texts of kalo columns. `data.table::fwrite()`
+#' writes dates and date-times as ISO 8601 texts (date-times in UTC, as it
+#' writes any POSIXct) and the other kinds as their stored numbers: format
+#' those first, e.g.
+#' `df[] <- lapply(df, function(v) if (inherits(v, "kalo")) format(v) else v)`,
+#' and read them back with `kalo()`.
+#'
+#' @section Errors:
+#' kalo's errors are conditions of class `kalo_error` (and `simpleError`),
+#' with a class for their family: `kalo_error_argument` (a wrong argument),
+#' `kalo_error_kind` (a kalo vector of a kind the function does not take),
+#' `kalo_error_invalid` (a malformed kalo object), `kalo_error_length`
+#' (lengths that do not recycle: arguments have length 1 or one common
+#' length), `kalo_error_unit` (a unit or step that cannot be read or has the
+#' wrong sign), `kalo_error_unsorted`, `kalo_error_operator`,
+#' `kalo_error_arrow` and `kalo_error_package` (a suggested package not
+#' installed). Each names the call of the function you called, e.g.
+#' `tryCatch(floor_to(d, "fortnight"), kalo_error_unit = function(e) ...)`.
+#'
+#' @section Columns of tibbles:
+#' With vctrs and pillar installed, tibble columns show each kind's own
+#' type: `<kyear>`, `<qtr>`, `<mth>`, `<isowk>`, `<kdate>`, `<kdttm>`,
+#' `<ktime>`, `<tdiff>` and `<tint>`. Their values are shown whole, as
+#' pillar shows Date and POSIXct columns: on a narrow screen a column moves
+#' below the table rather than being cut.
+#'
 #' @section The package at a glance:
 #' \itemize{
 #' \item Converting: `kalo()`; [new_kalo()] from raw index values.
@@ -223,23 +328,14 @@ kalo.kalo <- function(x, kind = NULL, ..., tz = NULL, ambiguous = c("earliest", 
                       nonexistent = c("shift", "NA")) {
   check_dots("a kalo vector", c("kind", "tz", "ambiguous", "nonexistent"), ...)
   to <- match_kind(kind)
-  from <- kind_of(x)
+  # A malformed x is an error of the generic's call, kalo(x, ...).
+  from <- kind_of(x, sys.call(-1L))
   if (is.null(to)) to <- from
   if (!is.null(tz)) tz <- check_tz(tz)
   ambiguous <- match_choice(ambiguous)
   nonexistent <- match_choice(nonexistent)
   convert_kind(x, from, to, tz, ambiguous, nonexistent)
 }
-
-# Direct routines between calendar kinds; other pairs go through the first
-# date.
-.convert <- list(
-  year = c(quarter = "y2q", month = "y2m", week = "y2w", date = "y2d"),
-  quarter = c(year = "q2y", month = "q2m", date = "q2d"),
-  month = c(year = "m2y", quarter = "m2q", date = "m2d"),
-  week = c(year = "w2y", date = "w2d"),
-  date = c(year = "d2y", quarter = "d2q", month = "d2m", week = "d2w")
-)
 
 convert_kind <- function(x, from, to, tz = NULL, ambiguous = "earliest", nonexistent = "shift",
                          call = sys.call(sys.parent())) {
@@ -259,15 +355,15 @@ convert_kind <- function(x, from, to, tz = NULL, ambiguous = "earliest", nonexis
     return(convert_kind(as_index(d, "date"), "date", to, call = call))
   }
   if (to == "datetime") {
-    d <- if (from == "date") v else kc(.convert[[from]][["date"]], v)
+    d <- if (from == "date") v else kc(.kind_facts$convert[[from]][["date"]], v)
     tz <- if (is.null(tz)) "" else tz
     u <- local_to_utc(as.double(d) * 86400, tz, ambiguous, nonexistent)
     return(kc_index("datetime", "validate_t", `names<-`(u, names(x)), tz = tz))
   }
-  r <- .convert[[from]][to]
+  r <- .kind_facts$convert[[from]][to]
   if (is.na(r)) {
-    v <- kc(.convert[[from]][["date"]], v)
-    r <- .convert[["date"]][[to]]
+    v <- kc(.kind_facts$convert[[from]][["date"]], v)
+    r <- .kind_facts$convert[["date"]][[to]]
   }
   as_index(kc(r, v), to)
 }
@@ -321,7 +417,7 @@ kalo.logical <- function(x, kind = NULL, ..., tz = "", format = NULL, orders = N
   check_dots("a logical vector", c("kind", "tz", "format", "orders"), ...)
   kind <- match_kind(kind)
   if (is.null(kind)) kind <- "date"
-  v <- if (.kind_double[[kind]]) rep(NA_real_, length(x)) else rep(NA_integer_, length(x))
+  v <- if (.kind_facts$double[[kind]]) rep(NA_real_, length(x)) else rep(NA_integer_, length(x))
   names(v) <- names(x)
   as_index(v, kind, if (kind == "datetime") check_tz(tz))
 }
@@ -349,7 +445,7 @@ kalo.numeric <- function(x, kind = NULL, ..., tz = "", format = NULL, orders = N
   if (is.null(kind)) {
     r <- .Call(C_autoparse_num, as_int(x, "x"))
     if (is.null(r)) kalo_stop(numbers_kind_message(x))
-    k <- names(.kind_letter)[match(r[[2L]], .kind_letter)]
+    k <- names(.kind_facts$code)[match(r[[2L]], .kind_facts$code)]
     return(as_index(`names<-`(r[[1L]], names(x)), k))
   }
   if (kind == "datetime") {
@@ -358,8 +454,7 @@ kalo.numeric <- function(x, kind = NULL, ..., tz = "", format = NULL, orders = N
     out <- .Call(C_validate_h, as_double(x))
   } else {
     v <- as_int(x, "x")
-    r <- switch(kind, year = "validate_y", quarter = "num2q", month = "num2m", week = "num2w", date = "num2d")
-    out <- kc(r, v)
+    out <- kc(.kind_facts$number_reader[[kind]], v)
   }
   # Numbers that become NA are counted in one warning, as texts are.
   if (anyNA(out)) {
@@ -380,16 +475,15 @@ numbers_kind_message <- function(x) {
                 "and numbers that are not of that kind become NA with a warning.")
   i1 <- which(!is.na(v))[1L]
   k <- if (is.na(i1)) NA_character_ else
-    switch(as.character(nchar(sprintf("%.0f", abs(v[i1])))), "4" = "year", "5" = "quarter", "6" = "month",
-           "8" = "date", NA_character_)
+    .kinds[match(nchar(sprintf("%.0f", abs(v[i1]))), .kind_facts$number_digits)]
   shown <- function(i) format(v[i], scientific = FALSE, digits = 15L)
   if (is.na(k)) {
     return(sprintf("%s; element %.0f (%s) is none.\n%s", lead, i1, shown(i1), fix))
   }
-  r <- switch(k, year = "validate_y", quarter = "num2q", month = "num2m", date = "num2d")
-  yr <- switch(k, year = v, quarter = v %/% 10, month = v %/% 100, date = v %/% 10000)
+  # The year is the first four of the number's digits.
+  yr <- v %/% 10^(.kind_facts$number_digits[[k]] - 4L)
   # as_int() has checked that they are whole numbers of 32 bits.
-  fits <- !is.na(kc(r, as.integer(v))) & yr >= 1800 & yr <= 2199
+  fits <- !is.na(kc(.kind_facts$number_reader[[k]], as.integer(v))) & yr >= 1800 & yr <= 2199
   j <- which(!is.na(v) & !fits)[1L]
   if (is.na(j)) return(sprintf("%s.\n%s", lead, fix))
   sprintf("%s; element %.0f (%s) is not a %s like element %.0f (%s).\n%s", lead, j, shown(j),
@@ -515,11 +609,11 @@ pattern_kind <- function(p, orders, call = sys.call(sys.parent())) {
               w("%Y or %y", "y")),
       "reads no date: a week of the year, %U or %W, needs a weekday.",
       sprintf("reads a time with a %s but no full date; a time needs a full date to make a date-time.",
-              .kind_words[[names(.kind_letter)[match(info[[3L]][i], .kind_letter)]]]),
+              .kind_facts$word[[names(.kind_facts$code)[match(info[[3L]][i], .kind_facts$code)]]]),
       "has a field that cannot be read.")
     kalo_stop(sprintf("`%s` %s %s", what, show_value(p[i]), msg), call)
   }
-  k <- names(.kind_letter)[match(info[[1L]], .kind_letter)]
+  k <- names(.kind_facts$code)[match(info[[1L]], .kind_facts$code)]
   if (length(unique(k)) > 1L) {
     kalo_stop(sprintf("`%s` must all give one kind; %s gives a %s and %s a %s.", what, show_value(p[1L]), k[1L],
                       show_value(p[k != k[1L]][1L]), k[k != k[1L]][1L]), call)
@@ -558,16 +652,17 @@ assemble_raw <- function(r, kind, rd) {
         return(local_dh_to_utc(r[[1L]], r[[2L]], rd$tz, rd$ambiguous, rd$nonexistent))
       }
       l <- r[[1L]] * 86400 + r[[2L]]
-      # Zone names have the codes 100000 * k, for the k-th of the table;
-      # offsets are within 15 hours, under 100000 seconds.
+      # Zone names have the codes step * k, for the k-th of the table (the
+      # engine's step is 100000); offsets are within 15 hours, under a step.
+      step <- engine_fact("zone_name_step")
       if (!anyNA(code)) {
         u <- l - code
-        named <- which(code >= 100000L)
-        if (length(named)) u[named] <- l[named] - rd$zones$off[code[named] %/% 100000L]
+        named <- which(code >= step)
+        if (length(named)) u[named] <- l[named] - rd$zones$off[code[named] %/% step]
       } else {
         off <- code
-        named <- which(!is.na(code) & code >= 100000L)
-        off[named] <- rd$zones$off[code[named] %/% 100000L]
+        named <- which(!is.na(code) & code >= step)
+        off[named] <- rd$zones$off[code[named] %/% step]
         u <- l - off
         local <- which(is.na(code) & !is.na(l))
         if (length(local)) u[local] <- local_to_utc(l[local], rd$tz, rd$ambiguous, rd$nonexistent)
@@ -760,7 +855,7 @@ detect_texts <- function(x, rd, empty_kind = "date", kind = NULL) {
   if (!is.character(kind)) {
     # Nothing readable (kind FALSE: nothing but blanks and NA).
     k <- if (isFALSE(kind)) empty_kind else "date"
-    v <- rep(if (.kind_double[[k]]) NA_real_ else NA_integer_, length(x))
+    v <- rep(if (.kind_facts$double[[k]]) NA_real_ else NA_integer_, length(x))
     names(v) <- names(x)
     out <- as_index(v, k, if (k == "datetime") rd$tz)
     if (is.null(kind)) warn_na(out, x)
@@ -833,9 +928,12 @@ detect_texts <- function(x, rd, empty_kind = "date", kind = NULL) {
 
 # The kind of the first text that a candidate form reads (in its own case or
 # in the locale's); NULL when none is read, FALSE when every text is blank or
-# NA. The distinct texts are tried in blocks that grow tenfold, each block by
-# every candidate form in one call, so a long run of junk before the first
-# readable text costs a few vector calls, not a loop over texts.
+# NA. Blanks and NA are dropped and repeats kept once; the distinct texts are
+# then tried in blocks of 100, 1000, 10000, ... in their order, each block by
+# every candidate form in one vector call per form, and the earliest text of
+# the first block that any form reads gives the kind (for one text, the
+# earlier candidate). A long run of junk before the first readable text so
+# costs a few vector calls, not a loop over texts.
 first_kind <- function(x, rd) {
   keep <- x[!is_skipped(x)]
   if (!length(keep)) return(FALSE)

@@ -354,9 +354,8 @@ grid_keyed <- function(x, step, keys, cols, from, to, call, tail = FALSE) {
   # Sized from the step's approximate length, as seq() sizes its sequences,
   # then cut at each key's end: element k is first + k steps, which moves
   # monotonically with k.
-  span <- (as.double(last) - as.double(first)) *
-    (if (.kind_double[[kind]]) 1 / 86400 else .tdiff_days[[.kind_unit[[kind]]]])
-  m <- floor(span / (as.double(u$n) * .tdiff_days[[u$letter]]) * 1.01) + 2 + tail
+  span <- (as.double(last) - as.double(first)) * .kind_facts$step_days[[kind]]
+  m <- floor(span / (as.double(u$n) * .unit_facts$days[[u$letter]]) * 1.01) + 2 + tail
   if (sum(m) > 1e8) {
     kalo_stop(sprintf("At a step of %s, `x` would be completed to about %.3g elements; give a longer `step`.",
                       format(by), sum(m)), call)
@@ -438,7 +437,7 @@ gaps_keyed <- function(x, step, by, sorted, from, to, call) {
     k$keys <- s$keys
     k$cols <- s$cols
   }
-  dbl <- .kind_double[[kind_of(x)]]
+  dbl <- .kind_facts$double[[kind_of(x)]]
   g <- grid_keyed(x, step, k$keys, k$cols, from, to, call, tail = dbl)
   miss <- is.na(g$pos) & !g$past
   r <- run_edges(miss, g$group)

@@ -108,6 +108,7 @@
   w2num = function(a1) .Call(C_w2num, a1),
   d2num = function(a1) .Call(C_d2num, a1),
   tlimits = function(a1) .Call(C_tlimits, a1),
+  engine_facts = function() .Call(C_engine_facts),
   res_y = function(a1) .Call(C_res_y, a1),
   res_q = function(a1) .Call(C_res_q, a1),
   res_m = function(a1) .Call(C_res_m, a1),

@@ -18,7 +18,7 @@ need_ord_pair <- function(x, y, xarg, yarg, call) {
 need_same_kind <- function(x, y, xarg, yarg, call) {
   x <- need_kind(x, .kinds, xarg, call)
   y <- base_as_kalo(y)
-  if (!is_kalo(y) || !identical(kind_of(y), kind_of(x))) {
+  if (!is_kalo(y) || !identical(kind_of(y, call), kind_of(x))) {
     k <- kind_of(x)
     kalo_stop(sprintf("`%s` must be a kalo %s vector like `%s`, not %s.\nConvert it with `kalo(%s, \"%s\")`.",
                       yarg, k, xarg, describe(y), yarg, k), call)
@@ -261,13 +261,6 @@ ord_merge <- function(x, y, all = FALSE, roll = "none", tolerance = NULL, by = N
   r
 }
 
-# Units of a tolerance per unit of x's kind: how many of the kind's raw
-# units (seconds for date-times and times of day) one unit of the tolerance
-# is; a unit not in a kind's row does not measure that kind exactly.
-.tol_factor <- list(year = c(y = 1), quarter = c(y = 4, q = 1), month = c(y = 12, q = 3, m = 1),
-                    week = c(w = 1), date = c(w = 7, d = 1), datetime = c(w = 604800, d = 86400, t = 1),
-                    time = c(t = 1))
-
 # A tolerance as a distance in x's raw units (Inf for none).
 check_tolerance <- function(tolerance, x, call) {
   if (is.null(tolerance)) return(Inf)
@@ -275,15 +268,15 @@ check_tolerance <- function(tolerance, x, call) {
   if (is.numeric(tolerance) && !is.object(tolerance)) {
     if (length(tolerance) != 1L || is.na(tolerance) || tolerance < 0) {
       kalo_stop(sprintf("`tolerance` must be a single number of %ss at least 0, not %s.",
-                        .tdiff_units[[.kind_unit[[kind]]]], describe(tolerance)), call)
+                        .unit_facts$name[[.kind_facts$unit[[kind]]]], describe(tolerance)), call)
     }
     return(as.double(tolerance))
   }
   u <- read_unit(tolerance, "tolerance", call, sign = "nonnegative")
-  f <- .tol_factor[[kind]][u$letter]
+  f <- .kind_facts$tolerance[[kind]][u$letter]
   if (is.na(f) || is.na(u$n) || u$n < 0) {
-    kalo_stop(sprintf("`tolerance` in %ss does not measure a kalo %s; give it in %s.", .tdiff_units[[u$letter]],
-                      kind, paste_or(paste0(.tdiff_units[names(.tol_factor[[kind]])], "s"))), call)
+    kalo_stop(sprintf("`tolerance` in %ss does not measure a kalo %s; give it in %s.", .unit_facts$name[[u$letter]],
+                      kind, paste_or(paste0(.unit_facts$name[names(.kind_facts$tolerance[[kind]])], "s"))), call)
   }
   as.double(u$n) * f[[1L]]
 }

@@ -133,7 +133,7 @@ ord_summary_at <- function(v, x, ends, stats = c("first", "max", "min", "last", 
 # tdiff.
 read_period <- function(period, call) {
   if (inherits(period, "kalo_tdiff") && length(period) == 1L && !is.na(period)) {
-    return(list(k = as.integer(raw_of(period)), unit = .tdiff_units[[tdiff_letter(period)]]))
+    return(list(k = as.integer(raw_of(period)), unit = .unit_facts$name[[tdiff_letter(period)]]))
   }
   if (is_one_string(period)) {
     m <- regmatches(period, regexec("^\\s*([+-]?[0-9]+)?\\s*([A-Za-z].*?)\\s*$", period))[[1L]]

@@ -4,35 +4,26 @@
 
 # ---- ticks ------------------------------------------------------------------
 
-# The length in seconds of one unit of each letter (years of the Gregorian
-# mean length), and of one raw step of each kind. Only used to size steps.
-.tick_unit_sec <- c(y = 31556952, q = 7889238, m = 2629746, w = 604800, d = 86400, t = 1)
-.tick_kind_sec <- c(year = 31556952, quarter = 7889238, month = 2629746, week = 604800, date = 86400,
-                    datetime = 1, time = 1)
-
 # The candidate steps between ticks, finest first: the unit letter and the
-# block size, as floor_to() rounds to them. Each kind takes the units it
-# rounds to and that read well on an axis.
-.tick_ladder <- data.frame(
-  l = c(rep("t", 26L), rep("d", 4L), rep("w", 5L), rep("m", 4L), rep("q", 2L), rep("y", 12L)),
-  n = c(0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 15, 30,
-        60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200,
-        1, 2, 7, 15,
-        1, 2, 4, 13, 26,
-        1, 2, 3, 6,
-        1, 2,
-        1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000),
-  stringsAsFactors = FALSE)
+# block size, as floor_to() rounds to them (each unit's `tick_steps` in the
+# unit table). Each kind takes the units it rounds to and that read well on
+# an axis (its `tick_units`).
+.tick_ladder <- local({
+  l <- rev(names(.unit_facts$tick_steps))
+  data.frame(l = rep(l, lengths(.unit_facts$tick_steps[l])), n = unlist(.unit_facts$tick_steps[l], use.names = FALSE),
+             stringsAsFactors = FALSE)
+})
 # Every other day is the odd days of the month (1, 3, ..., 29), which read
 # better on an axis than blocks of two days (Monday, Wednesday, Friday).
 .tick_ladder$odd_days <- .tick_ladder$l == "d" & .tick_ladder$n == 2
-.tick_units <- list(year = "y", quarter = c("q", "y"), month = c("m", "y"), week = c("w", "y"),
-                    date = c("d", "m", "y"), datetime = c("t", "d", "m", "y"), time = "t")
+
+# The length in seconds of one raw step of a kind (only used to size steps).
+kind_step_secs <- function(kind) .unit_facts$secs[[.kind_facts$unit[[kind]]]]
 
 # The steps of a kind, with their length in raw units of the kind.
 tick_steps <- function(kind) {
-  s <- .tick_ladder[.tick_ladder$l %in% .tick_units[[kind]], , drop = FALSE]
-  s$len <- s$n * .tick_unit_sec[s$l] / .tick_kind_sec[[kind]]
+  s <- .tick_ladder[.tick_ladder$l %in% .kind_facts$tick_units[[kind]], , drop = FALSE]
+  s$len <- s$n * .unit_facts$secs[s$l] / kind_step_secs(kind)
   s
 }
 
@@ -43,11 +34,11 @@ tick_steps <- function(kind) {
 tick_bounds <- function(kind, tz, lo, hi, l, n, len, odd_days = FALSE, call = sys.call(sys.parent())) {
   g <- seq(lo - len, hi + len, by = len / 3)
   # Whole microseconds, the resolution of date-times and times of day.
-  g <- if (.kind_double[[kind]]) round(g * 1e6) / 1e6 else unique(floor(g))
+  g <- if (.kind_facts$double[[kind]]) round(g * 1e6) / 1e6 else unique(floor(g))
   lim <- raw_of(kalo_limits(kind))
   g <- g[g >= lim[1L] & g <= lim[2L]]
   if (!length(g)) return(g)
-  x <- as_index(if (.kind_double[[kind]]) as.double(g) else as.integer(g), kind, tz)
+  x <- as_index(if (.kind_facts$double[[kind]]) as.double(g) else as.integer(g), kind, tz)
   if (isTRUE(odd_days)) {
     b <- round_by(x, "day", call = call)
     day <- day_of(b)
@@ -68,17 +59,14 @@ tick_unit <- function(unit, kind, arg, call) {
   unit_step(read_unit(unit, arg, call), kind, call)
 }
 
-.step_names <- c(y = "years", q = "quarters", m = "months", w = "weeks", d = "days",
-                 t = "seconds, minutes or hours")
-
 # A unit read by read_unit() as a step of ticks on a kind.
 unit_step <- function(u, kind, call) {
-  ok <- .round_allowed[[kind]]
+  ok <- .kind_facts$round_units[[kind]]
   if (!u$letter %in% ok) {
     kalo_stop(sprintf("A kalo %s axis can't have ticks in steps of %s; use steps of %s.", kind,
-                      .step_names[[u$letter]], paste_or(.step_names[ok])), call)
+                      .unit_facts$step_name[[u$letter]], paste_or(.unit_facts$step_name[ok])), call)
   }
-  list(l = u$letter, n = u$n, len = u$n * .tick_unit_sec[[u$letter]] / .tick_kind_sec[[kind]])
+  list(l = u$letter, n = u$n, len = u$n * .unit_facts$secs[[u$letter]] / kind_step_secs(kind))
 }
 
 # A step given by the user must leave a drawable number of ticks or bins.
@@ -86,7 +74,7 @@ check_step_count <- function(lo, hi, step, call) {
   k <- (hi - lo) / step$len
   if (k > 1e4) {
     kalo_stop(sprintf("A step of %s %s is too fine for this range: it gives about %.0f ticks; use a longer one.",
-                      format(step$n), .tdiff_units[[step$l]], k), call)
+                      format(step$n), .unit_facts$name[[step$l]], k), call)
   }
 }
 
@@ -124,7 +112,7 @@ tick_step_of <- function(at, kind) {
 # "13:05"; on date-times that span several days, the ticks at midnight show
 # the day instead of "00:00".
 tick_labels <- function(at, kind, tz, step = NULL, format = NULL, locale = NULL) {
-  x <- as_index(if (.kind_double[[kind]]) as.double(at) else as.integer(at), kind, tz)
+  x <- as_index(if (.kind_facts$double[[kind]]) as.double(at) else as.integer(at), kind, tz)
   if (!is.null(format)) return(format.kalo(x, format, locale = locale))
   if (is.null(step)) step <- tick_step_of(at, kind)
   if (is.null(step)) return(format.kalo(x))
@@ -351,9 +339,7 @@ hist_bounds <- function(kind, tz, lo, hi, step, call) {
 axis_raw <- function(x, kind, what, call) {
   k <- kind_of(x)
   if (k == kind) return(as.double(raw_of(x)))
-  coarser <- list(year = c("quarter", "month", "date", "datetime"), quarter = c("month", "date", "datetime"),
-                  month = c("date", "datetime"), week = c("date", "datetime"), date = "datetime")
-  if (!k %in% coarser[[kind]]) {
+  if (!k %in% .kind_facts$holds[[kind]]) {
     kalo_stop(sprintf(paste0("%s (kalo %s values) can't be drawn on a kalo %s axis: a %s is no single %s; ",
                              "the axis takes %ss and the finer kinds that fall in one.\n",
                              "Convert them first, e.g. `kalo(x, \"%s\")`, or plot them on a %s axis."),

@@ -2,38 +2,32 @@
 # every element is aligned to), its regular step, regularity and the valid
 # limits of each kind.
 
-# Resolution of calendar values: the routine for the unit's index, the count
-# at which every element also starts the next coarser unit, that unit and
-# the conversion to its index.
-.res_chain <- list(
-  y = list(res = "res_y"),
-  q = list(res = "res_q", full = 4L, up = "y", conv = "q2y"),
-  m = list(res = "res_m", full = 12L, up = "y", conv = "m2y"),
-  w = list(res = "res_w", full = 52L, up = "y", conv = "w2y"),
-  d = list(res = "res_d", full = c(30L, 7L), up = c("m", "w"), conv = c("d2m", "d2w"))
-)
-
-# Follows the chain from unit l: gives the unit letter, the step in it and
-# the values as indices of that unit.
+# Resolution of calendar values, from unit l: the unit's resolution routine;
+# when its answer is one at which every element also starts a coarser unit
+# (the engine's `res_full` of the unit), on to that unit's index (through the
+# kind table of conversions). Gives the unit letter, the step in it and the
+# values as indices of that unit.
 res_calendar <- function(v, l) {
+  full <- engine_fact("res_full")
   repeat {
-    ch <- .res_chain[[l]]
-    r <- kc(ch$res, v)
-    k <- match(r, ch$full)
-    if (is.null(ch$full) || is.na(k)) return(list(l = l, n = as.integer(r), idx = v))
-    v <- kc(ch$conv[k], v)
-    l <- ch$up[k]
+    r <- kc(.unit_facts$res[[l]], v)
+    k <- match(r, full[[l]])
+    if (is.na(k)) return(list(l = l, n = as.integer(r), idx = v))
+    up <- .unit_facts$res_up[[l]][k]
+    v <- kc(.kind_facts$convert[[.unit_facts$index_kind[[l]]]][[.unit_facts$index_kind[[up]]]], v)
+    l <- up
   }
 }
 
 # Resolution of seconds: sub-second steps, seconds, minutes, hours; 24 hours
 # when every value is a midnight.
 res_seconds <- function(s) {
+  full <- engine_fact("res_full")
   r <- .Call(C_res_s, s)
   if (identical(r, 0L)) return(.Call(C_res_subs, s))
-  if (r < 60) return(as.double(r))
+  if (r < full$s) return(as.double(r))
   r <- .Call(C_res_min, s)
-  if (r < 60) return(60 * r)
+  if (r < full$min) return(60 * r)
   3600 * .Call(C_res_h, s)
 }
 
@@ -43,10 +37,10 @@ res_info <- function(x) {
   v <- raw_of(x)
   names(v) <- NULL
   if (kind == "time") return(list(l = "t", n = res_seconds(v), idx = v))
-  if (kind != "datetime") return(res_calendar(v, .kind_unit[[kind]]))
+  if (kind != "datetime") return(res_calendar(v, .kind_facts$unit[[kind]]))
   p <- local_parts(v, zone_attr(x))
   s <- res_seconds(p$time)
-  if (s < 86400) return(list(l = "t", n = s, idx = v))
+  if (s < 3600 * engine_fact("res_full")$h) return(list(l = "t", n = s, idx = v))
   res_calendar(p$date, "d")
 }
 
@@ -128,7 +122,7 @@ any_present <- function(v) length(v) && (!anyNA(v) || !all(is.na(v)))
 
 # The step of data with no element: NA in the kind's own unit.
 na_step <- function(x) {
-  l <- .kind_unit[[kind_of(x)]]
+  l <- .kind_facts$unit[[kind_of(x)]]
   as_tdiff(if (l == "t") NA_real_ else NA_integer_, l)
 }
 
@@ -161,7 +155,7 @@ is_regular <- function(x, step = NULL) {
   }
   kind <- kind_of(x)
   u <- if (is.numeric(step) && !is.object(step)) {
-    l <- .kind_unit[[kind]]
+    l <- .kind_facts$unit[[kind]]
     list(letter = l, n = tdiff_counts(step, l, "step"))
   } else {
     read_unit(step, "step", kind = kind, sign = "nonzero")
@@ -178,5 +172,5 @@ is_regular <- function(x, step = NULL) {
 #' @export
 kalo_limits <- function(kind) {
   kind <- match_kind(kind, null_ok = FALSE)
-  as_index(.Call(C_tlimits, .kind_letter[[kind]]), kind, if (kind == "datetime") "UTC")
+  as_index(.Call(C_tlimits, .kind_facts$code[[kind]]), kind, if (kind == "datetime") "UTC")
 }

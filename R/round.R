@@ -1,16 +1,5 @@
 # Rounding time indices down and up to blocks of n units.
 
-# The routines that round each unit's own index to blocks of n units.
-.round_routines <- list(y = c("floor_yqm", "ceiling_y"), q = c("floor_yqm", "ceiling_q"),
-                        m = c("floor_yqm", "ceiling_m"), w = c("floor_w", "ceiling_w_ext"),
-                        d = c("floor_d", "ceiling_d"), t = c("floor_h", "ceiling_h"))
-.round_kind <- c(y = "year", q = "quarter", m = "month", w = "week", d = "date", t = "time")
-# The units each kind rounds to: its own and the coarser ones it converts to.
-.round_allowed <- list(year = "y", quarter = c("y", "q"), month = c("y", "q", "m"), week = c("y", "w"),
-                       date = c("y", "q", "m", "w", "d"), datetime = c("y", "q", "m", "w", "d", "t"),
-                       time = "t")
-.day_blocks <- c(1L, 2L, 3L, 7L, 15L, 30L)
-
 # Rounds the raw values v of a calendar kind (or local dates of date-times)
 # down or up to blocks of n units of letter l: the unit's index of each value
 # (through the kind table of conversions), rounded by the unit's routine, and
@@ -20,16 +9,16 @@
 round_calendar <- function(v, kind, l, n, up, week_start = 1L, fiscal_start = 1L) {
   if (fiscal_start != 1L && l %in% c("y", "q")) return(fiscal_round(v, kind, l, n, up, fiscal_start))
   if (l == "w" && week_start != 1L) return(if (up) ceiling_weeks(v, n, week_start) else floor_weeks(v, n, week_start))
-  uk <- .round_kind[[l]]
+  uk <- .unit_facts$index_kind[[l]]
   if (uk == kind) {
-    if (!up) return(kc(.round_routines[[l]][1L], v, n))
-    return(kc(.round_routines[[l]][2L], v, n))
+    if (!up) return(kc(.unit_facts$floor[[l]], v, n))
+    return(kc(.unit_facts$ceiling[[l]], v, n))
   }
-  u <- kc(.convert[[kind]][[uk]], v)
-  back <- .convert[[uk]][[kind]]
-  if (!up) return(kc(back, kc(.round_routines[[l]][1L], u, n)))
+  u <- kc(.kind_facts$convert[[kind]][[uk]], v)
+  back <- .kind_facts$convert[[uk]][[kind]]
+  if (!up) return(kc(back, kc(.unit_facts$floor[[l]], u, n)))
   start <- kc(back, u) == v
-  kc(back, kc(.round_routines[[l]][2L], kc(.kind_validate[[uk]], u + !start), n))
+  kc(back, kc(.unit_facts$ceiling[[l]], kc(.kind_facts$validator[[uk]], u + !start), n))
 }
 
 round_to <- function(x, unit, n, up, call, week_start = 1L, fiscal_start = 1L) {
@@ -43,9 +32,9 @@ round_to <- function(x, unit, n, up, call, week_start = 1L, fiscal_start = 1L) {
   if (u$letter != "t") n <- as.integer(min(n, 1e6))
   kind <- kind_of(x)
   l <- u$letter
-  if (!l %in% .round_allowed[[kind]]) {
-    kalo_stop(sprintf("A kalo %s can't be rounded to %ss; it rounds to %s.", kind, .tdiff_units[[l]],
-                      paste_or(paste0(.tdiff_units[.round_allowed[[kind]]], "s"))), call)
+  if (!l %in% .kind_facts$round_units[[kind]]) {
+    kalo_stop(sprintf("A kalo %s can't be rounded to %ss; it rounds to %s.", kind, .unit_facts$name[[l]],
+                      paste_or(paste0(.unit_facts$name[.kind_facts$round_units[[kind]]], "s"))), call)
   }
   if (l == "w" && week_start != 1L && kind == "week") {
     kalo_stop(paste0("A kalo week is an ISO week, which starts on Monday; `week_start` can't move it.\n",
@@ -60,9 +49,9 @@ round_to <- function(x, unit, n, up, call, week_start = 1L, fiscal_start = 1L) {
                                "April, July or October, not in month %d."), fiscal_start), call)
     }
   }
-  if (l == "d" && !n %in% .day_blocks) {
-    kalo_stop(sprintf("Blocks of days must be 1, 2, 3, 7, 15 or 30 days, not %d; use weeks or months for longer blocks.",
-                      n), call)
+  if (l == "d" && !n %in% engine_fact("day_blocks")) {
+    kalo_stop(sprintf("Blocks of days must be %s days, not %d; use weeks or months for longer blocks.",
+                      paste_or(engine_fact("day_blocks")), n), call)
   }
   if (l == "t" && !(n <= 86400)) {
     kalo_stop(sprintf(paste0("Blocks of seconds restart at every midnight, so they can be at most a day (86400 s), ",
@@ -78,7 +67,7 @@ round_to <- function(x, unit, n, up, call, week_start = 1L, fiscal_start = 1L) {
   # rounding up compares values, so it takes the raw ones.
   v <- if (up || week_start != 1L || fiscal_start != 1L) raw_of(x) else x
   if (kind == "time") {
-    r <- kc(.round_routines$t[as.integer(up) + 1L], v, as.double(n))
+    r <- kc(if (up) .unit_facts$ceiling[["t"]] else .unit_facts$floor[["t"]], v, as.double(n))
     # The block after the day's last one starts at the next midnight, 24:00.
     if (up) r[r > 86400] <- 86400
     return(like(r, x))

@@ -15,11 +15,11 @@ series_step <- function(x, step, call) {
   kind <- kind_of(x)
   u <- if (is.numeric(step) && !is.object(step)) {
     if (length(step) != 1L) kalo_stop(sprintf("`step` must be a single step, not %s.", describe(step)), call)
-    l <- .kind_unit[[kind]]
+    l <- .kind_facts$unit[[kind]]
     n <- tdiff_counts(step, l, "step", call)
     if (is.na(n) && !is.na(step)) {
       kalo_stop(sprintf("`step` must be a step within the range of %ss (about 10000 years), not %s.",
-                        .tdiff_units[[l]], format(step)), call)
+                        .unit_facts$name[[l]], format(step)), call)
     }
     list(letter = l, n = n)
   } else {
@@ -39,12 +39,12 @@ series_grid <- function(x, step, call) {
   x <- need_kind(x, .kinds, "x", call)
   need_sorted(x, "x", call)
   u <- series_step(x, step, call)
-  if (!length(x)) return(list(grid = x, pos = integer(), double = .kind_double[[kind_of(x)]]))
+  if (!length(x)) return(list(grid = x, pos = integer(), double = .kind_facts$double[[kind_of(x)]]))
   if (is.null(u)) {
     pos <- which(!is.na(x))
     grid <- x[pos]
     names(grid) <- NULL
-    return(list(grid = grid, pos = pos, double = .kind_double[[kind_of(x)]]))
+    return(list(grid = grid, pos = pos, double = .kind_facts$double[[kind_of(x)]]))
   }
   by <- as_tdiff(u$n, u$letter)
   first <- x[1L]
@@ -53,8 +53,8 @@ series_grid <- function(x, step, call) {
   # The size of the completed index, from the step's approximate length,
   # before anything that large is built.
   span <- as.double(raw_of(last)) - as.double(raw_of(first))
-  days <- span * (if (.kind_double[[kind_of(x)]]) 1 / 86400 else .tdiff_days[[.kind_unit[[kind_of(x)]]]])
-  size <- days / (as.double(u$n) * .tdiff_days[[u$letter]])
+  days <- span * .kind_facts$step_days[[kind_of(x)]]
+  size <- days / (as.double(u$n) * .unit_facts$days[[u$letter]])
   if (size > 1e8) {
     kalo_stop(sprintf("At a step of %s, `x` would be completed to about %.3g elements; give a longer `step`.",
                       format(by), size), call)
@@ -66,7 +66,7 @@ series_grid <- function(x, step, call) {
                              "Give a `step` that every element lies on, or floor `x` first with `floor_to()`."),
                       off[1L], format(x[off[1L]]), format(by)), call)
   }
-  list(grid = grid, pos = ord_match(grid, x), double = .kind_double[[kind_of(x)]])
+  list(grid = grid, pos = ord_match(grid, x), double = .kind_facts$double[[kind_of(x)]])
 }
 
 #' Missing periods of a series and its completed index

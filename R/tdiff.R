@@ -4,9 +4,9 @@
 # units and difftime. Their arithmetic with indices is in arith.R.
 
 # The unit letter of a time difference, after the check of its shape.
-tdiff_letter <- function(x) {
-  if (!is.null(kalo_fault(x))) not_valid(x)
-  names(.tdiff_units)[match(attr(x, "unit", exact = TRUE), .tdiff_units)]
+tdiff_letter <- function(x, call = sys.call(sys.parent())) {
+  if (!is.null(kalo_fault(x))) not_valid(x, call)
+  names(.unit_facts$name)[match(attr(x, "unit", exact = TRUE), .unit_facts$name)]
 }
 
 # Builds a tdiff from raw counts (integer) or seconds (double) of unit letter l.
@@ -14,7 +14,7 @@ as_tdiff <- function(v, l) {
   nm <- names(v)
   attributes(v) <- NULL
   if (!is.null(nm)) names(v) <- nm
-  structure(v, unit = .tdiff_units[[l]], class = "kalo_tdiff")
+  structure(v, unit = .unit_facts$name[[l]], class = "kalo_tdiff")
 }
 
 # Whole counts of unit l from numbers, validated to the unit's range.
@@ -25,7 +25,7 @@ tdiff_counts <- function(n, l, arg = "n", call = sys.call(sys.parent())) {
     return(.Call(C_validate_tdiff_t, as_double(n)))
   }
   if (is.double(n) && is.null(oldClass(n))) n[!(abs(n) <= 4e6)] <- NA
-  kc(.tdiff_validate[[l]], as_int(n, arg, call))
+  kc(.unit_facts$validator[[l]], as_int(n, arg, call))
 }
 
 #' Time differences
@@ -135,7 +135,10 @@ format.kalo_tdiff <- function(x, aux = FALSE, ...) {
 }
 
 #' @export
-as.character.kalo_tdiff <- function(x, ...) `names<-`(format.kalo_tdiff(x), NULL)
+as.character.kalo_tdiff <- function(x, ...) {
+  tdiff_letter(x)
+  `names<-`(format.kalo_tdiff(x), NULL)
+}
 
 #' @export
 print.kalo_tdiff <- function(x, ..., max = NULL) {
@@ -217,7 +220,7 @@ same_unit <- function(value, x, arg, call) {
                       attr(x, "unit", exact = TRUE), attr(value, "unit", exact = TRUE), arg), call)
   }
   if (is.logical(value) && all(is.na(value))) {
-    return(if (tdiff_letter(x) == "t") as_double(value) else raw_of(`storage.mode<-`(value, "integer")))
+    return(if (tdiff_letter(x, call) == "t") as_double(value) else raw_of(`storage.mode<-`(value, "integer")))
   }
   kalo_stop(sprintf("`%s` must be a time difference in %ss (see `tdiff()`), not %s.",
                     arg, attr(x, "unit", exact = TRUE), describe(value)), call)
@@ -232,7 +235,7 @@ tdiff_from_difftime <- function(x, call) {
   v <- unclass(x)
   attributes(v) <- NULL
   names(v) <- names(x)
-  f <- unname(c(secs = 1, mins = 60, hours = 3600, days = 86400, weeks = 604800)[u])
+  f <- unname(.difftime_secs[u])
   if (!is_one_string(u) || is.na(f)) {
     kalo_stop(sprintf("A difftime must have units \"secs\", \"mins\", \"hours\", \"days\" or \"weeks\", not %s.",
                       show_value(u)), call)
@@ -244,11 +247,15 @@ tdiff_from_difftime <- function(x, call) {
   as_tdiff(.Call(C_validate_tdiff_t, v * f), "t")
 }
 
-# Length of each unit a count can be given in: seconds for the duration
-# units, months for the calendar ones.
-.unit_len <- list(t = c(secs = 1, mins = 60, hours = 3600, days = 86400, weeks = 604800),
-                  m = c(months = 1, quarters = 3, years = 12))
-.tdiff_base_units <- c(y = "years", q = "quarters", m = "months", w = "weeks", d = "days", t = "secs")
+# Lengths of the units a count can be given in: seconds for base R's
+# duration units ("t"), months for the calendar units with a length in
+# months ("m"), finest first.
+unit_lengths <- function(group) {
+  if (group == "t") return(.difftime_secs)
+  m <- rev(.unit_facts$months[!is.na(.unit_facts$months)])
+  names(m) <- .unit_facts$base_name[names(m)]
+  m
+}
 
 #' @export
 as.double.kalo_tdiff <- function(x, units = "auto", ...) {
@@ -257,12 +264,12 @@ as.double.kalo_tdiff <- function(x, units = "auto", ...) {
   if (identical(units, "auto") || is.null(units)) return(v)
   if (!is.character(units) || length(units) != 1L || is.na(units))
     kalo_stop(sprintf("`units` must be one unit name such as \"hours\", not %s.", describe(units)), sys.call())
-  own <- .tdiff_base_units[[l]]
+  own <- .unit_facts$base_name[[l]]
   group <- if (l %in% c("y", "q", "m")) "m" else "t"
-  lens <- .unit_len[[group]]
+  lens <- unit_lengths(group)
   u <- pmatch(units, names(lens))
   if (is.na(u)) {
-    other <- names(.unit_len[[if (group == "m") "t" else "m"]])
+    other <- names(unit_lengths(if (group == "m") "t" else "m"))
     kalo_stop(sprintf(paste0("`units` must be one of %s for a difference in %s, not %s.%s"),
                       paste(dQuote(names(lens), FALSE), collapse = ", "), own, show_value(units),
                       if (units %in% other) sprintf(" A %s has no fixed length in %s; shift a date by it and subtract instead.",
@@ -274,7 +281,7 @@ as.double.kalo_tdiff <- function(x, units = "auto", ...) {
 }
 
 #' @export
-units.kalo_tdiff <- function(x) .tdiff_base_units[[tdiff_letter(x)]]
+units.kalo_tdiff <- function(x) .unit_facts$base_name[[tdiff_letter(x)]]
 
 # Not plain numbers, as base R says of difftime: so as.difftime(x, units =)
 # refuses a time difference instead of reading its counts in other units.
@@ -290,5 +297,5 @@ Math.kalo_tdiff <- function(x, ...) {
     return(as_tdiff(r, l))
   }
   kalo_stop(sprintf("`%s()` is not defined for a time difference.\nUse `as.numeric(x, units = \"%s\")` for the counts.",
-                    .Generic, .tdiff_base_units[[l]]), call = sys.call())
+                    .Generic, .unit_facts$base_name[[l]]), call = sys.call())
 }

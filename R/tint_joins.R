@@ -17,14 +17,14 @@ tint_bounds <- function(x) {
 tint_from_bounds <- function(s, e, like) {
   s[is.infinite(s)] <- NA
   e[is.infinite(e)] <- NA
-  if (!.kind_double[[tint_kind(like)]]) {
+  if (!.kind_facts$double[[tint_kind(like)]]) {
     s <- as.integer(s)
     e <- as.integer(e)
   }
   new_tinterval(s, e, tint_kind(like), attr(like, "tz", exact = TRUE))
 }
 
-tint_closed <- function(x) !.kind_double[[tint_kind(x)]]
+tint_closed <- function(x) !.kind_facts$double[[tint_kind(x)]]
 
 need_same_tint <- function(y, x, yarg, call) {
   y <- need_tinterval(y, yarg, call)

@@ -15,8 +15,8 @@ new_tinterval <- function(s, e, kind, tz = NULL) {
 is_tinterval <- function(x) inherits(x, "kalo_tinterval")
 
 # The kind of an interval vector, after the check of its shape.
-tint_kind <- function(x) {
-  if (!is.null(kalo_fault(x))) not_valid(x)
+tint_kind <- function(x, call = sys.call(sys.parent())) {
+  if (!is.null(kalo_fault(x))) not_valid(x, call)
   attr(x, "kind", exact = TRUE)
 }
 
@@ -27,7 +27,7 @@ tint_side <- function(x, side) {
 }
 
 need_tinterval <- function(x, arg, call) {
-  if (is_tinterval(x)) return(valid_kalo(x))
+  if (is_tinterval(x)) return(valid_kalo(x, call))
   kalo_stop(sprintf("`%s` must be a kalo interval vector, not %s.\nCreate one with `tinterval(start, end)`.",
                     arg, describe(x)), call)
 }
@@ -220,7 +220,7 @@ tint_end <- function(x) {
 
 # value as intervals of x's kind, or a clear error.
 same_tint_kind <- function(value, x, arg, call) {
-  if (is_tinterval(value) && identical(tint_kind(value), tint_kind(x))) return(value)
+  if (is_tinterval(value) && identical(tint_kind(value, call), tint_kind(x, call))) return(value)
   if (is_text(value)) return(same_tint_kind(tinterval(value, kind = tint_kind(x)), x, arg, call))
   kalo_stop(sprintf("`%s` must be kalo %s intervals, not %s.\nCreate them with `tinterval()`.", arg, tint_kind(x),
                     if (is_tinterval(value)) sprintf("kalo %s intervals", tint_kind(value)) else describe(value)),
@@ -236,6 +236,7 @@ c.kalo_tinterval <- function(...) {
 
 #' @export
 rep.kalo_tinterval <- function(x, ...) {
+  valid_kalo(x)
   pos <- seq_along(x)
   names(pos) <- names(x)
   x[rep(pos, ...)]
@@ -251,6 +252,7 @@ duplicated.kalo_tinterval <- function(x, incomparables = FALSE, ...) {
 
 #' @export
 unique.kalo_tinterval <- function(x, incomparables = FALSE, ...) {
+  valid_kalo(x)
   x[!duplicated.kalo_tinterval(x, incomparables = incomparables, ...)]
 }
 
@@ -343,6 +345,7 @@ format.kalo_tinterval <- function(x, format = NULL, sep = " -- ", na = "...", lo
 #' @rdname format.kalo_tinterval
 #' @export
 as.character.kalo_tinterval <- function(x, ...) {
+  valid_kalo(x)
   out <- format(x, ...)
   names(out) <- NULL
   out
@@ -377,6 +380,7 @@ as.data.frame.kalo_tinterval <- function(x, row.names = NULL, optional = FALSE, 
 
 #' @export
 as.list.kalo_tinterval <- function(x, ...) {
+  valid_kalo(x)
   lapply(seq_along(x), function(i) x[i])
 }
 

@@ -6,9 +6,9 @@
 # values of x's kind: a kalo of that kind, texts read as that kind, or NA. A
 # value of another kind, or a text that cannot be read, is an error.
 cast_to <- function(value, x, arg = "value", call = sys.call(sys.parent())) {
-  kind <- kind_of(x)
+  kind <- kind_of(x, call)
   if (is_kalo(value)) {
-    vk <- kind_of(value)
+    vk <- kind_of(value, call)
     if (vk != kind) {
       kalo_stop(sprintf("Can't combine a kalo %s with a kalo %s.\nConvert one first, e.g. `kalo(%s, \"%s\")`.",
                         kind, vk, arg, kind), call, "kind")
@@ -16,7 +16,7 @@ cast_to <- function(value, x, arg = "value", call = sys.call(sys.parent())) {
     return(raw_of(value))
   }
   if (is.logical(value) && all(is.na(value))) {
-    v <- if (.kind_double[[kind]]) as.double(value) else as.integer(value)
+    v <- if (.kind_facts$double[[kind]]) as.double(value) else as.integer(value)
     names(v) <- names(value)
     return(v)
   }
@@ -168,6 +168,7 @@ Summary.kalo <- function(..., na.rm = FALSE) {
 
 #' @export
 str.kalo <- function(object, ...) {
+  kind_of(object)
   n <- length(object)
   cat(sprintf(" %s [1:%d] %s%s\n", oldClass(object)[1L], n,
               paste(format(object[seq_len(min(n, 5L))]), collapse = " "), if (n > 5L) " ..." else ""))
@@ -196,6 +197,7 @@ df_column <- function(x, row.names, optional, nm) {
 
 #' @export
 as.list.kalo <- function(x, ...) {
+  kind_of(x)
   lapply(seq_along(x), function(i) x[i])
 }
 
@@ -214,6 +216,7 @@ as.POSIXct.kalo <- function(x, tz = NULL, ...) {
 
 #' @export
 as.POSIXlt.kalo <- function(x, tz = NULL, ...) {
+  kind_of(x)
   as.POSIXlt(as.POSIXct.kalo(x, tz = tz))
 }
 

@@ -13,7 +13,8 @@ yw_dates <- function(y, w, wd, system) {
   y <- rep_len(y, n)
   w <- rep_len(w, n)
   wd <- rep_len(wd, n)
-  ok <- !is.na(y) & y >= 0L & y <= 9999L & !is.na(w) & w >= 1L & w <= 54L & (is.na(wd) | (wd >= 1L & wd <= 7L))
+  lim <- kind_limits("year")
+  ok <- !is.na(y) & y >= lim[1L] & y <= lim[2L] & !is.na(w) & w >= 1L & w <= 54L & (is.na(wd) | (wd >= 1L & wd <= 7L))
   y[!ok] <- NA_integer_
   # Days from the week's Sunday: Sunday 0, Monday 1, ..., Saturday 6.
   off <- ifelse_na(wd %% 7L, 0L)

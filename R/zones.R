@@ -9,14 +9,22 @@
 # call whose data reach beyond it rebuilds it for both spans together.
 #
 # Building it reads the zone at the start of every UTC day of the span
-# through POSIXlt (every 28th day before 1800 and after 2100, where the
-# database has no transitions or those of a yearly rule, months apart) and
-# finds each change to the second by halving the day (or 28 days) it lies in.
+# through POSIXlt (every 364th day before 1800, where the database has no
+# transitions but a zone's local mean time, and every 28th day after 2100,
+# where it has those of a yearly rule, months apart) and finds each change to
+# the second by halving the span between samples it lies in.
+# After 2100 a zone follows its yearly rule (or none), which repeats with the
+# Gregorian calendar every 400 years: beyond 2100-01-01 ... 2500-01-01 the
+# transitions are those of that cycle shifted by whole cycles.
 
 .tz_cache <- new.env(parent = emptyenv())
 
 # Days 1800-01-01 and 2100-01-01: the span read day by day.
 .tz_daily <- c(-62091, 47482)
+# Days between the samples read before 1800.
+.tz_early_step <- 364
+# The days of the 400-year Gregorian cycle, a whole number of weeks.
+.tz_cycle <- 146097
 # Days read beyond the data on each side: more than any offset, and enough
 # for the local dates next to the data's to have their day starts in the table.
 .tz_margin <- 3
@@ -108,7 +116,7 @@ zone_sample_days <- function(lo, hi) {
   s <- if (a <= b) seq(a, b) else NULL
   if (lo < .tz_daily[1L]) {
     e <- min(hi, .tz_daily[1L] - 1)
-    s <- c(seq(lo, e, by = 28), e, s)
+    s <- c(seq(lo, e, by = .tz_early_step), e, s)
   }
   if (hi > .tz_daily[2L]) {
     f <- max(lo, .tz_daily[2L] + 1)
@@ -117,11 +125,30 @@ zone_sample_days <- function(lo, hi) {
   unique(s)
 }
 
-# The table of zone tz over days lo ... hi: between consecutive sampled
-# instants that differ in offset or abbreviation, the change is found to the
-# second by halving; where the state found there is not yet the state at the
-# later sample, a further change lies between them and is found the same way.
+# The table of zone tz over days lo ... hi: read from the database up to the
+# end of the first 400-year cycle after 2100, and beyond it the cycle's
+# transitions shifted by whole cycles.
 zone_build <- function(tz, lo, hi) {
+  p0 <- .tz_daily[2L] + 1
+  p1 <- p0 + .tz_cycle
+  if (hi <= p1) return(zone_read(tz, lo, hi))
+  tab <- zone_read(tz, min(lo, p0), p1)
+  keep <- tab$at < p1 * 86400
+  cyc <- tab$at >= p0 * 86400 & keep
+  k <- seq_len(ceiling((hi + 1 - p1) / .tz_cycle))
+  at <- c(tab$at[keep], rep(tab$at[cyc], length(k)) + rep(k * (.tz_cycle * 86400), each = sum(cyc)))
+  off <- c(tab$off[c(TRUE, keep)], rep(tab$off[-1L][cyc], length(k)))
+  abbr <- c(tab$abbr[c(TRUE, keep)], rep(tab$abbr[-1L][cyc], length(k)))
+  n <- sum(at <= (hi + 1) * 86400)
+  list(lo = tab$lo, hi = hi, at = at[seq_len(n)], off = off[seq_len(n + 1L)], abbr = abbr[seq_len(n + 1L)])
+}
+
+# The table of zone tz over days lo ... hi, read from the database: between
+# consecutive sampled instants that differ in offset or abbreviation, the
+# change is found to the second by halving; where the state found there is
+# not yet the state at the later sample, a further change lies between them
+# and is found the same way.
+zone_read <- function(tz, lo, hi) {
   s <- zone_sample_days(lo, hi) * 86400
   st <- zone_state(s, tz)
   n <- length(s)
@@ -190,7 +217,8 @@ zone_for <- function(t, tz) {
   }
   # Local times far outside the date-time limits (which no routine reads
   # into an instant) need no table.
-  r <- pmin(pmax(floor(r / 86400), -719528 - 2), 2932896 + 2)
+  lim <- kind_limits("date")
+  r <- pmin(pmax(floor(r / 86400), lim[1L] - 2), lim[2L] + 2)
   transition_table(tz, r[1L] - .tz_margin, r[2L] + .tz_margin)
 }
 
@@ -227,7 +255,8 @@ local_dh_to_utc <- function(d, h, tz, ambiguous = "earliest", nonexistent = "shi
   if (is_utc_name(tz)) return(.Call(C_validate_t, d * 86400 + h))
   r <- .Call(C_range, d, TRUE)
   if (anyNA(r)) r <- c(0L, 0L)
-  r <- pmin(pmax(r + c(0, 1), -719528 - 2), 2932896 + 2)
+  lim <- kind_limits("date")
+  r <- pmin(pmax(r + c(0, 1), lim[1L] - 2), lim[2L] + 2)
   z <- transition_table(tz, r[1L] - .tz_margin, r[2L] + .tz_margin)
   .Call(C_zone_utc_dh, d, h, z$at, z$off, match(ambiguous, c("earliest", "latest", "NA")),
         match(nonexistent, c("shift", "NA")))
@@ -268,7 +297,7 @@ local_part <- function(t, tz, what) {
 #' Time zones of date-times
 #'
 #' A kalo date-time holds UTC seconds and shows them in the local time of
-#' its zone (attribute `tz`; `""` is the session's zone, as for POSIXct).
+#' its zone (attribute `tzone`; `""` is the session's zone, as for POSIXct).
 #' `zone_of()` gives the zone; `in_zone()` (or `zone_of(x) <- tz`) shows the
 #' same instants in another zone; `rezone()` keeps the local wall-clock
 #' times and reads them in another zone, which changes the instants.
@@ -285,6 +314,13 @@ local_part <- function(t, tz, what) {
 #' the span of the data are found once and kept for the session, and every
 #' zone-aware operation (fields, printing, reading, shifts, rounding) reads
 #' them in compiled code, so large vectors are fast.
+#'
+#' Date-times reach from 0000-01-01 15:00 UTC to 9999-12-31 09:00 UTC, so
+#' that in any offset within 15 hours of UTC their local dates are dates
+#' kalo holds. Manila's local mean time before 1845, 15:56 behind UTC, is the
+#' one offset in the database beyond that: in "Asia/Manila" the first 56
+#' minutes of date-times fall on a local date before 0000-01-01, and their
+#' local fields and texts are NA.
 #'
 #' @param x A kalo date-time vector.
 #' @param tz A time zone name, such as "Europe/Berlin" or "UTC"; see
@@ -309,7 +345,11 @@ zone_of <- function(x) {
 
 #' @rdname zone_of
 #' @export
-`zone_of<-` <- function(x, value) in_zone(x, value)
+`zone_of<-` <- function(x, value) {
+  # A malformed x is an error of this call, not of in_zone()'s.
+  if (is_kalo(x)) kind_of(x)
+  in_zone(x, value)
+}
 
 #' @rdname zone_of
 #' @export

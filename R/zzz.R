@@ -23,11 +23,6 @@ s3_register_lazy <- function(pkg, register) {
   setHook(packageEvent(pkg, "onLoad"), function(...) register())
 }
 
-# Each kind's short type label in tibbles and vctrs' messages; distinct from
-# the labels of base Date and POSIXct (<date>, <dttm>).
-.kind_abbr <- c(year = "kyear", quarter = "qtr", month = "mth", week = "isowk", date = "kdate",
-                datetime = "kdttm", time = "ktime")
-
 register_vctrs_methods <- function() {
   ns <- asNamespace("vctrs")
   reg <- function(generic, class, fun) registerS3method(generic, class, fun, envir = ns)
@@ -39,9 +34,9 @@ register_vctrs_methods <- function() {
       # proxy of Date or POSIXct (double storage) for dates and date-times.
       reg("vec_proxy", cl, function(x, ...) x)
       reg("vec_restore", cl, function(x, to, ...) like(raw_of(x), to))
-      reg("vec_ptype_abbr", cl, function(x, ...) .kind_abbr[[kind]])
+      reg("vec_ptype_abbr", cl, function(x, ...) .kind_facts$abbr[[kind]])
       reg("vec_ptype_full", cl, function(x, ...) paste0("kalo_", kind))
-      reg("vec_ptype2", paste0(cl, ".", cl), function(x, y, ...) like(if (.kind_double[[kind]]) double() else integer(), x))
+      reg("vec_ptype2", paste0(cl, ".", cl), function(x, y, ...) like(if (.kind_facts$double[[kind]]) double() else integer(), x))
       reg("vec_cast", paste0(cl, ".", cl), function(x, to, ...) like(raw_of(x), to))
     })
   }
@@ -106,5 +101,72 @@ register_nanoarrow_methods <- function() {
   registerS3method("infer_nanoarrow_ptype_extension", "kalo_arrow_extension", arrow_ext_ptype, envir = ns)
   registerS3method("convert_array_extension", "kalo_arrow_extension", arrow_ext_convert, envir = ns)
   registerS3method("as_nanoarrow_array_extension", "kalo_arrow_extension", arrow_ext_as_array, envir = ns)
-  for (e in .arrow_ext_names) nanoarrow::register_nanoarrow_extension(e, ext_type)
+  for (e in arrow_ext_names()) nanoarrow::register_nanoarrow_extension(e, ext_type)
+}
+
+# S4 methods live in this environment: the namespace may be sealed when DBI
+# or a backend loads after kalo.
+.dbi_env <- new.env()
+
+# Registered for DBI's base classes, and again for a backend's own classes
+# when it has methods of its own for every value (DuckDB's), which would
+# otherwise be as close a match as kalo's.
+register_dbi_methods <- function(conn_classes = "DBIConnection", obj_classes = "DBIObject") {
+  for (cl in .dbi_classes) {
+    if (!methods::isClass(cl, where = .dbi_env)) methods::setOldClass(cl, where = .dbi_env)
+    for (cc in conn_classes)
+      methods::setMethod(methods::getGeneric("dbQuoteLiteral", package = "DBI"), methods::signature(cc, cl),
+                         dbi_quote_literal, where = .dbi_env)
+    for (oc in obj_classes)
+      methods::setMethod(methods::getGeneric("dbDataType", package = "DBI"), methods::signature(oc, cl),
+                         dbi_data_type, where = .dbi_env)
+  }
+}
+
+# DuckDB's dbWriteTable() and dbAppendTable() hand the data frame to compiled
+# code that types each column by its storage alone: a month column would be
+# stored as the INTEGER 24294, silently. Its methods are therefore wrapped:
+# a frame with kalo columns other than dates and date-times is first turned
+# into base columns by kalo_db_frame(), with the casts those need; any other
+# frame goes to DuckDB's method unchanged.
+wrap_duckdb_writes <- function() {
+  sigs <- list(dbWriteTable = c("duckdb_connection", "character", "data.frame"),
+               dbAppendTable = "duckdb_connection")
+  for (g in names(sigs)) {
+    gen <- methods::getGeneric(g, package = "DBI")
+    orig <- methods::getMethod(gen, sigs[[g]], optional = TRUE)
+    if (is.null(orig) || isTRUE(attr(orig, "kalo_wrapped"))) next
+    methods::setMethod(gen, sigs[[g]], duckdb_write_wrapper(g, orig), where = .dbi_env)
+  }
+}
+
+duckdb_write_wrapper <- function(g, orig) {
+  force(orig)
+  wrapped <- if (g == "dbWriteTable") {
+    function(conn, name, value, ...) {
+      f <- db_frame_for_write(value)
+      if (is.null(f)) return(orig(conn, name, value, ...))
+      a <- list(...)
+      if (isTRUE(a$append)) {
+        if (DBI::dbExistsTable(conn, name)) return(orig(conn, name, f, ...))
+        a$append <- FALSE  # the table is made here, with the casts
+      }
+      types <- attr(f, "field_types")
+      a$field.types <- c(a$field.types, types[setdiff(names(types), names(a$field.types))])
+      if (!length(a$field.types)) a$field.types <- NULL
+      do.call(orig, c(list(conn, name, f), a))
+    }
+  } else {
+    function(conn, name, value, ..., row.names = NULL) {
+      f <- db_frame_for_write(value)
+      orig(conn, name, if (is.null(f)) value else f, ..., row.names = row.names)
+    }
+  }
+  attr(wrapped, "kalo_wrapped") <- TRUE
+  wrapped
+}
+
+register_dbplyr_methods <- function() {
+  ns <- asNamespace("dbplyr")
+  for (cl in c("kalo", "kalo_tdiff", "kalo_tinterval")) registerS3method("escape", cl, escape_kalo, envir = ns)
 }

@@ -36,7 +36,7 @@ twice or not at all (see Details).}
 }
 \description{
 A kalo date-time holds UTC seconds and shows them in the local time of
-its zone (attribute \code{tz}; \code{""} is the session's zone, as for POSIXct).
+its zone (attribute \code{tzone}; \code{""} is the session's zone, as for POSIXct).
 \code{zone_of()} gives the zone; \code{in_zone()} (or \code{zone_of(x) <- tz}) shows the
 same instants in another zone; \code{rezone()} keeps the local wall-clock
 times and reads them in another zone, which changes the instants.
@@ -54,6 +54,13 @@ Offsets come from R's time-zone database: each zone's transitions over
 the span of the data are found once and kept for the session, and every
 zone-aware operation (fields, printing, reading, shifts, rounding) reads
 them in compiled code, so large vectors are fast.
+
+Date-times reach from 0000-01-01 15:00 UTC to 9999-12-31 09:00 UTC, so
+that in any offset within 15 hours of UTC their local dates are dates
+kalo holds. Manila's local mean time before 1845, 15:56 behind UTC, is the
+one offset in the database beyond that: in "Asia/Manila" the first 56
+minutes of date-times fall on a local date before 0000-01-01, and their
+local fields and texts are NA.
 }
 \examples{
 x <- kalo("2024-07-15 13:05:09+0200", tz = "Europe/Berlin")

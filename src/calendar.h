@@ -47,6 +47,17 @@ constexpr double kSpanTime = kTimeMax - kTimeMin;  // 315569412000
 // Zone offsets accepted by the parsers, seconds east of UTC.
 constexpr int kZoneOffsetMax = 54000;
 
+// The blocks of days that dates and date-times round to: every day (1),
+// Monday, Wednesday and Friday (2), Monday and Thursday (3), Mondays (7), the
+// 1st and 16th of months (15), the 1st (30).
+constexpr int kDayBlocks[] = {1, 2, 3, 7, 15, 30};
+constexpr bool is_day_block(int n) {
+  for (int b : kDayBlocks) {
+    if (b == n) return true;
+  }
+  return false;
+}
+
 // v lies in [lo, hi]: one unsigned comparison, which also rejects NA
 // (INT_MIN) whenever lo > INT_MIN.
 constexpr bool in_range(int v, int lo, int hi) {

@@ -128,13 +128,12 @@ inline int64_t ceiling_day(int v, int n) {
     }
   }
 }
-inline bool day_multiple(int n) { return n == 2 || n == 3 || n == 7 || n == 15 || n == 30; }
 }  // namespace
 
 extern "C" SEXP floor_d(SEXP x, SEXP mult) {
   need_int(x, "x");
   const int n = scalar_int_param(mult, "multiple");
-  if (n != 1 && !day_multiple(n)) return na_like(x, INTSXP);
+  if (!cal::is_day_block(n)) return na_like(x, INTSXP);
   return blocks(x, mult, [](int v, int n) {
     const int64_t r = floor_day(v, n);
     return r < cal::kDateMin ? kNaInt : narrow(r);
@@ -143,7 +142,7 @@ extern "C" SEXP floor_d(SEXP x, SEXP mult) {
 extern "C" SEXP ceiling_d(SEXP x, SEXP mult) {
   need_int(x, "x");
   const int n = scalar_int_param(mult, "multiple");
-  if (n != 1 && !day_multiple(n)) return na_like(x, INTSXP);
+  if (!cal::is_day_block(n)) return na_like(x, INTSXP);
   return blocks(x, mult, [](int v, int n) {
     const int64_t r = ceiling_day(v, n);
     return r > cal::kDateMax ? kNaInt : narrow(r);

@@ -143,6 +143,7 @@ static const R_CallMethodDef kCallRoutines[] = {
 
     // Resolution, units, ranges
     CALLDEF(tlimits, 1),
+    CALLDEF(engine_facts, 0),
     CALLDEF(res_y, 1),
     CALLDEF(res_q, 1),
     CALLDEF(res_m, 1),

@@ -11,6 +11,7 @@
 #include "calendar.h"
 #include "routines.h"
 #include "rvec.h"
+#include "text_parse.h"
 
 using namespace kalo;
 
@@ -288,6 +289,11 @@ namespace {
 // valid range take cal::d2ymd itself.
 constexpr uint32_t kCycleDays = 146097;
 
+// res_d's answers for dates that are all 1sts of months and all Mondays: the
+// resolution then continues with the months or the weeks of the dates.
+constexpr int kResMonthStarts = 30;
+constexpr int kResMondays = 7;
+
 struct CycleDays {
   unsigned char day[kCycleDays];  // day of the month, 1 ... 31
   uint32_t filled;
@@ -340,9 +346,9 @@ extern "C" SEXP res_d(SEXP x) {
   }
   // Once the day test is dropped some date was not NA, so days is not 0.
   const int res = days == 0                       ? 1
-                  : days == (1u << 1)             ? 30
+                  : days == (1u << 1)             ? kResMonthStarts
                   : (days & ~kFirstOrHalf) == 0   ? 15
-                  : !not_monday                   ? 7
+                  : !not_monday                   ? kResMondays
                                                   : 1;
   return Rf_ScalarInteger(res);
 }
@@ -625,4 +631,66 @@ extern "C" SEXP tlimits(SEXP type) {
     case 'y': return pair_int(cal::kYearMin, cal::kYearMax);
     default: return R_NilValue;
   }
+}
+
+// The constants of the engine that the R layer needs as well, so that it
+// restates none of them: the limits of every kind by its letter (as tlimits
+// gives them), the code step of zone names in parsed date-times, the blocks
+// of days that days round to, and for the resolution routine of each unit
+// the answers at which every element also starts a coarser unit: the top
+// steps of the quarter, month and week tables (a year), res_d's month starts
+// and Mondays (a month, a week), and the top steps of seconds, minutes and
+// hours (a minute, an hour, a day).
+namespace {
+SEXP int_vector(const int* v, int n) {
+  SEXP out = Rf_allocVector(INTSXP, n);
+  for (int i = 0; i < n; ++i) INTEGER(out)[i] = v[i];
+  return out;
+}
+template <int N>
+SEXP top_step(const Step (&s)[N]) {
+  return Rf_ScalarInteger(s[N - 1].value);
+}
+// Sets element i of list `out` to `value` (protected here) and its name.
+void set_entry(SEXP out, SEXP names, int i, const char* name, SEXP value) {
+  PROTECT(value);
+  SET_VECTOR_ELT(out, i, value);
+  SET_STRING_ELT(names, i, Rf_mkChar(name));
+  UNPROTECT(1);
+}
+}  // namespace
+
+extern "C" SEXP engine_facts() {
+  static const char* const kCodes[] = {"y", "q", "m", "w", "d", "t", "h"};
+  SEXP limits = PROTECT(Rf_allocVector(VECSXP, 7));
+  SEXP limit_names = PROTECT(Rf_allocVector(STRSXP, 7));
+  for (int i = 0; i < 7; ++i) {
+    SEXP code = PROTECT(Rf_mkString(kCodes[i]));
+    set_entry(limits, limit_names, i, kCodes[i], tlimits(code));
+    UNPROTECT(1);
+  }
+  Rf_setAttrib(limits, R_NamesSymbol, limit_names);
+
+  SEXP res = PROTECT(Rf_allocVector(VECSXP, 7));
+  SEXP res_names = PROTECT(Rf_allocVector(STRSXP, 7));
+  const int day_codes[] = {kResMonthStarts, kResMondays};
+  set_entry(res, res_names, 0, "q", top_step(kQuarterSteps));
+  set_entry(res, res_names, 1, "m", top_step(kMonthSteps));
+  set_entry(res, res_names, 2, "w", top_step(kWeekSteps));
+  set_entry(res, res_names, 3, "d", int_vector(day_codes, 2));
+  set_entry(res, res_names, 4, "s", top_step(kSixtySteps));
+  set_entry(res, res_names, 5, "min", top_step(kSixtySteps));
+  set_entry(res, res_names, 6, "h", top_step(kHourSteps));
+  Rf_setAttrib(res, R_NamesSymbol, res_names);
+
+  SEXP out = PROTECT(Rf_allocVector(VECSXP, 4));
+  SEXP names = PROTECT(Rf_allocVector(STRSXP, 4));
+  set_entry(out, names, 0, "limits", limits);
+  set_entry(out, names, 1, "zone_name_step", Rf_ScalarInteger(text::kZoneNameStep));
+  set_entry(out, names, 2, "day_blocks",
+            int_vector(cal::kDayBlocks, static_cast<int>(sizeof cal::kDayBlocks / sizeof cal::kDayBlocks[0])));
+  set_entry(out, names, 3, "res_full", res);
+  Rf_setAttrib(out, R_NamesSymbol, names);
+  UNPROTECT(6);
+  return out;
 }

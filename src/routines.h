@@ -144,6 +144,7 @@ SEXP d2num(SEXP);
 
 // Resolution, units, ranges (resolution.cpp)
 SEXP tlimits(SEXP);
+SEXP engine_facts();
 SEXP res_y(SEXP);
 SEXP res_q(SEXP);
 SEXP res_m(SEXP);

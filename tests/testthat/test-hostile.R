@@ -66,7 +66,7 @@ typical <- list(
   autoparse_num = function() list(c(20201L, NA)), num2q = function() list(20201L), num2m = function() list(202012L),
   num2w = function() list(202053L), num2d = function() list(20200229L), q2num = function() list(8080L),
   m2num = function() list(24251L), w2num = function() list(2661L), d2num = function() list(19919L),
-  tlimits = function() list("d"), res_y = function() list(c(2000L, 2010L)), res_q = function() list(c(8080L, 8082L)),
+  tlimits = function() list("d"), engine_facts = function() list(), res_y = function() list(c(2000L, 2010L)), res_q = function() list(c(8080L, 8082L)),
   res_m = function() list(c(24240L, 24246L)), res_w = function() list(c(2609L, 2635L)),
   res_d = function() list(c(18262L, 18293L)), res_s = function() list(c(0, 30)), res_subs = function() list(c(1, 1.2)),
   res_min = function() list(c(0, 900)), res_h = function() list(c(0, 21600)), tunit = function() list(c(3600, 60)),

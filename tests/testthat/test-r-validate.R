@@ -171,3 +171,44 @@ test_that("classing a result in place never changes a value referenced elsewhere
   expect_identical(as_index(structure(c(a = 19919L, b = 19920L), class = "foo", extra = 1), "date"), d)
   expect_identical(odd, keep_odd)
 })
+
+test_that("a malformed object is an error of the function the user called, passed down to the check", {
+  b <- structure(c(1, 2), class = c("kalo_date", "kalo", "Date"))
+  dt <- structure(1, tzone = c("a", "b"), class = c("kalo_datetime", "kalo", "POSIXct", "POSIXt"))
+  td <- structure(c(1L, 2L), unit = "fortnight", class = "kalo_tdiff")
+  iv <- structure(1:2, end = 1L, kind = "date", class = "kalo_tinterval")
+  d <- kalo("2024-07-15")
+  # Exported functions: their own call, as the user wrote it.
+  exact <- list(quote(year_of(b)), quote(floor_to(b, "month")), quote(kalo(b, "month")), quote(kalo(b)),
+                quote(is_bizday(b)), quote(bizdays_between(d, b)), quote(add_bizdays(dt, 1)),
+                quote(ord_match(d, b)), quote(tint_start(iv)), quote(tint_match(d, iv)), quote(resolution(dt)))
+  for (cl in exact) {
+    err <- tryCatch(eval(cl), error = identity)
+    expect_s3_class(err, "kalo_error_invalid")
+    expect_identical(conditionCall(err), cl, info = deparse(cl))
+  }
+  # Methods: the method R dispatched to, never a helper behind it.
+  methods <- list(list(quote(b[1]), "[.kalo"), list(quote(b[1] <- "2024-01-01"), "[<-.kalo"),
+                  list(quote(print(b)), "print.kalo"), list(quote(b + tdiff(1, "day")), "Ops.kalo"),
+                  list(quote(b + 1), "Ops.kalo"), list(quote(tdiff(1, "day") + b), "Ops.kalo_tdiff"),
+                  list(quote(as.list(b)), "as.list.kalo"), list(quote(as.POSIXlt(b)), "as.POSIXlt.kalo"),
+                  list(quote(as.character(b)), "as.character.kalo"), list(quote(c(d, b)), "c.kalo"),
+                  list(quote(median(b)), "median.kalo"), list(quote(td[1] <- NA), "[<-.kalo_tdiff"),
+                  list(quote(td + td), "Ops.kalo_tdiff"), list(quote(as.character(td)), "as.character.kalo_tdiff"),
+                  list(quote(iv == iv), "Ops.kalo_tinterval"), list(quote(rep(iv, 2)), "rep.kalo_tinterval"),
+                  list(quote(unique(iv)), "unique.kalo_tinterval"), list(quote(c(iv, iv)), "c.kalo_tinterval"),
+                  list(quote(zone_of(dt) <- "UTC"), "zone_of<-"))
+  for (m in methods) {
+    err <- tryCatch(eval(m[[1]]), error = identity)
+    expect_s3_class(err, "kalo_error_invalid")
+    expect_identical(as.character(conditionCall(err)[[1L]]), m[[2]], info = deparse(m[[1]]))
+  }
+  # Warnings of a reading name the user's call too: kalo() of a difftime, and
+  # of a data frame the call its errors name.
+  h <- as.difftime(c(1, 25), units = "hours")
+  expect_identical(conditionCall(tryCatch(kalo(h), warning = identity)), quote(kalo(h)))
+  f <- data.frame(t = h)
+  w <- tryCatch(kalo(f, kinds = list(t = "time")), warning = identity)
+  e <- tryCatch(kalo(f, kinds = list(u = "time")), error = identity)
+  expect_identical(conditionCall(w)[[1L]], conditionCall(e)[[1L]])
+})

@@ -155,8 +155,27 @@ test_that("a zone's table is built once per span and widened for data beyond it"
   expect_true(b$lo < a$lo && b$hi > a$hi)
   expect_identical(format(y), c("1950-01-01 12:00+1245", "2090-01-01 12:00+1345"))
   expect_identical(format(x), "2024-07-15 13:05+1245")
-  # Instants near the limits of date-times (before 1800 and after 2100 the
-  # zone is read every four weeks).
+  # Instants near the limits of date-times (the zone is read every 52 weeks
+  # before 1800 and every four weeks after 2100).
   z <- kalo(c("0001-06-01 12:00", "9999-06-01 12:00"), tz = "Europe/Berlin")
   expect_identical(format(z), c("0001-06-01 12:00+005328", "9999-06-01 12:00+0200"))
+})
+
+test_that("beyond 2500 a zone's transitions are those of its 400-year cycle, as the database gives them", {
+  # zones with rules in both hemispheres, a half-hour DST, a 30-minute
+  # offset rule and none at all after 2100
+  zones <- c("Europe/Berlin", "America/Santiago", "Australia/Lord_Howe", "Pacific/Chatham", "Asia/Tokyo")
+  if (!identical(Sys.getenv("KALO_TEST_FULL"), "true")) zones <- zones[1:2]
+  lo <- 47483 - 30
+  hi <- 2932896
+  for (z in zones) {
+    built <- kalo:::zone_build(z, lo, hi)
+    read <- kalo:::zone_read(z, lo, hi)
+    expect_identical(built[c("at", "off", "abbr")], read[c("at", "off", "abbr")], info = z)
+  }
+  # a table that starts after the cycle it copies from
+  far <- kalo:::zone_build("Europe/Berlin", 1500000, 1500400)
+  t <- far$at[far$at >= 1500000 * 86400 & far$at <= 1500400 * 86400]
+  expect_length(t, 2L)
+  expect_identical(kalo:::tz_offsets(c(t - 1, t), "Europe/Berlin"), as.integer(lt_offset(c(t - 1, t), "Europe/Berlin")))
 })

@@ -315,6 +315,27 @@ test_that("tlimits gives the bounds that the validation routines enforce", {
   expect_error(K("tlimits", NULL), "character")
 })
 
+test_that("engine_facts states what the routines do", {
+  f <- K("engine_facts")
+  expect_identical(f$limits, lapply(c(y = "y", q = "q", m = "m", w = "w", d = "d", t = "t", h = "h"),
+                                    function(cd) K("tlimits", cd)))
+  # The day blocks are exactly the multiples that floor_d and ceiling_d take.
+  takes <- Filter(function(n) !is.na(K("floor_d", 19919L, n)) && !is.na(K("ceiling_d", 19919L, n)), 0:400)
+  expect_identical(takes, f$day_blocks)
+  # The zone code of the k-th name of the zone list.
+  zones <- c("AAA", "BBB", "CCC")
+  L_EN <- c(month.abb, month.name, c("Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"),
+            c("Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"), "AM", "PM")
+  r <- K("strpkalo", c("2024-07-15 10:00 AAA", "2024-07-15 10:00 CCC"), "%Y-%m-%d %H:%M %Z", "t", 1L, L_EN,
+         zones, 69L)
+  expect_identical(r[[3L]], c(1L, 3L) * f$zone_name_step)
+  # Each full answer is the one a vector at the start of the coarser unit gets.
+  full <- list(q = K("res_q", c(8080L, 8084L)), m = K("res_m", c(24240L, 24252L)), w = K("res_w", c(2609L, 2662L)),
+               d = c(K("res_d", c(19905L, 19936L)), K("res_d", c(19919L, 19926L))),
+               s = K("res_s", c(0, 120)), min = K("res_min", c(0, 7200)), h = K("res_h", c(0, 172800)))
+  expect_identical(lapply(f$res_full, as.double), lapply(full, as.double))
+})
+
 # ---- bad inputs ----------------------------------------------------------------
 test_that("wrong argument types are clean R errors and extreme values return cleanly", {
   for (f in c("res_y", "res_q", "res_m", "res_w", "res_d", "res_i")) {
