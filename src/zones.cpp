@@ -117,7 +117,12 @@ struct Grid {
 // rounding: the grid time on x's own segment, when it lies there.
 inline bool whole_secs(double x, const Grid& g) { return g.whole && x == std::floor(x) && std::fabs(x) < 1e15; }
 
-double grid_floor(const Zone& z, const Grid& g, double x, R_xlen_t k) {
+// Inlined into each caller: as a call per element its Zone would live in
+// memory (zone_round's loop slowed by a seventh when a second caller came).
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#endif
+inline double grid_floor(const Zone& z, const Grid& g, double x, R_xlen_t k) {
   double P = x;
   int o = z.off[k];
   if (whole_secs(x, g)) {
