@@ -645,8 +645,13 @@ assemble_raw <- function(r, kind, rd) {
   switch(kind,
     time = r[[2L]],
     datetime = {
-      l <- r[[1L]] * 86400 + r[[2L]]
       code <- r[[3L]]
+      # Every code NA (one pass, nothing allocated): all wall-clock times,
+      # read and validated in one routine.
+      if (anyNA(code) && is.na(.Call(C_range, code, TRUE)[1L])) {
+        return(local_dh_to_utc(r[[1L]], r[[2L]], rd$tz, rd$ambiguous, rd$nonexistent))
+      }
+      l <- r[[1L]] * 86400 + r[[2L]]
       # Zone names have the codes step * k, for the k-th of the table (the
       # engine's step is 100000); offsets are within 15 hours, under a step.
       step <- engine_fact("zone_name_step")
@@ -654,9 +659,6 @@ assemble_raw <- function(r, kind, rd) {
         u <- l - code
         named <- which(code >= step)
         if (length(named)) u[named] <- l[named] - rd$zones$off[code[named] %/% step]
-      } else if (is.na(.Call(C_range, code, TRUE)[1L])) {
-        # Every code NA (one pass, nothing allocated): all wall-clock times.
-        u <- local_to_utc(l, rd$tz, rd$ambiguous, rd$nonexistent)
       } else {
         off <- code
         named <- which(!is.na(code) & code >= step)

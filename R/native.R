@@ -75,6 +75,7 @@
   h2sec = function(a1) .Call(C_h2sec, a1),
   floor_h = function(a1, a2) .Call(C_floor_h, a1, a2),
   ceiling_h = function(a1, a2) .Call(C_ceiling_h, a1, a2),
+  utc_blocks = function(a1, a2, a3) .Call(C_utc_blocks, a1, a2, a3),
   parse = function(a1, a2, a3, a4, a5, a6, a7) .Call(C_parse, a1, a2, a3, a4, a5, a6, a7),
   parse_ext = function(a1, a2, a3, a4, a5, a6, a7) .Call(C_parse_ext, a1, a2, a3, a4, a5, a6, a7),
   strpkalo = function(a1, a2, a3, a4, a5, a6, a7) .Call(C_strpkalo, a1, a2, a3, a4, a5, a6, a7),
@@ -165,5 +166,7 @@
   zone_utc = function(a1, a2, a3, a4, a5, a6) .Call(C_zone_utc, a1, a2, a3, a4, a5, a6),
   zone_round = function(a1, a2, a3, a4, a5, a6, a7, a8) .Call(C_zone_round, a1, a2, a3, a4, a5, a6, a7, a8),
   round_dates = function(a1, a2, a3, a4, a5, a6) .Call(C_round_dates, a1, a2, a3, a4, a5, a6),
-  date_weeks = function(a1, a2, a3) .Call(C_date_weeks, a1, a2, a3)
+  date_weeks = function(a1, a2, a3) .Call(C_date_weeks, a1, a2, a3),
+  zone_utc_dh = function(a1, a2, a3, a4, a5, a6) .Call(C_zone_utc_dh, a1, a2, a3, a4, a5, a6),
+  zone_periods = function(a1, a2, a3, a4) .Call(C_zone_periods, a1, a2, a3, a4)
 )

@@ -96,7 +96,7 @@ round_datetime <- function(v, tz, l, n, up, week_start = 1L, fiscal_start = 1L) 
   # seconds, since 1970 starts at a midnight: the routines round them at once.
   # So is the grid of single days.
   if (is_utc_name(tz) && ((l == "t" && 86400 %% n == 0) || (l == "d" && n == 1L))) {
-    return(.Call(C_validate_t, kc(if (up) "ceiling_h" else "floor_h", v, if (l == "d") 86400 else n)))
+    return(.Call(C_utc_blocks, v, if (l == "d") 86400 else n, up))
   }
   n <- if (l == "t") as.double(n) else as.integer(n)
   z <- zone_for(v, tz)

@@ -195,6 +195,11 @@ series_periods <- function(x, unit, n, dots, call, by = NULL) {
   # period may start, and only those are floored; of equal floors the first
   # starts the period.
   cand <- block_candidates(x, unit, n, dots)
+  if (is.list(cand)) {
+    # In a zone the routine floors the candidates itself: the periods.
+    return(list(period = as_index(cand[[2L]], "datetime", zone_attr(x)), start = cand[[1L]],
+                end = c(cand[[1L]][-1L] - 1L, length(x))[seq_along(cand[[1L]])]))
+  }
   f <- round_by(if (is.null(cand)) x else x[cand], unit, n, dots = dots, call = call)
   raw <- raw_of(f)
   names(raw) <- NULL
@@ -209,8 +214,10 @@ series_periods <- function(x, unit, n, dots, call, by = NULL) {
 # that divide a day may start: where the block on the local grid changes, or
 # the zone's offset does (see the routine block_starts). Between two of them
 # every element has the floor of the first, so flooring them alone finds
-# the periods. NULL for other units and kinds, further arguments, or a span
-# too long to look up the zone's offsets day by day.
+# the periods. In a zone other than UTC the routine zone_periods floors them
+# too and gives the periods: list(start, floor). NULL for other units and
+# kinds, further arguments, or a span too long to look up the zone's offsets
+# day by day.
 block_candidates <- function(x, unit, n, dots) {
   if (length(dots) || !inherits(x, "kalo_datetime") || !length(x)) return(NULL)
   u <- tryCatch(read_unit(unit, kind = "datetime"), error = function(e) NULL)
@@ -220,9 +227,11 @@ block_candidates <- function(x, unit, n, dots) {
   tz <- resolve_tz(zone_attr(x))
   if (is_utc_name(tz)) return(.Call(C_block_starts, x, b, numeric(), 0L))
   # The zone's table of transitions over the data's span, as every zone
-  # routine reads it.
-  z <- zone_for(x, tz)
-  .Call(C_block_starts, x, b, as.double(z$at), as.integer(z$off))
+  # routine reads it. x is sorted (the caller checked it): its ends give the
+  # span, unless one is not finite.
+  ends <- .subset(x, c(1L, length(x)))
+  z <- zone_for(if (all(is.finite(ends))) ends else x, tz)
+  .Call(C_zone_periods, x, b, as.double(z$at), as.integer(z$off))
 }
 
 #' Calendar periods of a sorted series and aggregation over them

@@ -245,6 +245,23 @@ local_to_utc <- function(l, tz, ambiguous = "earliest", nonexistent = "shift", k
      match(nonexistent, c("shift", "NA")), keep)
 }
 
+# Date-times of local dates d (days) and times of day h (seconds) read in
+# zone tz by the rules of local_to_utc() (no kept offsets), validated:
+# validate_t(local_to_utc(d * 86400 + h, ...)) in one routine, without the
+# vector of local seconds. The zone's table covers the dates of d and the day
+# after the last (a time of 24:00), a superset of the local seconds' span.
+local_dh_to_utc <- function(d, h, tz, ambiguous = "earliest", nonexistent = "shift") {
+  tz <- resolve_tz(tz)
+  if (is_utc_name(tz)) return(.Call(C_validate_t, d * 86400 + h))
+  r <- .Call(C_range, d, TRUE)
+  if (anyNA(r)) r <- c(0L, 0L)
+  lim <- kind_limits("date")
+  r <- pmin(pmax(r + c(0, 1), lim[1L] - 2), lim[2L] + 2)
+  z <- transition_table(tz, r[1L] - .tz_margin, r[2L] + .tz_margin)
+  .Call(C_zone_utc_dh, d, h, z$at, z$off, match(ambiguous, c("earliest", "latest", "NA")),
+        match(nonexistent, c("shift", "NA")))
+}
+
 # Zone abbreviations of the date-times t ("" where t is NA).
 tz_abbrevs <- function(t, tz) {
   tz <- resolve_tz(tz)

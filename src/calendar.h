@@ -268,6 +268,18 @@ inline double round_half_away(double y) {
   return std::round(y);
 }
 
+// std::round (halves away from zero) without the library call, for every
+// double: below 2^52 in magnitude the truncation through int64 is exact, and
+// so is the difference a - t, so the comparison with 0.5 decides as round()
+// does; the sign is y's, as round() keeps it (-0.3 gives -0). Larger
+// magnitudes, infinities and NaN are their own rounding.
+inline double round_away(double y) {
+  const double a = std::fabs(y);
+  if (!(a < 4503599627370496.0)) return y;
+  const double t = static_cast<double>(static_cast<int64_t>(a));
+  return std::copysign(t + static_cast<double>(a - t >= 0.5), y);
+}
+
 inline double round_us(double x) {
   const double f = std::floor(x);
   return round_half_away((x - f) * 1000000.0) * 0.000001 + f;

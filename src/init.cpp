@@ -96,6 +96,7 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(h2sec, 1),
     CALLDEF(floor_h, 2),
     CALLDEF(ceiling_h, 2),
+    CALLDEF(utc_blocks, 3),
 
     // Text parsing
     CALLDEF(parse, 7),
@@ -219,6 +220,8 @@ static const R_CallMethodDef kCallRoutines[] = {
     CALLDEF(zone_round, 8),
     CALLDEF(round_dates, 6),
     CALLDEF(date_weeks, 3),
+    CALLDEF(zone_utc_dh, 6),
+    CALLDEF(zone_periods, 4),
     {nullptr, nullptr, 0}};
 
 extern "C" void R_init_kalo(DllInfo* dll) {

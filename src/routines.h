@@ -97,6 +97,7 @@ SEXP h2min(SEXP);
 SEXP h2sec(SEXP);
 SEXP floor_h(SEXP, SEXP);
 SEXP ceiling_h(SEXP, SEXP);
+SEXP utc_blocks(SEXP, SEXP, SEXP);
 
 // Text parsing (parse.cpp)
 SEXP parse(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
@@ -220,6 +221,8 @@ SEXP zone_utc(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP zone_round(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP round_dates(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
 SEXP date_weeks(SEXP, SEXP, SEXP);
+SEXP zone_utc_dh(SEXP, SEXP, SEXP, SEXP, SEXP, SEXP);
+SEXP zone_periods(SEXP, SEXP, SEXP, SEXP);
 
 }  // extern "C"
 

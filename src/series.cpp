@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "routines.h"
+#include "blocks.h"
 #include "rvec.h"
 #include "sorted.h"
 
@@ -39,69 +40,6 @@ R_xlen_t count_runs(const T* f, R_xlen_t n, int* starts) {
       if (starts) starts[k] = static_cast<int>(i + 1);
       ++k;
     }
-  }
-  return k;
-}
-
-// Runs of date-times x (seconds) in one block of u_us microseconds of a
-// grid: the grid of the raw seconds moved by the offset in force (seconds
-// east of UTC; off[0] before at[0], off[j] from at[j - 1] on, the instants
-// at sorted). The block of a value is floor(round(1e6 x) / u_us) on the
-// moved microseconds, as blocks of seconds are counted when rounding, so
-// without offsets a run is exactly a run of one floor. A run also starts at
-// every change of offset, at every value a double does not hold to the
-// microsecond (beyond 2^52 microseconds, NaN, infinite), and, on a moved
-// grid, at every value within 2 microseconds of a block edge, where local
-// time computed another way may round into the neighbouring block.
-//
-// Sorted input is walked with one comparison per element: each block is
-// computed once, with the range of raw values sure to lie inside it.
-R_xlen_t block_runs(const double* x, R_xlen_t n, double u_us, const double* at, R_xlen_t nat, const int* off,
-                    int* starts) {
-  constexpr double kExact = 4503599627370496.0;  // 2^52
-  const bool moved = nat > 0 || off[0] != 0;
-  const double band = moved ? 2.0 : 0.0;
-  R_xlen_t k = 0;
-  R_xlen_t j = 0;
-  double next_at = nat > 0 ? at[0] : R_PosInf;
-  double o_us = static_cast<double>(off[0]) * 1e6;
-  double cur = R_NaN;                   // start of the current block, local microseconds
-  double fast_lo = 1.0, fast_hi = 0.0;  // raw microseconds sure to be in it (none yet)
-  for (R_xlen_t i = 0; i < n; ++i) {
-    const double v = x[i];
-    const double y = v * 1e6;
-    bool start = i == 0;
-    if (v >= next_at) {
-      while (j < nat && v >= at[j]) ++j;
-      next_at = j < nat ? at[j] : R_PosInf;
-      o_us = static_cast<double>(off[j]) * 1e6;
-      start = true;
-    } else if (y >= fast_lo && y <= fast_hi) {
-      continue;
-    } else if (y >= fast_lo + u_us && y <= fast_hi + u_us && std::fabs(y) < kExact) {
-      // Sure to be in the next block, the common step of sorted input.
-      cur += u_us;
-      fast_lo += u_us;
-      fast_hi += u_us;
-      starts[k++] = static_cast<int>(i + 1);
-      continue;
-    }
-    if (!(std::fabs(y) < kExact)) {
-      start = true;
-      cur = R_NaN;
-      fast_lo = 1.0;
-      fast_hi = 0.0;
-    } else {
-      const double r = std::round(y) + o_us;
-      const double lo = std::floor(r / u_us) * u_us;
-      const double hi = lo + u_us;
-      if (!(lo == cur)) start = true;
-      if (r - lo < band || hi - r <= band) start = true;
-      cur = lo;
-      fast_lo = lo - o_us + 1.0 + band;
-      fast_hi = hi - o_us - 1.0 - band;
-    }
-    if (start) starts[k++] = static_cast<int>(i + 1);
   }
   return k;
 }
@@ -235,28 +173,19 @@ extern "C" SEXP run_starts(SEXP f) {
 // candidates for the starts of calendar periods of a sorted series.
 extern "C" SEXP block_starts(SEXP x, SEXP block, SEXP at, SEXP off) {
   need_dbl(x, "x");
-  need_dbl(at, "at");
-  need_int(off, "off");
   need_int_positions(x, "x");
-  const double u_us = std::round(scalar_dbl(block) * 1e6);
-  if (!(R_finite(u_us) && u_us >= 1.0 && u_us <= 86400e6))
-    Rf_error("'block' must be a number of seconds from 0.000001 to 86400");
+  const double u_us = block_args(block, at, off);
   const R_xlen_t nat = XLENGTH(at);
-  if (XLENGTH(off) != nat + 1) Rf_error("'off' must hold one offset more than 'at' has instants");
   const double* a = REAL(at);
   const int* o = INTEGER(off);
-  for (R_xlen_t j = 0; j < nat; ++j)
-    if (!R_finite(a[j]) || (j > 0 && !(a[j] > a[j - 1])))
-      Rf_error("'at' must be increasing finite instants");
-  for (R_xlen_t j = 0; j <= nat; ++j)
-    if (o[j] == NA_INTEGER || o[j] < -86400 || o[j] > 86400) Rf_error("'off' must be offsets within a day, without NA");
   const double* xv = data_ro<double>(x);
   const R_xlen_t n = XLENGTH(x);
   // One walk into a scratch buffer (freed by R when the call returns): the
   // result is commonly far shorter than x, and a second walk to count first
   // would cost as much as the first.
   int* buf = n > 0 ? reinterpret_cast<int*>(R_alloc(static_cast<size_t>(n), sizeof(int))) : nullptr;
-  const R_xlen_t k = block_runs(xv, n, u_us, a, nat, o, buf);
+  R_xlen_t k = 0;
+  block_runs(xv, n, u_us, a, nat, o, [buf, &k](R_xlen_t i) { buf[k++] = static_cast<int>(i + 1); });
   SEXP out = PROTECT(Rf_allocVector(INTSXP, k));
   if (k > 0) std::memcpy(INTEGER(out), buf, static_cast<size_t>(k) * sizeof(int));
   UNPROTECT(1);

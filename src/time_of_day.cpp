@@ -223,3 +223,27 @@ extern "C" SEXP floor_h(SEXP x, SEXP unit) {
 extern "C" SEXP ceiling_h(SEXP x, SEXP unit) {
   return to_blocks(x, unit, [](double q) { return std::ceil(q); });
 }
+
+// Date-times floored (up FALSE) or ceiled (TRUE) to blocks of `unit` seconds
+// of the raw seconds and validated, in one pass: validate_t(floor_h(x, unit))
+// or validate_t(ceiling_h(x, unit)), the UTC rounding of date-times to blocks
+// that divide a day. A block start that is a whole number of seconds (every
+// one, for whole units and instants, the common case) is its own rounding to
+// the microsecond, so both roundings are skipped for it; -0 becomes 0 as the
+// rounding makes it.
+extern "C" SEXP utc_blocks(SEXP x, SEXP unit, SEXP up) {
+  need_dbl(x, "x");
+  if (TYPEOF(up) != LGLSXP || XLENGTH(up) != 1 || LOGICAL(up)[0] == NA_LOGICAL) Rf_error("'up' must be TRUE or FALSE");
+  const bool ceil = LOGICAL(up)[0] != 0;
+  const double u = scalar_dbl(unit);
+  const double u_us = std::round(u * 1000000.0);
+  if (!(R_finite(u_us) && u_us >= 1.0)) return na_like(x, REALSXP);
+  return map_dbl(x, [u, u_us, ceil](double v) {
+    const double q = cal::round_away(v * 1000000.0) / u_us;
+    const double p = (ceil ? std::ceil(q) : std::floor(q)) * u;
+    if (p == std::floor(p)) return p >= cal::kTimeMin && p <= cal::kTimeMax ? p + 0.0 : NA_REAL;
+    const double r = cal::round_us(p);
+    if (!R_finite(r)) return NA_REAL;
+    return r >= cal::kTimeMin && r <= cal::kTimeMax ? cal::round_us(r) : NA_REAL;
+  });
+}

@@ -17,11 +17,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
+#include "blocks.h"
 #include "calendar.h"
 #include "routines.h"
 #include "rvec.h"
+#include "sorted.h"
 
 using namespace kalo;
 
@@ -94,13 +97,13 @@ inline double valid_t(double v) { return v >= cal::kTimeMin && v <= cal::kTimeMa
 struct Grid {
   double n, n_us, last;
   int64_t whole;  // n in whole seconds, or 0 when it has a fraction
-  explicit Grid(double unit) : n(unit), n_us(std::round(unit * 1000000.0)), last(0), whole(0) {
+  explicit Grid(double unit) : n(unit), n_us(cal::round_away(unit * 1000000.0)), last(0), whole(0) {
     last = floor(kDay - 1e-6);
     if (n == std::floor(n)) whole = static_cast<int64_t>(n);
   }
-  double floor(double h) const { return cal::round_us(std::floor(std::round(h * 1000000.0) / n_us) * n); }
+  double floor(double h) const { return cal::round_us(std::floor(cal::round_away(h * 1000000.0) / n_us) * n); }
   double ceil(double h) const {
-    const double r = cal::round_us(std::ceil(std::round(h * 1000000.0) / n_us) * n);
+    const double r = cal::round_us(std::ceil(cal::round_away(h * 1000000.0) / n_us) * n);
     return r > kDay ? kDay : r;
   }
 };
@@ -114,7 +117,12 @@ struct Grid {
 // rounding: the grid time on x's own segment, when it lies there.
 inline bool whole_secs(double x, const Grid& g) { return g.whole && x == std::floor(x) && std::fabs(x) < 1e15; }
 
-double grid_floor(const Zone& z, const Grid& g, double x, R_xlen_t k) {
+// Inlined into each caller: as a call per element its Zone would live in
+// memory (zone_round's loop slowed by a seventh when a second caller came).
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#endif
+inline double grid_floor(const Zone& z, const Grid& g, double x, R_xlen_t k) {
   double P = x;
   int o = z.off[k];
   if (whole_secs(x, g)) {
@@ -346,6 +354,32 @@ struct Blocks {
   }
 };
 
+// The instant of local wall-clock time v (finite) by the rules of zone_utc
+// (see there), without a kept offset: the instants of the segments within
+// two days of v that show it.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#endif
+inline double utc_of(const Zone& z, double v, int amb, int non) {
+  double first = NA_REAL, last = NA_REAL, gap = NA_REAL;
+  R_xlen_t k = z.seg(v - kReach);
+  const R_xlen_t hint = k;
+  for (; k <= z.K && z.start(k) <= v + kReach; ++k) {
+    const double u = v - z.off[k];
+    if (z.start(k) <= u && u < z.end(k)) {
+      if (std::isnan(first)) first = u;
+      last = u;
+    } else if (k > 0 && std::isnan(gap) && z.off[k] > z.off[k - 1] && z.at[k - 1] + z.off[k - 1] <= v &&
+               v < z.at[k - 1] + z.off[k]) {
+      gap = v - z.off[k - 1];
+    }
+  }
+  z.hint = hint;
+  if (std::isnan(first)) return non == 1 ? gap : NA_REAL;
+  if (first == last) return first;
+  return amb == 1 ? first : amb == 2 ? last : NA_REAL;
+}
+
 // What a local-parts call gives.
 enum Part { kDate, kTime, kOffset };
 
@@ -450,29 +484,48 @@ extern "C" SEXP zone_utc(SEXP l, SEXP at, SEXP off, SEXP ambiguous, SEXP nonexis
         continue;
       }
     }
-    double first = NA_REAL, last = NA_REAL, gap = NA_REAL;
-    R_xlen_t k = z.seg(v - kReach);
-    const R_xlen_t hint = k;
-    for (; k <= z.K && z.start(k) <= v + kReach; ++k) {
-      const double u = v - z.off[k];
-      if (z.start(k) <= u && u < z.end(k)) {
-        if (std::isnan(first)) first = u;
-        last = u;
-      } else if (k > 0 && std::isnan(gap) && z.off[k] > z.off[k - 1] && z.at[k - 1] + z.off[k - 1] <= v &&
-                 v < z.at[k - 1] + z.off[k]) {
-        gap = v - z.off[k - 1];
-      }
-    }
-    z.hint = hint;
-    if (std::isnan(first)) {
-      o[i] = non == 1 ? gap : NA_REAL;
-    } else if (first == last) {
-      o[i] = first;
-    } else {
-      o[i] = amb == 1 ? first : amb == 2 ? last : NA_REAL;
-    }
+    o[i] = utc_of(z, v, amb, non);
   }
   copy_names(l, out);
+  UNPROTECT(1);
+  return out;
+}
+
+// The date-times of local dates d (integer) and times of day h (double
+// seconds) read in a zone: validate_t(zone_utc(d * 86400 + h, ...)) without
+// a kept offset, in one pass and one result, the local seconds formed as R
+// forms them (NA where d or h is).
+extern "C" SEXP zone_utc_dh(SEXP d, SEXP h, SEXP at, SEXP off, SEXP ambiguous, SEXP nonexistent) {
+  need_int(d, "d");
+  need_dbl(h, "h");
+  if (XLENGTH(h) != XLENGTH(d)) Rf_error("'h' must be as long as 'd'");
+  Zone z = read_zone(at, off);
+  const int amb = scalar_int_param(ambiguous, "ambiguous");
+  const int non = scalar_int_param(nonexistent, "nonexistent");
+  if (amb < 1 || amb > 3) Rf_error("'ambiguous' must be 1, 2 or 3");
+  if (non < 1 || non > 2) Rf_error("'nonexistent' must be 1 or 2");
+  const R_xlen_t n = XLENGTH(d);
+  const int* dv = INTEGER(d);
+  const double* hv = REAL(h);
+  auto local = [dv, hv](R_xlen_t i) { return dv[i] == kNaInt ? NA_REAL : static_cast<double>(dv[i]) * kDay + hv[i]; };
+  // Whether the local times are sorted, as sorted() tells (it stops early
+  // for unsorted input): the cursor then walks the table.
+  double last = -kInf;
+  z.walk = true;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const double v = local(i);
+    if (v < last) {
+      z.walk = false;
+      break;
+    }
+    if (v == v) last = v;
+  }
+  SEXP out = PROTECT(Rf_allocVector(REALSXP, n));
+  double* o = REAL(out);
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const double v = local(i);
+    o[i] = valid_t(std::isfinite(v) ? utc_of(z, v, amb, non) : NA_REAL);
+  }
   UNPROTECT(1);
   return out;
 }
@@ -572,6 +625,65 @@ extern "C" SEXP zone_round(SEXP t, SEXP at, SEXP off, SEXP unit, SEXP n, SEXP up
       }
       o[i] = r;
     }
+  }
+  UNPROTECT(1);
+  return out;
+}
+
+// The periods of date-times x (sorted, for them to be periods) in blocks of
+// `block` seconds on the local clock of a zone: list(start, period), the
+// positions where the floor changes (the first 1) and the floor there. The
+// floor is zone_round's ("t", n = block, floor) and the positions are those
+// of run_starts over the floors, read only at the candidates of block_runs
+// (between two of them every element has the floor of the first): what
+// block_starts, zone_round on its candidates and run_starts give together,
+// in one call without the intermediate vectors.
+extern "C" SEXP zone_periods(SEXP x, SEXP block, SEXP at, SEXP off) {
+  need_dbl(x, "x");
+  need_int_positions(x, "x");
+  const double u_us = block_args(block, at, off);
+  const double nd = scalar_dbl(block);
+  if (!(nd >= 1e-6 && nd <= kDay)) Rf_error("'block' must be a number of seconds from 0.000001 to 86400");
+  Zone z = read_zone(at, off);
+  const R_xlen_t n = XLENGTH(x);
+  const double* xv = REAL(x);
+  // Scratch room, freed by R when the call returns: the candidates and their
+  // values, copied as the walk meets them (while x[i] is at hand), then
+  // floored in a second, short loop; both commonly far fewer than x. The
+  // period starts and floors are written over them.
+  int* st_buf = n > 0 ? reinterpret_cast<int*>(R_alloc(static_cast<size_t>(n), sizeof(int))) : nullptr;
+  double* fl = n > 0 ? reinterpret_cast<double*>(R_alloc(static_cast<size_t>(n), sizeof(double))) : nullptr;
+  R_xlen_t k = 0;
+  block_runs(xv, n, u_us, z.at, z.K, z.off, [&](R_xlen_t i) {
+    st_buf[k] = static_cast<int>(i + 1);
+    fl[k++] = xv[i];
+  });
+  const Grid g(nd);
+  R_xlen_t m = 0;
+  for (R_xlen_t j = 0; j < k; ++j) {
+    const double v = fl[j];
+    double r = NA_REAL;
+    if (std::isfinite(v)) {
+      const R_xlen_t s = z.seg(v);
+      const double dd = std::floor((v + z.off[s]) / kDay);
+      if (dd >= cal::kDateMin && dd <= cal::kDateMax) {
+        r = grid_floor(z, g, v, s);
+        z.hint = s;
+      }
+    }
+    r = std::isnan(r) ? NA_REAL : valid_t(r);
+    // A run of equal floors continues (NaN never equals, so each starts one).
+    if (m > 0 && r == fl[m - 1]) continue;
+    fl[m] = r;
+    st_buf[m] = st_buf[j];
+    ++m;
+  }
+  SEXP out = PROTECT(Rf_allocVector(VECSXP, 2));
+  SEXP st = SET_VECTOR_ELT(out, 0, Rf_allocVector(INTSXP, m));
+  SEXP pd = SET_VECTOR_ELT(out, 1, Rf_allocVector(REALSXP, m));
+  if (m > 0) {
+    std::memcpy(INTEGER(st), st_buf, static_cast<size_t>(m) * sizeof(int));
+    std::memcpy(REAL(pd), fl, static_cast<size_t>(m) * sizeof(double));
   }
   UNPROTECT(1);
   return out;

@@ -182,6 +182,29 @@ test_that("floor_h and ceiling_h round to blocks of the unit", {
   expect_identical(K("ceiling_h", b, 900), b)
 })
 
+test_that("utc_blocks is validate_t of floor_h or ceiling_h, to the bit", {
+  same <- function(x, u) {
+    for (up in c(FALSE, TRUE)) {
+      want <- K("validate_t", K(if (up) "ceiling_h" else "floor_h", x, u))
+      got <- K("utc_blocks", x, u, up)
+      expect_true(identical(got, want, num.eq = FALSE), info = paste(u, up))
+    }
+  }
+  set.seed(1408)
+  edge <- c(T_MIN, T_MAX, T_MIN - 1, T_MAX + 1, T_MIN + 0.5, T_MAX - 0.5, 0, -0, 5e-7, -5e-7, -1e-7, 1e-7,
+            NA, NaN, Inf, -Inf, 1e303, -1e303, 4503599627370496, -4503599627370496, 2^52 + 0.5, 0.5, -0.5, 1.5)
+  x <- c(edge, runif(2e4, T_MIN - 86400, T_MAX + 86400), round(runif(2e4, T_MIN, T_MAX)),
+         round(runif(2e4, -1e6, 1e6) * 1e6) / 1e6, runif(2e4, -10, 10), round(runif(2e4, -1e5, 1e5)) + 0.5)
+  for (u in c(1, 2, 60, 900, 1800, 3600, 7200, 21600, 43200, 86400, 0.5, 0.25, 0.001, 1e-6, 7.5, 1.5, 0, -1, NA)) {
+    same(x, u)
+  }
+  # every second of a day and its neighbours, in whole and half seconds
+  d <- c(seq(-86400, 2 * 86400), seq(-86400, 2 * 86400) + 0.5)
+  for (u in c(1, 900, 3600, 86400)) same(d, u)
+  expect_identical(K("utc_blocks", c(a = 3725.5, b = NA), 60, FALSE), c(a = 3720, b = NA))
+  expect_error(K("utc_blocks", 0, 60, NA), "'up'")
+})
+
 test_that("a missing, zero, negative or unusable unit gives all NA with the names of x", {
   x <- c(a = 1, b = 2)
   na <- c(a = NA_real_, b = NA_real_)

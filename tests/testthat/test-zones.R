@@ -95,3 +95,96 @@ test_that("date blocks and week numbers by one rule, ISO weeks its Monday case",
   expect_identical(K("round_dates", 19919L, "y", 1L, FALSE, 1L, 4L), 19814L)
   expect_identical(K("round_dates", c(19919L, NA), "d", 15L, TRUE, 1L, 1L), c(19920L, NA))
 })
+
+test_that("the halving finds the segment of every instant for tables of every size", {
+  # Shuffled input takes the halving: each instant at, just before and just
+  # after every transition of tables of 0 ... 40 transitions.
+  set.seed(4711)
+  for (K in 0:40) {
+    at <- cumsum(round(runif(K, 3600, 1e6)))
+    off <- sample(-12:14, K + 1L, replace = TRUE) * 3600L
+    t <- c(at, at - 1, at + 1, at - 0.5, min(c(at, 0)) - 1e6, max(c(at, 0)) + 1e6)
+    t <- t[sample(length(t))]
+    want <- off[findInterval(t, at) + 1L]
+    expect_identical(K("zone_local", t, at, off, "o"), want, info = K)
+  }
+})
+
+test_that("blocks of seconds on the local clock floor fractional instants on the microsecond grid", {
+  set.seed(1847)
+  x <- sort(round(runif(5000, -3 * 86400, 3 * 86400) * 1e6) / 1e6)
+  x <- c(x, c(0, 900, -900, 86400) + rep(c(-1e-6, 0, 1e-6), each = 4))
+  for (u in c(900, 3600, 1.5)) {
+    expect_identical(K("zone_round", x, numeric(), 0L, "t", u, FALSE, 1L, 1L), floor(x / u) * u, info = u)
+    expect_identical(K("zone_round", x, numeric(), 3600L, "t", u, TRUE, 1L, 1L), ceiling((x + 3600) / u) * u - 3600,
+                     info = u)
+  }
+})
+
+test_that("zone_periods gives the runs of zone_round's floors at block_starts' candidates", {
+  set.seed(5150)
+  ref <- function(x, b, at, off) {
+    cand <- K("block_starts", x, b, at, off)
+    f <- K("zone_round", x[cand], at, off, "t", b, FALSE, 1L, 1L)
+    st <- K("run_starts", f)
+    list(cand[st], f[st])
+  }
+  for (tz in c("Europe/Berlin", "Australia/Lord_Howe", "America/St_Johns", "Asia/Kathmandu", "Pacific/Apia")) {
+    z <- kalo:::transition_table(tz, 14000, 20500)
+    at <- z$at[z$at > 14100 * 86400 & z$at < 20400 * 86400]
+    # Fractional and whole instants, dense around every transition and spread between them.
+    x <- sort(c(rep(at, each = 40) + runif(40 * length(at), -7200, 7200), runif(20000, 14100, 20400) * 86400,
+                round(runif(5000, 14100, 20400)) * 86400, rep(at, each = 3) + c(-1e-6, 0, 1e-6)))
+    x <- round(x * 1e6) / 1e6
+    for (b in c(1, 60, 900, 1800, 3600, 10800, 86400, 0.5)) {
+      expect_identical(K("zone_periods", x, b, z$at, z$off), ref(x, b, z$at, z$off), info = paste(tz, b))
+    }
+  }
+  # Unsorted input and missing values walk and floor the same way.
+  x <- c(1729990000, NA, 1729992600, 1729980000.25, Inf, 1729990800, 1729990800)
+  expect_identical(K("zone_periods", x, 900, BER_AT, BER_OFF), ref(x, 900, BER_AT, BER_OFF))
+  expect_identical(K("zone_periods", double(), 900, BER_AT, BER_OFF), list(integer(), double()))
+  expect_error(K("zone_periods", 0, 0, BER_AT, BER_OFF), "'block'")
+  expect_error(K("zone_periods", 0, 900, rev(BER_AT), BER_OFF), "'at'")
+})
+
+test_that("zone_utc_dh is validate_t of zone_utc of the local seconds, to the bit", {
+  set.seed(7301)
+  for (tz in c("Europe/Berlin", "Australia/Lord_Howe", "America/St_Johns", "Pacific/Apia", "Asia/Gaza")) {
+    z <- kalo:::transition_table(tz, 14000, 20500)
+    at <- z$at[z$at > 14100 * 86400 & z$at < 20400 * 86400]
+    # Local times around every transition (both sides of each gap and fold),
+    # spread between them, at 24:00, and near the date-time limits.
+    l <- c(rep(at, each = 30) + round(runif(30 * length(at), -10800, 10800)) + sample(c(0, 0.25, 0.5), 1),
+           runif(5000, 14100, 20400) * 86400)
+    d <- as.integer(floor(l / 86400))
+    h <- l - d * 86400
+    d <- c(d, 19000L, NA, 19000L, -719528L, 2932896L, -719529L)
+    h <- c(h, 86400, 0, NA, 0, 86399, 86400)
+    i <- sample(length(d))
+    for (dd in list(list(d, h), list(d[i], h[i]), list(d[order(d * 86400 + h)], h[order(d * 86400 + h)]))) {
+      for (amb in 1:3) for (non in 1:2) {
+        want <- K("validate_t", K("zone_utc", dd[[1]] * 86400 + dd[[2]], z$at, z$off, amb, non, NULL))
+        expect_true(identical(K("zone_utc_dh", dd[[1]], dd[[2]], z$at, z$off, amb, non), want, num.eq = FALSE),
+                    info = paste(tz, amb, non))
+      }
+    }
+  }
+  expect_error(K("zone_utc_dh", 1L, c(0, 1), BER_AT, BER_OFF, 1L, 1L), "as long as")
+  expect_error(K("zone_utc_dh", 1L, 0, BER_AT, BER_OFF, 4L, 1L), "'ambiguous'")
+})
+
+test_that("wall-clock texts read in a zone, sorted or not, as the local seconds read one by one", {
+  set.seed(7302)
+  for (tz in c("Europe/Berlin", "America/New_York", "Australia/Lord_Howe")) {
+    u <- sort(round(runif(3000, 1.5e9, 1.75e9)))
+    txt <- c(format(.POSIXct(u, tz = tz), "%Y-%m-%d %H:%M:%S"), "2024-03-31 02:30:00", "2024-10-27 02:30:00", NA)
+    for (tx in list(txt, rev(txt))) {
+      r <- kalo:::read_call(tx, "%Y-%m-%d %H:%M:%OS", "datetime",
+                            list(loc = kalo:::locale_names(NULL), zones = kalo:::zone_table(NULL), cutoff = 69L),
+                            FALSE, FALSE)
+      want <- K("validate_t", kalo:::local_to_utc(r[[1]] * 86400 + r[[2]], tz))
+      expect_identical(as.numeric(kalo(tx, tz = tz)), want, info = tz)
+    }
+  }
+})
