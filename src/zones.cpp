@@ -562,7 +562,7 @@ extern "C" SEXP zone_round(SEXP t, SEXP at, SEXP off, SEXP unit, SEXP n, SEXP up
   } else {
     ni = scalar_int_param(n, "n");
     if (ni < 1) Rf_error("'n' must be a positive whole number");
-    if (l == 'd' && ni != 1 && ni != 2 && ni != 3 && ni != 7 && ni != 15 && ni != 30)
+    if (l == 'd' && !cal::is_day_block(ni))
       Rf_error("'n' must be 1, 2, 3, 7, 15 or 30 for days");
   }
   const R_xlen_t len = XLENGTH(t);
@@ -706,7 +706,7 @@ extern "C" SEXP round_dates(SEXP v, SEXP unit, SEXP n, SEXP up, SEXP week_start,
   if (ws < 1 || ws > 7) Rf_error("'week_start' must be 1 ... 7");
   if (fs < 1 || fs > 12) Rf_error("'fiscal_start' must be 1 ... 12");
   if (ni < 1) Rf_error("'n' must be a positive whole number");
-  if (l == 'd' && ni != 1 && ni != 2 && ni != 3 && ni != 7 && ni != 15 && ni != 30)
+  if (l == 'd' && !cal::is_day_block(ni))
     Rf_error("'n' must be 1, 2, 3, 7, 15 or 30 for days");
   const Blocks b{l, ni, ws, fs};
   return map_int_na(v, [&b, ceil](int d) { return b.round(d, ceil); });
