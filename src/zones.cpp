@@ -186,6 +186,26 @@ double grid_ceiling(const Zone& z, const Grid& g, double x, R_xlen_t k) {
   return NA_REAL;
 }
 
+// The floor (with ceil, the ceiling) of the date-time v on the grid g of
+// zone z, valid or NA: NA where v is not finite or its local date lies
+// outside the dates. The segment found becomes the cursor's hint. Inlined
+// into each caller, as grid_floor is.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#endif
+inline double round_on_grid(Zone& z, const Grid& g, double v, bool ceil) {
+  double r = NA_REAL;
+  if (std::isfinite(v)) {
+    const R_xlen_t k = z.seg(v);
+    const double dd = std::floor((v + z.off[k]) / kDay);
+    if (dd >= cal::kDateMin && dd <= cal::kDateMax) {
+      r = ceil ? grid_ceiling(z, g, v, k) : grid_floor(z, g, v, k);
+      z.hint = k;
+    }
+  }
+  return std::isnan(r) ? NA_REAL : valid_t(r);
+}
+
 // ---- days on the local calendar --------------------------------------------------
 // A local day D starts at the first instant from which the local date stays
 // on D or later: the latest, over the segments, of the end of the instants
@@ -572,19 +592,7 @@ extern "C" SEXP zone_round(SEXP t, SEXP at, SEXP off, SEXP unit, SEXP n, SEXP up
   double* o = REAL(out);
   if (l == 't') {
     const Grid g(nd);
-    for (R_xlen_t i = 0; i < len; ++i) {
-      const double v = x[i];
-      double r = NA_REAL;
-      if (std::isfinite(v)) {
-        const R_xlen_t k = z.seg(v);
-        const double dd = std::floor((v + z.off[k]) / kDay);
-        if (dd >= cal::kDateMin && dd <= cal::kDateMax) {
-          r = ceil ? grid_ceiling(z, g, v, k) : grid_floor(z, g, v, k);
-          z.hint = k;
-        }
-      }
-      o[i] = std::isnan(r) ? NA_REAL : valid_t(r);
-    }
+    for (R_xlen_t i = 0; i < len; ++i) o[i] = round_on_grid(z, g, x[i], ceil);
   } else {
     const Blocks b{l, ni, ws, fs};
     // The result depends only on the lowest local date m: a direct-mapped
@@ -661,17 +669,7 @@ extern "C" SEXP zone_periods(SEXP x, SEXP block, SEXP at, SEXP off) {
   const Grid g(nd);
   R_xlen_t m = 0;
   for (R_xlen_t j = 0; j < k; ++j) {
-    const double v = fl[j];
-    double r = NA_REAL;
-    if (std::isfinite(v)) {
-      const R_xlen_t s = z.seg(v);
-      const double dd = std::floor((v + z.off[s]) / kDay);
-      if (dd >= cal::kDateMin && dd <= cal::kDateMax) {
-        r = grid_floor(z, g, v, s);
-        z.hint = s;
-      }
-    }
-    r = std::isnan(r) ? NA_REAL : valid_t(r);
+    const double r = round_on_grid(z, g, fl[j], false);
     // A run of equal floors continues (NaN never equals, so each starts one).
     if (m > 0 && r == fl[m - 1]) continue;
     fl[m] = r;
